@@ -1,0 +1,41 @@
+#include "startup/settings.h"
+
+namespace qxbar {
+
+void ActionTable::resize(int buttons) {
+    m_buttons = buttons < 0 ? 0 : buttons;
+    m_actions.assign(std::size_t(m_buttons) * 9, ButtonAction{});
+}
+
+bool ActionTable::has(int mouse, int shift, int button) const {
+    return mouse >= 1 && mouse <= 3 && shift >= 0 && shift <= 2 && button >= 0 &&
+           button < m_buttons;
+}
+
+ButtonAction& ActionTable::operator()(int mouse, int shift, int button) {
+    return m_actions.at(std::size_t(index(mouse, shift, button)));
+}
+
+const ButtonAction& ActionTable::operator()(int mouse, int shift, int button) const {
+    return m_actions.at(std::size_t(index(mouse, shift, button)));
+}
+
+Settings& config() {
+    static Settings settings;
+    return settings;
+}
+
+const QStringList& CommandWords() {
+    static const QStringList words = {
+        "MENU", "EXIT AND RUN", "EXIT WINDOWS", "EXIT QXBAR", "RESTART WINDOWS",
+        "RESTART QXBAR", "REBOOT SYSTEM", "EDIT INI FILE", "ABOUT QXBAR", "CONFIGURE QXBAR",
+        "SELECT PROGRAM", "ENTER PROGRAM", "MINIMIZE", "QXBAR HELP", "QXBAR TUTORIAL",
+        "MOVE QXBAR TOP", "MOVE QXBAR BOTTOM", "MOVE QXBAR LEFT", "MOVE QXBAR RIGHT",
+        "MOVE QXBAR FLOAT HORIZONTAL", "MOVE QXBAR FLOAT VERTICAL", "MOVE QXBAR FIXED HORIZONTAL",
+        "MOVE QXBAR FIXED VERTICAL"};
+    return words;
+}
+
+bool IsCommandWord(const QString& text) { return CommandWords().contains(text.toUpper()); }
+
+} // namespace qxbar

@@ -1,0 +1,1 @@
+int qxbar_spinner_placeholder(void) { return 0; }

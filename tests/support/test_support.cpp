@@ -1,0 +1,53 @@
+#include "test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace qxtest {
+
+static const char* const kRedirected[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                                          "XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "QXBAR_WINDOWS_DIR"};
+
+TempHome::TempHome() {
+    for (const char* name : kRedirected)
+        m_saved.append({name, qgetenv(name)});
+    QDir root(m_dir.path());
+    root.mkpath("config/qxbar/windows");
+    root.mkpath("data");
+    root.mkpath("runtime");
+    root.mkpath("cache");
+    qputenv("HOME", m_dir.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", root.filePath("config").toUtf8());
+    qputenv("XDG_DATA_HOME", root.filePath("data").toUtf8());
+    qputenv("XDG_RUNTIME_DIR", root.filePath("runtime").toUtf8());
+    qputenv("XDG_CACHE_HOME", root.filePath("cache").toUtf8());
+    qputenv("QXBAR_WINDOWS_DIR", root.filePath("config/qxbar/windows").toUtf8());
+}
+
+TempHome::~TempHome() {
+    for (const auto& [name, value] : m_saved) {
+        if (value.isNull())
+            qunsetenv(name.constData());
+        else
+            qputenv(name.constData(), value);
+    }
+}
+
+QString writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(bytes);
+    return path;
+}
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString helperPath(const QString& name) { return QStringLiteral(QXBAR_TEST_BIN_DIR "/") + name; }
+QString fixturePath(const QString& name) { return QStringLiteral(QXBAR_FIXTURES "/") + name; }
+
+} // namespace qxtest

@@ -1,0 +1,32 @@
+// Helpers shared by the tests: temporary trees, small file writers, paths of built helpers.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace qxtest {
+
+// A temporary directory that also becomes HOME, XDG_CONFIG_HOME, XDG_DATA_HOME and
+// XDG_RUNTIME_DIR for the life of the object, so no test can reach the real home.
+class TempHome {
+public:
+    TempHome();
+    ~TempHome();
+    QString path() const { return m_dir.path(); }
+    QString file(const QString& relative) const { return m_dir.filePath(relative); }
+
+private:
+    QTemporaryDir m_dir;
+    QList<QPair<QByteArray, QByteArray>> m_saved;
+};
+
+// Writes bytes to path (creating parent directories); returns path.
+QString writeFile(const QString& path, const QByteArray& bytes);
+QByteArray readFile(const QString& path);
+
+// Full path of a helper program built beside the tests.
+QString helperPath(const QString& name);
+QString fixturePath(const QString& name);
+
+} // namespace qxtest
