@@ -1,1 +1,0 @@
-int qxbar_spinner_placeholder(void) { return 0; }
