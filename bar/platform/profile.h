@@ -1,0 +1,60 @@
+// The Windows profile functions (INI files) with Windows read semantics, atomic byte-preserving writes and a parse cache.
+#pragma once
+
+#include <QString>
+
+namespace qxbar {
+
+// Files and limits, as this implementation handles them:
+// - A file name without '/' names a file of the Windows directory, found
+//   ignoring letter case (Windows behaviour). A null file name means WIN.INI.
+// - Only regular files are read, opened without blocking. A directory, device,
+//   FIFO, unreadable file or a file over 64 MiB reads as all defaults, and a
+//   write to it fails and leaves it alone.
+// - A write goes to ".<name>.tmp" in the file's directory, is fsynced and
+//   renamed over the file, keeping its permission bits (and owner where
+//   allowed). A symbolic link is followed: the link stays, its target is
+//   replaced. Writers are serialised by flock() on a side file ".<name>.lock"
+//   beside it (a lock on the file itself would be lost with the rename); a
+//   writer waits at most 2 s for the lock, then the write fails.
+// - A write whose section, key or value holds a line break fails: it would
+//   inject lines of its own into the file.
+// - Parsed files are cached per thread, keyed by the path as given, and
+//   revalidated on every call by (device, inode, size, mtime, ctime) in
+//   nanoseconds; a write refreshes the entry. No locks: each thread has its
+//   own cache, the bar uses only one.
+
+// Copies the value (or, with a null key, the section's key names; with a null
+// section, the section names) into buffer, following Windows: at most size - 1
+// bytes plus NUL, a list as "name\0name\0\0" cut to fit. Returns the count
+// without the final NUL (of a list: without the extra NUL).
+int GetPrivateProfileStringA(const char* section, const char* key, const char* def, char* buffer, int size,
+                             const char* file);
+// The value's leading decimal digits, after an optional sign, wrapping at 32
+// bits; no leading digit gives 0; a missing or empty value gives def.
+int GetPrivateProfileIntA(const char* section, const char* key, int def, const char* file);
+// Sets key=value; a null value deletes the key, a null key the section; a null
+// section fails. False when the file could not be written.
+bool WritePrivateProfileStringA(const char* section, const char* key, const char* value, const char* file);
+
+// The same on QString (file text is UTF-8); a null QString is the C null pointer.
+// size counts code points: at most size - 1 are returned. With a null key the
+// result is the key list as the count says: "name1\0name2\0", without the extra NUL.
+QString GetPrivateProfileString(const QString& section, const QString& key, const QString& def, int size,
+                                const QString& file);
+int GetPrivateProfileInt(const QString& section, const QString& key, int def, const QString& file);
+bool WritePrivateProfileString(const QString& section, const QString& key, const QString& value,
+                               const QString& file);
+// Reads WIN.INI of the Windows directory.
+QString GetProfileString(const QString& section, const QString& key, const QString& def, int size);
+
+// $QXBAR_WINDOWS_DIR, else $XDG_CONFIG_HOME/qxbar/windows (~/.config when unset), without a final '/'.
+QString GetWindowsDirectory();
+// The path of the Windows directory's file of that name in any letter case
+// (WIN.INI, win.ini), or the lower-case path when none exists.
+QString WindowsIniPath(const QString& name);
+
+// How many times a file's text was parsed since the start: a measure of the cache.
+int ProfileParseCount();
+
+} // namespace qxbar
