@@ -5,6 +5,11 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <ostream>
+
+// Readable QString values in test failure messages.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
 namespace qxtest {
 
 // A temporary directory that also becomes HOME, XDG_CONFIG_HOME, XDG_DATA_HOME and

@@ -1,0 +1,120 @@
+#include "platform/forms.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QVariant>
+#include <algorithm>
+
+namespace qxbar {
+
+QString Tag(const QObject* object) {
+    return object ? object->property("qxbarTag").toString() : QString();
+}
+
+void SetTag(QObject* object, const QString& tag) {
+    if (object)
+        object->setProperty("qxbarTag", tag);
+}
+
+void DoEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+ScreenTwips Screen() {
+    ScreenTwips s;
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return s;
+    auto perPixel = [](qreal dpi) {
+        return dpi > 0 ? std::max(1, int(1440.0 / dpi + 0.5)) : 15;
+    };
+    s.TwipsPerPixelX = perPixel(screen->logicalDotsPerInchX());
+    s.TwipsPerPixelY = perPixel(screen->logicalDotsPerInchY());
+    const QRect g = screen->geometry();
+    s.Width = g.width() * s.TwipsPerPixelX;
+    s.Height = g.height() * s.TwipsPerPixelY;
+    return s;
+}
+
+ImageControl::ImageControl(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void ImageControl::setPicture(const QImage& picture) {
+    m_picture = picture;
+    update();
+}
+
+void ImageControl::setBorder(bool single) {
+    if (m_border == single)
+        return;
+    m_border = single;
+    update();
+}
+
+void ImageControl::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (m_picture.isNull())
+        p.fillRect(rect(), QColor(192, 192, 192));
+    else
+        p.drawImage(rect(), m_picture);
+    if (m_border) {
+        p.setPen(Qt::black);
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+}
+
+int MouseButtonValue(Qt::MouseButton button) {
+    switch (button) {
+    case Qt::LeftButton: return 1;
+    case Qt::RightButton: return 2;
+    case Qt::MiddleButton: return 4;
+    default: return 0;
+    }
+}
+
+int VirtualKeyCode(int qtKey) {
+    if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9))
+        return qtKey;
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24)
+        return 112 + (qtKey - Qt::Key_F1);
+    switch (qtKey) {
+    case Qt::Key_Up: return 38;
+    case Qt::Key_Down: return 40;
+    case Qt::Key_PageUp: return 33;
+    case Qt::Key_PageDown: return 34;
+    case Qt::Key_Left: return 37;
+    case Qt::Key_Right: return 39;
+    case Qt::Key_Return: case Qt::Key_Enter: return 13;
+    case Qt::Key_Escape: return 27;
+    case Qt::Key_Space: return 32;
+    case Qt::Key_Tab: return 9;
+    case Qt::Key_ScrollLock: return 145;
+    case Qt::Key_Shift: return 16;
+    case Qt::Key_Control: return 17;
+    case Qt::Key_Alt: return 18;
+    default: return 0;
+    }
+}
+
+int ShiftValue(Qt::KeyboardModifiers modifiers) {
+    return (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::ControlModifier ? 2 : 0) |
+           (modifiers & Qt::AltModifier ? 4 : 0);
+}
+
+void ImageControl::mousePressEvent(QMouseEvent* event) {
+    emit mouseDown(MouseButtonValue(event->button()), ShiftValue(event->modifiers()),
+                   event->position().toPoint().x(), event->position().toPoint().y());
+}
+
+void ImageControl::mouseReleaseEvent(QMouseEvent* event) {
+    emit mouseUp(MouseButtonValue(event->button()), ShiftValue(event->modifiers()),
+                 event->position().toPoint().x(), event->position().toPoint().y());
+}
+
+// A double click's second press is no MouseDown: the control sees one press.
+void ImageControl::mouseDoubleClickEvent(QMouseEvent*) {}
+
+} // namespace qxbar

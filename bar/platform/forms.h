@@ -1,0 +1,62 @@
+// Form run-time habits over Qt widgets: tags, letting events run, the image control.
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+class QObject;
+
+namespace qxbar {
+
+// Every form and control carries a free text tag.
+QString Tag(const QObject* object);
+void SetTag(QObject* object, const QString& tag);
+
+// Runs pending events, other handlers included, before it returns.
+void DoEvents();
+
+// Twips per pixel and the screen in twips (primary screen). Twips per pixel is
+// 1440 / logical DPI, so 15 at 96 dpi.
+struct ScreenTwips {
+    int32_t TwipsPerPixelX = 15;
+    int32_t TwipsPerPixelY = 15;
+    int32_t Width = 0;  // twips
+    int32_t Height = 0; // twips
+};
+ScreenTwips Screen();
+
+// An image control: shows its picture stretched to the control, with or without a
+// single-line border (the pressed look of a bar button).
+class ImageControl : public QWidget {
+    Q_OBJECT
+public:
+    explicit ImageControl(QWidget* parent = nullptr);
+    void setPicture(const QImage& picture);
+    const QImage& picture() const { return m_picture; }
+    void setBorder(bool single);
+    bool border() const { return m_border; }
+
+signals:
+    void mouseDown(int button, int shift, int x, int y);
+    void mouseUp(int button, int shift, int x, int y);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    QImage m_picture;
+    bool m_border = false;
+};
+
+// Button value of a mouse event: 1 left, 2 right, 4 middle.
+int MouseButtonValue(Qt::MouseButton button);
+// Windows virtual key code of a Qt key: letters and digits as themselves, F1 = 112 ...
+int VirtualKeyCode(int qtKey);
+// Shift value of a key or mouse event: 1 Shift, 2 Ctrl, 4 Alt.
+int ShiftValue(Qt::KeyboardModifiers modifiers);
+
+} // namespace qxbar

@@ -1,0 +1,21 @@
+// Message and input boxes with the Windows style numbers the bar's code passes.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace qxbar {
+
+// Styles: 0 OK, 16 stop icon, 32 question, 48 exclamation, 64 information; +4 Yes/No.
+// Answers: 1 OK, 6 Yes, 7 No.
+enum MessageAnswers { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+enum MessageStyles { MB_OK = 0, MB_YESNO = 4, MB_ICONSTOP = 16, MB_ICONQUESTION = 32,
+                     MB_ICONEXCLAMATION = 48, MB_ICONINFORMATION = 64 };
+
+int MessageBox(const QString& text, int style, const QString& title);
+
+// Tests answer boxes without a person: the handler sees every box and returns the answer.
+using MessageHandler = std::function<int(const QString& text, int style, const QString& title)>;
+void SetMessageHandler(MessageHandler handler); // an empty handler restores the real boxes
+
+} // namespace qxbar

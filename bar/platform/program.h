@@ -1,0 +1,21 @@
+// The running program: its directory and executable name, as the bar's code asks for them.
+#pragma once
+
+#include <QString>
+
+namespace qxbar {
+
+// Directory of the running executable (/proc/self/exe), without a trailing slash.
+QString ProgramDirectory();
+// File name of the running executable ("qxbar").
+QString ProgramExeName();
+// Full path of the running executable.
+QString ProgramPath();
+// Tests run the bar's logic inside a test binary; this makes it look like an installed program.
+void OverrideProgramPath(const QString& fullPath);
+
+// Where the shipped files (default INI, help pages, pictures) are: the installed data
+// directory, or the source tree's share/qxbar when running from a build tree.
+QString SharedDataDirectory();
+
+} // namespace qxbar

@@ -1,0 +1,206 @@
+#include "startup/configuration.h"
+
+#include "platform/forms.h"
+#include "platform/profile.h"
+#include "platform/program.h"
+#include "startup/button_pictures.h"
+#include "startup/settings.h"
+#include "window/button_input.h"
+#include "window/frm_bar.h"
+#include "window/frm_splash.h"
+#include "window/shared_routines.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <algorithm>
+#include <memory>
+
+namespace qxbar {
+
+static QString absolute(const QString& path) { return QFileInfo(path).absoluteFilePath(); }
+
+// The per-user copy of the shipped default, made on the first run.
+static QString userIniFile() {
+    QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (configHome.isEmpty())
+        configHome = QDir::homePath() + "/.config";
+    const QString path = configHome + "/qxbar/qxbar.ini";
+    if (FileExists(path))
+        return path;
+    const QString shipped = SharedDataDirectory() + "/qxbar.ini";
+    if (!FileExists(shipped) || !QDir().mkpath(configHome + "/qxbar"))
+        return QString();
+    if (!QFile::copy(shipped, path))
+        return QString();
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                    QFile::ReadOther);
+    return path;
+}
+
+QString FindIniFile(const QString& commandText) {
+    const qsizetype p = commandText.indexOf(QLatin1String("/I"), 0, Qt::CaseInsensitive);
+    if (p >= 0) {
+        QString name = commandText.mid(p + 3);
+        const qsizetype blank = name.indexOf(' ');
+        if (blank >= 0)
+            name.truncate(blank);
+        // Kept absolute: launching changes the current directory later.
+        if (FileExists(name))
+            return absolute(name);
+        const QString beside = AddBackslash(ProgramDirectory()) + name;
+        if (!name.isEmpty() && FileExists(beside))
+            return beside;
+    }
+    QString base = ProgramExeName();
+    if (const qsizetype dot = base.indexOf('.'); dot >= 0)
+        base.truncate(dot);
+    const QString defaultFile = AddBackslash(ProgramDirectory()) + base + ".ini";
+    if (FileExists(defaultFile))
+        return defaultFile;
+    return userIniFile();
+}
+
+QString LocateIniFile(const QString& commandText) {
+    const QString path = FindIniFile(commandText);
+    if (path.isEmpty())
+        ShowMessage("Could not find my initialization file." + LineBreak +
+                        "It should be in the same directory as the executable." + LineBreak +
+                        "This application will now end.",
+                    16, "Error");
+    return path;
+}
+
+// A number that does not fit 16 bits is an overflow: that step is skipped.
+static void readNumber16(const char* key, int defaultValue, int16_t& target) {
+    const int value = GetPrivateProfileInt("Options", key, defaultValue, config().IniPath);
+    if (value >= INT16_MIN && value <= INT16_MAX)
+        target = int16_t(value);
+}
+
+static int16_t buttonSizeFromIni() {
+    int size = GetPrivateProfileInt("Options", "Button_Size", 32, config().IniPath);
+    if (size > 64)
+        size = 64;
+    if (size < 16)
+        size = 16;
+    else
+        size -= size % 4;
+    return int16_t(size);
+}
+
+bool LoadConfiguration(const QString& commandText, int oldButtonCount) {
+    frmBar* w = BarWindow();
+    Settings& c = config();
+    if (w)
+        w->hide();
+    QDir::setCurrent(ProgramDirectory());
+    c.IniPath = LocateIniFile(commandText);
+    if (c.IniPath.isEmpty()) {
+        if (w && oldButtonCount != 0)
+            w->EndProgram();
+        return false;
+    }
+    auto splash = std::make_unique<frmSplash>(w ? w->windowIcon() : QIcon());
+    PlaceForm(splash.get(), 3);
+    splash->show();
+    DoEvents();
+
+    c.ButtonSize = buttonSizeFromIni();
+    if (w)
+        w->SetButtonZeroPicture();
+    c.ConfirmWinExit = IniFlag("Confirm_Win_Exit", "YES");
+    c.ConfirmBarExit = IniFlag("Confirm_Bar_Exit", "NO");
+    c.ConfirmWinRestart = IniFlag("Confirm_Win_Restart", "YES");
+    c.ConfirmBarRestart = IniFlag("Confirm_Bar_Restart", "YES");
+    c.AlwaysOnTop = IniFlag("Always_On_Top", "NO");
+    c.RightButtonForMenus = IniFlag("RightButtonForMenus", "NO");
+    c.UseHotKey = IniFlag("Use_HotKey", "YES");
+    if (c.AlwaysOnTop)
+        SetAlwaysOnTop(true);
+    c.UseViewer = IniFlag("Use_Viewer", "YES");
+    c.ViewerAction = ButtonAction{};
+    ParseButtonAction(GetIniString("Options", "Viewer"), c.ViewerAction);
+
+    readNumber16("Location", 1, c.BarLocation);
+    readNumber16("Justification", 1, c.BarJustification);
+    readNumber16("Num_Buttons", 1, c.NumButtons);
+    // Without a button 0 the tables would be empty.
+    if (c.NumButtons < 1)
+        c.NumButtons = 1;
+
+    bar().ButtonsShown = int16_t(std::clamp<int>(ButtonsThatFit(), 1, c.NumButtons));
+    if (w) {
+        if (oldButtonCount != 0)
+            w->DestroyButtonsFrom(1);
+        w->CreateButtons(bar().ButtonsShown);
+    }
+    c.ButtonActions.resize(c.NumButtons);
+    c.ButtonIcons.assign(std::size_t(c.NumButtons), ButtonIcon{});
+    LoadButtonIcons(c.NumButtons);
+    LoadButtonActions(c.NumButtons);
+    LayoutBar(0);
+
+    splash->hide();
+    if (w)
+        w->show();
+    splash.reset();
+    if (c.UseHotKey && w)
+        w->Input()->EnableHotKey(true);
+    return true;
+}
+
+void LoadButtonActions(int count) {
+    Settings& c = config();
+    for (int b = 0; b < count; ++b) {
+        const QString section = ButtonSection(b);
+        for (int shift = 0; shift <= 2; ++shift) {
+            for (int mouse = 1; mouse <= 3; ++mouse) {
+                const QString key = ActionKeyName(shift, mouse);
+                ParseButtonAction(key.isEmpty() ? QString() : GetIniString(section, key),
+                                  c.ButtonActions(mouse, shift, b));
+            }
+        }
+    }
+    if (count > 0) {
+        ButtonAction& about = c.ButtonActions(1, 0, 0);
+        about.Name = about.CommandLine = QStringLiteral("ABOUT QXBAR");
+    }
+}
+
+static int16_t iconNumber(const QString& field) {
+    bool ok = false;
+    const int value = field.trimmed().toInt(&ok);
+    return ok && value >= INT16_MIN && value <= INT16_MAX ? int16_t(value) : int16_t(0);
+}
+
+void LoadButtonIcons(int count) {
+    Settings& c = config();
+    frmBar* w = BarWindow();
+    QString failures;
+    for (int b = 1; b < count; ++b) {
+        const QString section = ButtonSection(b);
+        QStringList parts;
+        SplitString(GetIniString(section, "Icon"), ",", 2, parts);
+        ButtonIcon& icon = c.ButtonIcons[std::size_t(b)];
+        icon.IconFile = parts[0];
+        icon.IconIndex = iconNumber(parts[1]);
+        if (!w || b >= bar().ButtonsShown || !w->imgButton(b))
+            continue;
+        if (icon.IconFile.isEmpty()) {
+            w->imgButton(b)->setPicture(w->imgTemplate(0));
+            continue;
+        }
+        QImage picture;
+        if (LoadButtonPicture(picture, icon.IconFile, icon.IconIndex) == 1)
+            failures += LineBreak + section + " - Icon=" + icon.IconFile;
+        w->imgButton(b)->setPicture(picture);
+    }
+    if (!failures.isEmpty())
+        ShowMessage("Could not load some images" + LineBreak + "Please edit the following lines in " +
+                        c.IniPath + LineBreak + LineBreak + failures,
+                    0, QString());
+}
+
+} // namespace qxbar

@@ -1,0 +1,26 @@
+// Finding the INI file and loading the whole configuration into the bar.
+#pragma once
+
+#include <QString>
+
+namespace qxbar {
+
+// The INI file to use for a command line (or a "/I name" action name): the named file,
+// the same name in the program's directory, the default file beside the executable, or
+// $XDG_CONFIG_HOME/qxbar/qxbar.ini (created from the shipped default on first run).
+// "" when all fail; the caller then shows MissingIniMessage and ends.
+QString FindIniFile(const QString& commandText);
+// As above, but shows the "Could not find my initialization file." message on failure.
+QString LocateIniFile(const QString& commandText);
+
+// Reads every setting and both tables, rebuilds and shows the bar, under the splash window.
+// oldButtonCount: 0 at start-up, ButtonsShown when reloading. False when no INI file was
+// found (the program then ends).
+bool LoadConfiguration(const QString& commandText, int oldButtonCount);
+
+// Fills ButtonActions for buttons 0 .. count-1 from their sections.
+void LoadButtonActions(int count);
+// Fills ButtonIcons and the pictures of the shown buttons; one message lists failures.
+void LoadButtonIcons(int count);
+
+} // namespace qxbar

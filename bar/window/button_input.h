@@ -1,0 +1,35 @@
+// How the bar turns clicks, keys, the hot key and dropped files into actions.
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <QStringList>
+
+class QTimer;
+
+namespace qxbar {
+
+class frmBar;
+
+class ButtonInput : public QObject {
+    Q_OBJECT
+public:
+    explicit ButtonInput(frmBar* bar);
+    ~ButtonInput() override;
+
+    // Mouse on imgButton(index): button value 1 left, 2 right, 4 middle; shift value
+    // 1 Shift, 2 Ctrl, 4 Alt; x, y in the button's pixels.
+    void imgButton_MouseDown(int index, int button, int shift, int x, int y);
+    void imgButton_MouseUp(int index, int button, int shift, int x, int y);
+    // Key-down of the bar: key code as the Windows virtual key (F12 = 123, 'P' = 80).
+    void Form_KeyDown(int keyCode, int shift);
+    // Files dropped at point (bar client pixels); ctrl held at the drop.
+    void fmdDragDrop_DragDrop(const QStringList& files, QPoint point, bool ctrl);
+    // The hot key is enabled at the end of a configuration load and released when the bar ends.
+    void EnableHotKey(bool enable);
+
+private:
+    frmBar* m_bar;
+};
+
+} // namespace qxbar

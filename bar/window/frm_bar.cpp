@@ -1,0 +1,347 @@
+#include "window/frm_bar.h"
+
+#include "platform/forms.h"
+#include "platform/instance.h"
+#include "platform/profile.h"
+#include "platform/program.h"
+#include "platform/windows.h"
+#include "startup/button_pictures.h"
+#include "startup/configuration.h"
+#include "startup/leave_windows.h"
+#include "window/button_input.h"
+#include "window/launching.h"
+#include "window/shared_routines.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QMimeData>
+#include <QProcess>
+#include <QTimer>
+#include <QWindow>
+#include <algorithm>
+
+namespace qxbar {
+
+static frmBar* g_bar = nullptr;
+
+BarState& bar() {
+    static BarState state;
+    return state;
+}
+
+frmBar* BarWindow() { return g_bar; }
+
+frmBar::frmBar(QStringList arguments)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
+    g_bar = this;
+    m_commandLine = arguments.join(' ');
+    setWindowTitle(QStringLiteral("QX's Button Bar"));
+    setWindowIcon(QIcon(QStringLiteral(":/qxbar/qxbar.svg")));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    setPalette(pal);
+    setAcceptDrops(true);
+    setFocusPolicy(Qt::StrongFocus);
+
+    m_blankFace = BlankButtonFace();
+    m_smallPicture = ButtonZeroPicture(16);
+
+    m_moveHandle = new QLabel(this);
+    SetTag(m_moveHandle, QStringLiteral("Window Move Handle"));
+    m_moveHandle->setAutoFillBackground(true);
+    QPalette hp = m_moveHandle->palette();
+    hp.setColor(QPalette::Window, QColor(0, 0, 192));
+    hp.setColor(QPalette::WindowText, Qt::white);
+    m_moveHandle->setPalette(hp);
+    m_moveHandle->setCursor(Qt::SizeAllCursor);
+    m_moveHandle->setEnabled(false);
+    m_moveHandle->hide();
+    m_moveHandle->installEventFilter(this);
+
+    m_timer1 = new QTimer(this);
+    m_timer1->setInterval(100);
+    m_input = std::make_unique<ButtonInput>(this);
+    CreateButtons(1);
+}
+
+frmBar::~frmBar() {
+    if (g_bar == this)
+        g_bar = nullptr;
+}
+
+ImageControl* frmBar::imgButton(int index) const {
+    return index >= 0 && index < int(m_buttons.size()) ? m_buttons[std::size_t(index)] : nullptr;
+}
+
+void frmBar::connectButton(int index) {
+    ImageControl* button = m_buttons[std::size_t(index)];
+    SetTag(button, QStringLiteral("Launch Button"));
+    connect(button, &ImageControl::mouseDown, this, [this, index](int b, int k, int x, int y) {
+        m_input->imgButton_MouseDown(index, b, k, x, y);
+    });
+    connect(button, &ImageControl::mouseUp, this, [this, index](int b, int k, int x, int y) {
+        m_input->imgButton_MouseUp(index, b, k, x, y);
+    });
+}
+
+void frmBar::CreateButtons(int count) {
+    while (int(m_buttons.size()) < count) {
+        auto* button = new ImageControl(this);
+        // A new element is a hidden copy of element 0.
+        if (!m_buttons.empty())
+            button->setPicture(m_buttons.front()->picture());
+        button->hide();
+        m_buttons.push_back(button);
+        connectButton(int(m_buttons.size()) - 1);
+    }
+}
+
+void frmBar::DestroyButtonsFrom(int first) {
+    first = std::max(first, 1);
+    while (int(m_buttons.size()) > first) {
+        delete m_buttons.back();
+        m_buttons.pop_back();
+    }
+}
+
+void frmBar::SetButtonZeroPicture() {
+    m_buttons.front()->setPicture(config().ButtonSize == 16 ? m_smallPicture
+                                                            : ButtonZeroPicture(32));
+}
+
+void frmBar::ApplyGeometry(const BarGeometry& g) {
+    const ScreenTwips s = Screen();
+    const int tx = s.TwipsPerPixelX, ty = s.TwipsPerPixelY;
+    auto px = [&](const TwipRect& r) {
+        return QRect(r.Left / tx, r.Top / ty, r.Width / tx, r.Height / ty);
+    };
+    setFixedSize(px(g.Window).size());
+    setGeometry(px(g.Window));
+    if (g.HandleVisible) {
+        m_moveHandle->setGeometry(px(g.Handle));
+        m_moveHandle->setEnabled(true);
+        m_moveHandle->show();
+    } else {
+        m_moveHandle->setEnabled(false);
+        m_moveHandle->hide();
+    }
+    for (std::size_t i = 0; i < g.Buttons.size() && i < m_buttons.size(); ++i) {
+        m_buttons[i]->setGeometry(px(g.Buttons[i]));
+        m_buttons[i]->setBorder(false);
+        m_buttons[i]->show();
+    }
+}
+
+bool frmBar::Form_Load() {
+    QDir::setCurrent(ProgramDirectory());
+    config().IniPath = LocateIniFile(m_commandLine);
+    if (config().IniPath.isEmpty())
+        return false;
+    bar().bShellAtStart = StartAsShell();
+    const bool another = AnotherInstanceRunning();
+    if (!m_commandLine.contains(QLatin1String("/I")) && another)
+        return false;
+    if (IniFlag("RunTutorial", "NO")) {
+        emit tutorialRequested();
+        WriteIniFlag("RunTutorial", false);
+    }
+    DoEvents();
+    bar().bShellToggled = false;
+    bar().PressedButton = -1;
+    return LoadConfiguration(m_commandLine, 0);
+}
+
+void frmBar::EndProgram() {
+    Form_Unload();
+    m_unloaded = true;
+    hide();
+    QCoreApplication::exit(0);
+}
+
+void frmBar::Form_QueryUnload(bool& cancel, bool fromCode, bool sessionEnding) {
+    Settings& c = config();
+    if (bar().bShellAtStart) {
+        // Lets the session end while the leave dialog below is still open.
+        if (m_inClose)
+            return;
+        m_inClose = true;
+        if (Tag(this) == QLatin1String("Restart")) {
+            SetTag(this, QString());
+            LoadConfiguration("/I " + c.IniPath, bar().ButtonsShown);
+        } else {
+            LeaveWindows(EW_EXITWINDOWS, c.ConfirmWinExit);
+        }
+        cancel = true;
+        m_inClose = false;
+        return;
+    }
+    if (Tag(this) == QLatin1String("Restart")) {
+        if (c.ConfirmBarRestart &&
+            AskMessage("Do you really want to " + LineBreak + "RESTART QXBAR", 16 + 4,
+                       "EXIT QXBAR") == 7) {
+            SetTag(this, QString());
+            cancel = true;
+            return;
+        }
+        QProcess::startDetached(ProgramPath(), {QStringLiteral("/I"), c.IniPath});
+        return;
+    }
+    if (c.ConfirmBarExit && fromCode && !sessionEnding &&
+        AskMessage("Do you really want to " + LineBreak + "quit QXBar", 16 + 4, "EXIT QXBAR") ==
+            7) {
+        cancel = true;
+        SetTag(this, QString());
+    }
+}
+
+void frmBar::Form_Unload() {
+    if (m_unloaded)
+        return;
+    m_unloaded = true;
+    SetAlwaysOnTop(false);
+    SaveFloatPosition(config().BarLocation);
+    m_input->EnableHotKey(false);
+}
+
+void frmBar::closeEvent(QCloseEvent* event) {
+    if (m_unloaded) {
+        event->accept();
+        return;
+    }
+    bool cancel = false;
+    // No window menu on a borderless bar: a close from a task list counts as the task manager.
+    const bool sessionEnding = qApp->isSavingSession();
+    Form_QueryUnload(cancel, true, sessionEnding);
+    m_lastCloseAccepted = !cancel;
+    if (cancel) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    Form_Unload();
+    QCoreApplication::exit(0);
+}
+
+void frmBar::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || m_inResize)
+        return;
+    m_inResize = true;
+    if (windowState() & Qt::WindowMaximized)
+        setWindowState(windowState() & ~Qt::WindowMaximized);
+    m_inResize = false;
+}
+
+void frmBar::keyPressEvent(QKeyEvent* event) {
+    m_input->Form_KeyDown(VirtualKeyCode(event->key()), ShiftValue(event->modifiers()));
+}
+
+void frmBar::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void frmBar::dragMoveEvent(QDragMoveEvent* event) {
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void frmBar::dropEvent(QDropEvent* event) {
+    QStringList files;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    event->acceptProposedAction();
+    if (files.isEmpty())
+        return;
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    m_input->fmdDragDrop_DragDrop(files, event->position().toPoint(), ctrl);
+}
+
+bool frmBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_moveHandle && event->type() == QEvent::MouseButtonPress) {
+        lblMoveForm_MouseDown(MouseButtonValue(static_cast<QMouseEvent*>(event)->button()));
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// The window manager drags the whole bar; the new place is saved on the next move or close.
+void frmBar::lblMoveForm_MouseDown(int button) {
+    if (button != 1 || !windowHandle())
+        return;
+    windowHandle()->startSystemMove();
+}
+
+int16_t ButtonsThatFit() {
+    return ButtonsThatFit(config().BarLocation, config().ButtonSize, Screen());
+}
+
+void LayoutBar(int oldLocation) {
+    frmBar* w = BarWindow();
+    if (!w)
+        return;
+    SaveFloatPosition(oldLocation);
+    Settings& c = config();
+    const BarGeometry g = ComputeBarLayout(
+        c.BarLocation, c.BarJustification, c.ButtonSize, bar().ButtonsShown, Screen(),
+        [&](const char* key, int32_t def) {
+            return GetPrivateProfileInt("Options", key, def, c.IniPath);
+        });
+    c.BarLocation = g.Location;
+    c.BarJustification = g.Justification;
+    w->ApplyGeometry(g);
+}
+
+static int16_t buttonsToShow() {
+    return int16_t(std::clamp<int>(ButtonsThatFit(), 1, std::max<int>(1, config().NumButtons)));
+}
+
+void ArrangeBar(int oldLocation) {
+    frmBar* w = BarWindow();
+    if (!w)
+        return;
+    Settings& c = config();
+    const int P = bar().ButtonsShown;
+    const int N = buttonsToShow();
+    bar().ButtonsShown = int16_t(N);
+    if (N > P) {
+        w->CreateButtons(N);
+        for (int i = std::max(P, 1); i < N; ++i) {
+            QImage picture;
+            const ButtonIcon icon =
+                i < int(c.ButtonIcons.size()) ? c.ButtonIcons[std::size_t(i)] : ButtonIcon{};
+            if (icon.IconFile.isEmpty())
+                picture = w->imgTemplate(0);
+            else
+                LoadButtonPicture(picture, icon.IconFile, icon.IconIndex);
+            w->imgButton(i)->setPicture(picture);
+        }
+    } else if (N < P) {
+        w->DestroyButtonsFrom(N);
+    }
+    w->hide();
+    DoEvents();
+    w->SetButtonZeroPicture();
+    LayoutBar(oldLocation);
+    w->show();
+    DoEvents();
+}
+
+void SaveFloatPosition(int location) {
+    frmBar* w = BarWindow();
+    if (!w || (location != 5 && location != 6))
+        return;
+    const ScreenTwips s = Screen();
+    const QPoint pos = w->geometry().topLeft();
+    const int32_t x = FloatPositionPixels(pos.x() * s.TwipsPerPixelX, s.Width, s.TwipsPerPixelX);
+    const int32_t y = FloatPositionPixels(pos.y() * s.TwipsPerPixelY, s.Height, s.TwipsPerPixelY);
+    WriteIniNumber("FloatX", x);
+    WriteIniNumber("FloatY", y);
+}
+
+void SetAlwaysOnTop(bool flag) { SetWindowAbove(BarWindow(), flag); }
+
+} // namespace qxbar

@@ -1,0 +1,103 @@
+// The bar window: a borderless strip of picture buttons, its geometry, its life.
+#pragma once
+
+#include "platform/forms.h"
+#include "window/bar_layout.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+class QTimer;
+
+namespace qxbar {
+
+class ButtonInput;
+
+// Bar state shared with the dialogs and the menu.
+struct BarState {
+    int16_t ButtonsShown = 0;
+    int16_t CurrentButton = 0; // -666 stands for the location menu
+    int16_t PressedButton = -1;
+    bool bShellAtStart = false;
+    bool bShellToggled = false;
+};
+BarState& bar();
+
+class frmBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmBar(QStringList arguments);
+    ~frmBar() override;
+
+    // The load steps; false when the program must end (no INI file, a second instance).
+    bool Form_Load();
+
+    // The command line as one text, the way the program was started.
+    const QString& CommandLine() const { return m_commandLine; }
+
+    // Control array imgButton: element 0 always exists.
+    ImageControl* imgButton(int index) const;
+    int imgButtonCount() const { return int(m_buttons.size()); }
+    void CreateButtons(int count);      // elements 1 .. count-1 created, hidden
+    void DestroyButtonsFrom(int first); // elements first .. end destroyed (first >= 1)
+
+    QImage imgTemplate(int index) const { return index == 0 ? m_blankFace : m_smallPicture; }
+    void SetButtonZeroPicture();
+    QLabel* lblMoveForm() const { return m_moveHandle; }
+    QTimer* Timer1() const { return m_timer1; }
+    ButtonInput* Input() const { return m_input.get(); }
+
+    // Applies a computed geometry: window, handle, buttons.
+    void ApplyGeometry(const BarGeometry& geometry);
+
+    // The close request's answer for tests: true when the last close was accepted.
+    bool lastCloseAccepted() const { return m_lastCloseAccepted; }
+
+    // Unloads the bar without asking and ends the program (no INI file on a reload).
+    void EndProgram();
+
+signals:
+    // The first start after installation offers the tutorial.
+    void tutorialRequested();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Form_QueryUnload(bool& cancel, bool fromCode, bool sessionEnding);
+    void Form_Unload();
+    void lblMoveForm_MouseDown(int button);
+    void connectButton(int index);
+
+    QString m_commandLine;
+    std::vector<ImageControl*> m_buttons;
+    QImage m_blankFace;
+    QImage m_smallPicture;
+    QLabel* m_moveHandle = nullptr;
+    QTimer* m_timer1 = nullptr;
+    std::unique_ptr<ButtonInput> m_input;
+    bool m_inResize = false;
+    bool m_inClose = false;
+    bool m_lastCloseAccepted = false;
+    bool m_unloaded = false;
+};
+
+// The one bar window of the program (null before it is created).
+frmBar* BarWindow();
+
+int16_t ButtonsThatFit();
+void ArrangeBar(int oldLocation);
+void LayoutBar(int oldLocation);
+void SaveFloatPosition(int location);
+void SetAlwaysOnTop(bool flag);
+
+} // namespace qxbar

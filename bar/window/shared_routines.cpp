@@ -1,0 +1,236 @@
+#include "window/shared_routines.h"
+
+#include "platform/messagebox.h"
+#include "platform/profile.h"
+#include "platform/forms.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScreen>
+#include <QWidget>
+#include <sys/stat.h>
+
+namespace qxbar {
+
+QString GetIniString(const QString& section, const QString& key) {
+    return GetPrivateProfileString(section, key, QString(""), 250, config().IniPath);
+}
+
+bool IniFlag(const QString& key, const QString& defaultText) {
+    return GetPrivateProfileString("Options", key, defaultText, 250, config().IniPath).toUpper() ==
+           QLatin1String("YES");
+}
+
+void WriteIniFlag(const QString& key, bool flag) {
+    WritePrivateProfileString("Options", key, flag ? "YES" : "NO", config().IniPath);
+}
+
+void WriteIniNumber(const QString& key, int value) {
+    WritePrivateProfileString("Options", key, QString::number(value), config().IniPath);
+}
+
+static void clearCommand(ButtonAction& action) {
+    action.CommandLine = action.Name;
+    action.StartDir.clear();
+    action.RunMode = RunNormal;
+}
+
+static bool isReloadName(const QString& name) {
+    return name.left(3).toUpper() == QLatin1String("/I ");
+}
+
+QString FormatButtonAction(ButtonAction& action) {
+    if (IsCommandWord(action.Name) || isReloadName(action.Name))
+        clearCommand(action);
+    QString text;
+    if (action.CommandLine.isEmpty()) {
+        action.Name.clear();
+        action.StartDir.clear();
+        action.RunMode = RunNormal;
+    } else if (IsCommandWord(action.CommandLine)) {
+        text = action.CommandLine;
+        action.Name = action.CommandLine;
+        action.StartDir.clear();
+        action.RunMode = RunNormal;
+    } else {
+        QString mode;
+        switch (action.RunMode) {
+        case RunMaximized: mode = "MAX"; break;
+        case RunMinimized: mode = "MIN"; break;
+        case RunCustom:
+            mode = QStringLiteral("CUSTOM,%1,%2,%3,%4")
+                       .arg(action.X).arg(action.Y).arg(action.Width).arg(action.Height);
+            break;
+        default: mode = "NORMAL"; break;
+        }
+        text = action.Name + ',' + action.CommandLine + ',' + action.StartDir + ',' + mode;
+    }
+    if (action.RunMode != RunCustom)
+        action.X = action.Y = action.Width = action.Height = 0;
+    return text;
+}
+
+// A field that is not a whole number in the 16-bit range reads as 0.
+static int16_t fieldNumber(const QString& field) {
+    bool ok = false;
+    const int value = field.trimmed().toInt(&ok);
+    return ok && value >= -32768 && value <= 32767 ? int16_t(value) : int16_t(0);
+}
+
+void ParseButtonAction(const QString& text, ButtonAction& action) {
+    QStringList parts;
+    SplitString(text, ",", 7, parts);
+    action.Name = parts[0];
+    action.CommandLine = parts[1];
+    if (IsCommandWord(action.Name)) {
+        clearCommand(action);
+        return;
+    }
+    if (isReloadName(action.Name))
+        action.CommandLine = action.Name;
+    action.StartDir = parts[2];
+    const QString& mode = parts[3];
+    if (mode == QLatin1String("MAX")) {
+        action.RunMode = RunMaximized;
+    } else if (mode == QLatin1String("MIN")) {
+        action.RunMode = RunMinimized;
+    } else if (mode == QLatin1String("CUSTOM")) {
+        action.RunMode = RunCustom;
+        action.X = fieldNumber(parts[4]);
+        action.Y = fieldNumber(parts[5]);
+        action.Width = fieldNumber(parts[6]);
+        action.Height = fieldNumber(parts[7]);
+    } else {
+        action.RunMode = RunNormal;
+    }
+}
+
+int SplitString(const QString& text, const QString& separator, int minUpper, QStringList& parts) {
+    parts.clear();
+    if (separator.isEmpty()) {
+        parts.append(text);
+    } else {
+        qsizetype start = 0;
+        for (qsizetype at; (at = text.indexOf(separator, start)) >= 0;
+             start = at + separator.size())
+            parts.append(text.mid(start, at - start));
+        parts.append(text.mid(start));
+    }
+    while (parts.size() - 1 < minUpper)
+        parts.append(QString());
+    return int(parts.size() - 1);
+}
+
+void SplitPath(const QString& fullPath, QString& dirOut, QString& fileOut) {
+    QStringList parts;
+    const int upper = SplitString(fullPath, "/", 0, parts);
+    fileOut = parts[upper];
+    if (upper == 0) {
+        dirOut.clear();
+        return;
+    }
+    parts.removeLast();
+    dirOut = parts.join('/');
+    if (dirOut.isEmpty())
+        dirOut = "/"; // the root, as a bare drive was on Windows
+}
+
+QString AddBackslash(const QString& path) {
+    return path.endsWith('/') ? path : path + '/';
+}
+
+bool FileExists(const QString& path) {
+    if (path.isEmpty() || path.endsWith('/'))
+        return false;
+    if (path.contains('*') || path.contains('?')) {
+        const QFileInfo info(path);
+        return !QDir(info.path()).entryList({info.fileName()}, QDir::Files | QDir::Hidden).isEmpty();
+    }
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+QString ActionKeyName(int shift, int mouse) {
+    const QString button = mouse == 2 ? "Right" : mouse == 1 ? "Left" : "Middle";
+    switch (shift) {
+    case 0: return button;
+    case 1: return "Shift-" + button;
+    case 2: return "Alt-" + button;
+    default: return QString();
+    }
+}
+
+void ShowMessage(const QString& text, int style, const QString& title) {
+    MessageBox(text, style, title);
+}
+
+int AskMessage(const QString& text, int style, const QString& title) {
+    return MessageBox(text, style, title);
+}
+
+QString InputText(const QString& prompt, const QString& title, const QString& defaultText) {
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(nullptr, title, prompt, QLineEdit::Normal, defaultText, &ok);
+    return ok ? text : QString();
+}
+
+QString AskFileName(const QString& filter, int filterIndex, const QString& title,
+                    const QString& defaultExt) {
+    QStringList pairs;
+    SplitString("All Files|*|" + filter, "|", 0, pairs);
+    QStringList filters;
+    for (int i = 0; i + 1 < pairs.size(); i += 2)
+        filters << QStringLiteral("%1 (%2)").arg(pairs[i], QString(pairs[i + 1]).replace(';', ' '));
+    QFileDialog dialog(nullptr, title, QDir::currentPath());
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(filters);
+    if (filterIndex >= 1 && filterIndex <= filters.size())
+        dialog.selectNameFilter(filters[filterIndex - 1]);
+    dialog.setDefaultSuffix(defaultExt);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
+}
+
+void PlaceForm(QWidget* form, int divisor) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!form || !screen || divisor == 0)
+        return;
+    const QRect s = screen->geometry();
+    const QSize f = form->frameGeometry().size();
+    form->move(s.x() + (s.width() - f.width()) / 2, s.y() + (s.height() - f.height()) / divisor);
+}
+
+void Paint3DFrames(QWidget* form, QPainter& painter) {
+    for (QWidget* control : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!Tag(control).contains(QLatin1String("3D"), Qt::CaseInsensitive))
+            continue;
+        const QRect r = control->geometry();
+        const int l = r.x(), t = r.y(), w = r.width(), h = r.height();
+        painter.setPen(QColor(128, 128, 128));
+        painter.drawLine(l - 1, t - 1, l + w, t - 1);
+        painter.drawLine(l - 1, t - 1, l - 1, t + h);
+        painter.setPen(Qt::white);
+        painter.drawLine(l - 1, t + h, l + w, t + h);
+        painter.drawLine(l + w, t - 1, l + w, t + h);
+    }
+}
+
+void SelectAllText(QLineEdit* textBox) {
+    if (!textBox)
+        return;
+    textBox->setFocus();
+    textBox->selectAll();
+}
+
+QString ButtonSection(int button) {
+    return QStringLiteral("Button_%1").arg(button, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace qxbar

@@ -1,0 +1,57 @@
+// Small routines every window calls: INI access with the program's conventions, the
+// action text format, string and path splitting, message and file dialogs, form placement.
+#pragma once
+
+#include "startup/settings.h"
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+class QPainter;
+class QLineEdit;
+
+namespace qxbar {
+
+// The value of key in section of IniPath, "" when absent; at most 249 characters.
+QString GetIniString(const QString& section, const QString& key);
+// True when the [Options] value (or the default text when absent), upper-cased, is "YES".
+bool IniFlag(const QString& key, const QString& defaultText);
+void WriteIniFlag(const QString& key, bool flag);
+// Writes a number into [Options] as decimal text without a leading blank.
+void WriteIniNumber(const QString& key, int value);
+
+// Normalises the action in place and returns its INI text.
+QString FormatButtonAction(ButtonAction& action);
+void ParseButtonAction(const QString& text, ButtonAction& action);
+
+// Splits text at separator into parts (0..n, at least 0..minUpper); returns n.
+int SplitString(const QString& text, const QString& separator, int minUpper, QStringList& parts);
+// Splits at the last "/": "/usr/bin/ed" gives "/usr/bin" and "ed"; "/ed" gives "/" and "ed".
+void SplitPath(const QString& fullPath, QString& dirOut, QString& fileOut);
+// Appends "/" unless the path already ends in one; "" gives "/". Case is kept: on Linux
+// lower-casing would change which file a path names.
+QString AddBackslash(const QString& path);
+// True for an existing regular file, or a wildcard pattern that matches one.
+bool FileExists(const QString& path);
+// "Left", "Shift-Right", "Alt-Middle" ...; empty for a shift state outside 0..2.
+QString ActionKeyName(int shift, int mouse);
+
+void ShowMessage(const QString& text, int style, const QString& title);
+int AskMessage(const QString& text, int style, const QString& title);
+QString InputText(const QString& prompt, const QString& title, const QString& defaultText);
+// filter: "Description|pattern;pattern|..."; "All Files|*|" is put in front, so the
+// caller's first pair is index 2. Returns the chosen file, "" when cancelled.
+QString AskFileName(const QString& filter, int filterIndex, const QString& title,
+                    const QString& defaultExt);
+
+// Left = (screen width - form width) / 2, top = (screen height - form height) / divisor.
+void PlaceForm(QWidget* form, int divisor);
+// Draws a sunken one-pixel frame round every child whose tag contains "3D".
+void Paint3DFrames(QWidget* form, QPainter& painter);
+void SelectAllText(QLineEdit* textBox);
+
+// "Button_" + the number with at least two digits.
+QString ButtonSection(int button);
+
+} // namespace qxbar

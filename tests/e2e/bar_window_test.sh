@@ -1,0 +1,99 @@
+# The real bar on a real X server: geometry per location, pictures, single instance,
+# the missing-INI message.
+source "$(dirname "$0")/lib.sh"
+
+start_x 1024 768
+start_wm
+
+red="$E2E_TMP/red.png"
+convert -size 32x32 xc:'#ff0000' "$red"
+ini="$E2E_TMP/test.ini"
+
+bar_ini() { # LOCATION JUSTIFICATION [extra lines]
+  write_ini "$ini" <<INI
+[Options]
+Num_Buttons=4
+Button_Size=32
+Location=$1
+Justification=$2
+Use_HotKey=NO
+FloatX=100
+FloatY=50
+${3:-}
+[Button_01]
+Icon=$red,0
+Left=Red,true,,NORMAL
+[Button_02]
+Icon=
+${4:-}
+INI
+}
+
+stop_bar() { kill "$BAR_PID" 2>/dev/null; wait "$BAR_PID" 2>/dev/null || true; }
+
+# location justification expected-geometry
+check_location() {
+  bar_ini "$1" "$2"
+  : >"$QXBAR_MESSAGE_LOG"
+  start_bar /I "$ini"
+  wait_bar
+  expected=$3
+  wait_until 5 '[[ "$(geometry "$BAR_WIN")" == "$expected" ]]' ||
+    fail "location $1/$2: geometry $(geometry "$BAR_WIN"), expected $3"
+  pass "location $1 justification $2 at $3"
+}
+
+# The first load reports the missing picture before the bar shows.
+bar_ini 1 1 "" $'[Button_03]\nIcon='"$E2E_TMP/missing.bmp"
+start_bar /I "$ini"
+wait_until 20 "grep -q 'Could not load some images' '$QXBAR_MESSAGE_LOG'" || fail "no picture message"
+grep -q "Button_03 - Icon=$E2E_TMP/missing.bmp" "$QXBAR_MESSAGE_LOG" || fail "message lacks the failed line"
+grep -q "Button_02" "$QXBAR_MESSAGE_LOG" && fail "an empty Icon was reported"
+sleep 0.5
+xdotool key Return
+wait_bar
+wait_until 5 '[[ "$(geometry "$BAR_WIN")" == "0 0 130 34" ]]' || fail "top bar at $(geometry "$BAR_WIN")"
+pass "picture message, then the bar at the top"
+# Button 1 carries the red picture; the margin strip below the buttons is black.
+wait_until 5 '[[ $(pixel 48 16) == "255,0,0" ]]' || fail "button 1 is $(pixel 48 16), not red"
+[[ $(pixel 48 33) == "0,0,0" ]] || fail "margin is $(pixel 48 33), not black"
+pass "button picture and black margin"
+[[ $(xprop -id "$BAR_WIN" WM_NAME) == *"QX's Button Bar"* ]] || fail "caption"
+
+# A second instance without /I ends at once and leaves one bar.
+timeout 20 "$QXBAR" >/dev/null 2>&1 || fail "second instance did not end by itself"
+[[ $(xdotool search --onlyvisible --name "^QX's Button Bar\$" | wc -l) == 1 ]] || fail "two bars"
+pass "second instance ended"
+stop_bar
+
+check_location 3 3 "446 734 132 34"
+stop_bar
+check_location 2 2 "990 638 34 130"
+stop_bar
+check_location 6 1 "100 50 36 148"
+stop_bar
+check_location 5 1 "100 50 148 36"
+stop_bar
+
+# A floating bar moved away remembers its place when it closes.
+bar_ini 5 1
+start_bar /I "$ini"
+wait_bar
+xdotool windowmove "$BAR_WIN" 300 200
+wait_until 5 '[[ "$(geometry "$BAR_WIN")" == "300 200 "* ]]' || fail "bar did not move"
+stop_bar
+grep -q $'FloatX=300\r' "$ini" && grep -q $'FloatY=200\r' "$ini" || fail "float position not saved: $(grep Float "$ini")"
+pass "float position saved on close"
+
+# No INI anywhere: the message, then the program ends.
+: >"$QXBAR_MESSAGE_LOG"
+touch "$E2E_TMP/not-a-dir"
+XDG_CONFIG_HOME="$E2E_TMP/not-a-dir" "$QXBAR" >/dev/null 2>&1 &
+lonely=$!
+E2E_PIDS+=($lonely)
+wait_until 20 "grep -q 'Could not find my initialization file.' '$QXBAR_MESSAGE_LOG'" || fail "no missing-INI message"
+grep -q '^Error|16|' "$QXBAR_MESSAGE_LOG" || fail "missing-INI message title or style"
+wait_until 10 "xdotool search --onlyvisible --name '^Error\$'" || fail "message box not shown"
+xdotool key Return
+wait_until 10 "! kill -0 $lonely" || fail "program did not end after the message"
+pass "missing INI ends the program"

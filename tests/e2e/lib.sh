@@ -1,0 +1,85 @@
+# Shared pieces of the end-to-end tests: a private X server, a window manager, waits.
+# Every test gets its own Xvfb display, temporary HOME and XDG directories.
+set -euo pipefail
+
+: "${QXBAR:?QXBAR must name the program under test}"
+E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/qxbar-e2e.XXXXXX")
+export HOME="$E2E_TMP/home" XDG_CONFIG_HOME="$E2E_TMP/home/.config" \
+       XDG_DATA_HOME="$E2E_TMP/home/.local/share" XDG_CACHE_HOME="$E2E_TMP/home/.cache" \
+       XDG_RUNTIME_DIR="$E2E_TMP/runtime" QXBAR_WINDOWS_DIR="$E2E_TMP/windows" \
+       QXBAR_MESSAGE_LOG="$E2E_TMP/messages.log"
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" "$QXBAR_WINDOWS_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+unset QT_QPA_PLATFORM SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS
+export QT_QPA_PLATFORM=xcb
+E2E_PIDS=()
+
+e2e_cleanup() {
+  local pid
+  for pid in "${E2E_PIDS[@]:-}"; do
+    [[ -n $pid ]] && kill "$pid" 2>/dev/null || true
+  done
+  for pid in "${E2E_PIDS[@]:-}"; do
+    [[ -n $pid ]] && wait "$pid" 2>/dev/null || true
+  done
+  rm -rf "$E2E_TMP"
+}
+trap e2e_cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; [[ -f $QXBAR_MESSAGE_LOG ]] && sed 's/^/  message: /' "$QXBAR_MESSAGE_LOG" >&2; exit 1; }
+pass() { echo "ok: $*"; }
+
+# start_x WIDTH HEIGHT: a private Xvfb on a free display number.
+start_x() {
+  local w=${1:-1024} h=${2:-768} fifo="$E2E_TMP/displayfd"
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 "${w}x${h}x24" -dpi 96 -nolisten tcp -noreset 3>"$fifo" 2>"$E2E_TMP/xvfb.log" &
+  E2E_PIDS+=($!)
+  local num
+  read -r -t 20 num <"$fifo" || fail "Xvfb did not start"
+  export DISPLAY=":$num"
+}
+
+start_wm() {
+  openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
+  E2E_PIDS+=($!)
+  wait_until 10 "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" || fail "openbox did not start"
+}
+
+# wait_until SECONDS COMMAND: polls COMMAND until it succeeds.
+wait_until() {
+  local deadline=$((SECONDS + $1)); shift
+  until eval "$@" >/dev/null 2>&1; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.05
+  done
+}
+
+# start_bar ARGS...: runs the program in the background; BAR_PID is its pid.
+start_bar() {
+  "$QXBAR" "$@" >"$E2E_TMP/bar.out" 2>&1 &
+  BAR_PID=$!
+  E2E_PIDS+=($BAR_PID)
+}
+
+bar_window() { xdotool search --all --onlyvisible --name "^QX's Button Bar\$" 2>/dev/null | head -n 1; }
+
+wait_bar() {
+  wait_until 20 '[[ -n $(bar_window) ]]' || { cat "$E2E_TMP/bar.out" >&2; fail "the bar window did not map"; }
+  BAR_WIN=$(bar_window)
+}
+
+# geometry WINDOW: prints "x y width height" (absolute, from xwininfo).
+geometry() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
+    /^ *Width/{w=$NF} /^ *Height/{h=$NF} END{print x, y, w, h}'
+}
+
+# pixel X Y: the root window's colour at a point, as "r,g,b" (0-255).
+pixel() {
+  import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
+    sed -n 's/.*(\([0-9.]*\),\([0-9.]*\),\([0-9.]*\).*/\1,\2,\3/p' | head -n 1
+}
+
+# write_ini PATH: writes stdin as an INI file with CRLF line ends.
+write_ini() { sed 's/$/\r/' >"$1"; }

@@ -1,0 +1,193 @@
+// Finding the INI file and loading it into a real bar window (offscreen).
+#include "startup/configuration.h"
+
+#include "platform/messagebox.h"
+#include "platform/profile.h"
+#include "platform/program.h"
+#include "startup/settings.h"
+#include "test_support.h"
+#include "window/frm_bar.h"
+#include "window/shared_routines.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QPointer>
+#include <gtest/gtest.h>
+
+using namespace qxbar;
+
+namespace {
+
+class ConfigurationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_programDir = m_home.file("opt/tools");
+        QDir().mkpath(m_programDir);
+        OverrideProgramPath(m_programDir + "/qxbar");
+        SetMessageHandler([this](const QString& text, int style, const QString& title) {
+            m_messages << QStringLiteral("%1|%2|%3").arg(title).arg(style).arg(text);
+            return IDOK;
+        });
+    }
+    void TearDown() override {
+        SetMessageHandler({});
+        OverrideProgramPath(QString());
+    }
+    QString ini(const QString& name, const QByteArray& text) {
+        return qxtest::writeFile(m_programDir + "/" + name, text);
+    }
+
+    qxtest::TempHome m_home;
+    QString m_programDir;
+    QStringList m_messages;
+};
+
+} // namespace
+
+TEST_F(ConfigurationTest, FindsTheIniFile) {
+    const QString other = ini("OTHER.INI", "[Options]\r\n");
+    const QString defaultIni = ini("qxbar.ini", "[Options]\r\n");
+    const QString elsewhere = qxtest::writeFile(m_home.file("elsewhere/x.ini"), "");
+    QDir::setCurrent(m_home.path());
+    struct {
+        QString commandText, expected;
+    } cases[] = {
+        {"/I " + elsewhere, elsewhere},
+        {"/i " + elsewhere + " trailing words", elsewhere}, // found without regard to case
+        {"/I OTHER.INI", other},                            // beside the program
+        {"/IOTHER.INI", defaultIni},                        // no separator: "THER.INI"
+        {"/I missing.ini", defaultIni},
+        {"/I", defaultIni},
+        {"", defaultIni},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(LocateIniFile(c.commandText), c.expected) << c.commandText.toStdString();
+    EXPECT_TRUE(m_messages.isEmpty());
+}
+
+TEST_F(ConfigurationTest, RelativeNameBecomesAbsolute) {
+    qxtest::writeFile(m_home.file("work/rel.ini"), "");
+    QDir::setCurrent(m_home.file("work"));
+    EXPECT_EQ(LocateIniFile("/I rel.ini"), m_home.file("work/rel.ini"));
+}
+
+TEST_F(ConfigurationTest, FallsBackToTheUserCopyOfTheShippedDefault) {
+    const QString user = m_home.file("config/qxbar/qxbar.ini");
+    EXPECT_FALSE(QFileInfo::exists(user));
+    EXPECT_EQ(LocateIniFile(""), user);
+    EXPECT_EQ(qxtest::readFile(user), qxtest::readFile(SharedDataDirectory() + "/qxbar.ini"));
+    // An edited copy is kept, not replaced.
+    qxtest::writeFile(user, "[Options]\r\nNum_Buttons=2\r\n");
+    EXPECT_EQ(LocateIniFile("/I nothing.ini"), user);
+    EXPECT_EQ(qxtest::readFile(user), "[Options]\r\nNum_Buttons=2\r\n");
+}
+
+TEST_F(ConfigurationTest, MissingEverywhereShowsTheMessage) {
+    qxtest::writeFile(m_home.file("blocker"), "");
+    qputenv("XDG_CONFIG_HOME", m_home.file("blocker").toUtf8()); // cannot hold a directory
+    EXPECT_EQ(LocateIniFile(""), "");
+    ASSERT_EQ(m_messages.size(), 1);
+    EXPECT_EQ(m_messages[0], "Error|16|Could not find my initialization file.\r\n"
+                             "It should be in the same directory as the executable.\r\n"
+                             "This application will now end.");
+}
+
+TEST_F(ConfigurationTest, ReadsSettingsWithTheirLimits) {
+    frmBar window({});
+    struct {
+        QByteArray options;
+        int16_t size;
+        int16_t buttons;
+    } cases[] = {
+        {"Button_Size=100", 64, 1}, {"Button_Size=10", 16, 1}, {"Button_Size=33", 32, 1},
+        {"Button_Size=16", 16, 1},  {"Num_Buttons=0", 32, 1},   {"Num_Buttons=-4", 32, 1},
+        {"Num_Buttons=3", 32, 3},
+        // A count that does not fit 16 bits overflows: that step is skipped.
+        {"Num_Buttons=70000", 32, 3},
+    };
+    for (auto& c : cases) {
+        const QString path = ini("qxbar.ini", "[Options]\r\n" + c.options + "\r\n");
+        ASSERT_TRUE(LoadConfiguration("", 1));
+        EXPECT_EQ(config().IniPath, path);
+        EXPECT_EQ(config().ButtonSize, c.size) << c.options.constData();
+        EXPECT_EQ(config().NumButtons, c.buttons) << c.options.constData();
+    }
+    ini("qxbar.ini", "[Options]\r\nConfirm_Bar_Exit=yes\r\nConfirm_Win_Exit=Y\r\nUse_Viewer=NO\r\n"
+                     "Viewer=,less,/tmp,MAX\r\nLocation=12\r\nJustification=2\r\n");
+    ASSERT_TRUE(LoadConfiguration("", 1));
+    const Settings& c = config();
+    EXPECT_TRUE(c.ConfirmBarExit);
+    EXPECT_FALSE(c.ConfirmWinExit);
+    EXPECT_TRUE(c.ConfirmWinRestart); // missing: default YES
+    EXPECT_FALSE(c.AlwaysOnTop);
+    EXPECT_FALSE(c.UseViewer);
+    EXPECT_EQ(c.ViewerAction.CommandLine, "less");
+    EXPECT_EQ(c.ViewerAction.RunMode, RunMaximized);
+    EXPECT_EQ(c.BarLocation, 1); // laid out as Top
+    EXPECT_EQ(c.BarJustification, 2);
+}
+
+TEST_F(ConfigurationTest, ButtonTablesAndElements) {
+    frmBar window({});
+    // The offscreen screen is 800 pixels wide: 25 buttons of 32 fit at the top.
+    QByteArray text = "[Options]\r\nNum_Buttons=40\r\n[Button_00]\r\nLeft=Other,xterm,,NORMAL\r\n"
+                      "Right=exit windows\r\n[Button_39]\r\nAlt-Middle=Ed,ed,/W,CUSTOM,1,2,3\r\n";
+    ini("qxbar.ini", text);
+    ASSERT_TRUE(LoadConfiguration("", 0));
+    const Settings& c = config();
+    const int fit = ButtonsThatFit();
+    ASSERT_LT(fit, 40);
+    EXPECT_EQ(bar().ButtonsShown, fit);
+    EXPECT_EQ(window.imgButtonCount(), fit);
+    EXPECT_EQ(c.ButtonActions.buttons(), 40);
+    EXPECT_EQ(c.ButtonIcons.size(), 40u);
+    EXPECT_EQ(c.ButtonActions(1, 0, 0).CommandLine, "ABOUT QXBAR"); // fixed, whatever the file says
+    EXPECT_EQ(c.ButtonActions(2, 0, 0).CommandLine, "exit windows");
+    const ButtonAction& last = c.ButtonActions(3, 2, 39);
+    EXPECT_EQ(last.StartDir, "/W");
+    EXPECT_EQ(last.RunMode, RunCustom);
+    EXPECT_EQ(last.Height, 0);
+
+    // A reload re-creates every element but 0.
+    ImageControl* first = window.imgButton(1);
+    ImageControl* zero = window.imgButton(0);
+    QPointer<ImageControl> watch(first);
+    ini("qxbar.ini", "[Options]\r\nNum_Buttons=12\r\n");
+    ASSERT_TRUE(LoadConfiguration("", bar().ButtonsShown));
+    EXPECT_TRUE(watch.isNull());
+    EXPECT_EQ(window.imgButton(0), zero);
+    EXPECT_EQ(window.imgButtonCount(), 12);
+    EXPECT_EQ(config().ButtonActions.buttons(), 12);
+    EXPECT_TRUE(window.isVisible());
+}
+
+TEST_F(ConfigurationTest, PictureFailuresAreListedOnce) {
+    frmBar window({});
+    ini("qxbar.ini", "[Options]\r\nNum_Buttons=30\r\n"
+                     "[Button_02]\r\nIcon=/nowhere/logo.BMP\r\n[Button_03]\r\nIcon=\r\n"
+                     "[Button_05]\r\nIcon=/nowhere/b.bmp,0\r\n[Button_29]\r\nIcon=/nowhere/c.bmp\r\n");
+    ASSERT_TRUE(LoadConfiguration("", 0));
+    ASSERT_EQ(m_messages.size(), 1);
+    EXPECT_EQ(m_messages[0], "|0|Could not load some images\r\nPlease edit the following lines in " +
+                                 config().IniPath + "\r\n\r\n\r\nButton_02 - Icon=/nowhere/logo.BMP"
+                                 "\r\nButton_05 - Icon=/nowhere/b.bmp");
+    EXPECT_EQ(config().ButtonIcons[29].IconFile, "/nowhere/c.bmp"); // beyond the bar: kept, not shown
+    EXPECT_EQ(window.imgButton(3)->picture(), window.imgTemplate(0));
+}
+
+TEST_F(ConfigurationTest, HundredButtonsLoadFromOneParse) {
+    frmBar window({});
+    QByteArray text = "[Options]\r\nNum_Buttons=100\r\n";
+    for (int b = 0; b < 100; ++b) {
+        text += "[" + ButtonSection(b).toUtf8() + "]\r\nIcon=\r\n";
+        for (const char* key : {"Left", "Right", "Middle", "Shift-Left", "Shift-Right",
+                                "Shift-Middle", "Alt-Left", "Alt-Right", "Alt-Middle"})
+            text += QByteArray(key) + "=Name,prog --arg " + QByteArray::number(b) + ",/tmp,NORMAL\r\n";
+    }
+    ini("qxbar.ini", text);
+    const int parsesBefore = ProfileParseCount();
+    ASSERT_TRUE(LoadConfiguration("", 0));
+    EXPECT_EQ(ProfileParseCount() - parsesBefore, 1);
+    EXPECT_EQ(config().ButtonActions(3, 2, 99).CommandLine, "prog --arg 99");
+}
