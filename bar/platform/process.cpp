@@ -1,0 +1,307 @@
+// Starting programs: command-line splitting, PATH lookup, detached spawning and reaping.
+#include "platform/process.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QFileInfo>
+#include <QSocketNotifier>
+#include <QtGui/private/qtx11extras_p.h>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <unordered_map>
+#include <vector>
+
+extern char** environ;
+
+namespace qxbar {
+
+// ---- splitting ---------------------------------------------------------------------------
+
+static bool isBlank(QChar c) {
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
+
+CommandSplit SplitCommandLine(QStringView line) {
+    CommandSplit result;
+    const auto fail = [&result](const QString& why) {
+        result.arguments.clear();
+        result.error = why;
+        return result;
+    };
+    QString word;
+    bool inWord = false; // '' and "" make an (empty) argument of their own
+    const qsizetype n = line.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = line[i];
+        if (isBlank(c)) {
+            if (inWord)
+                result.arguments.append(word);
+            word.clear();
+            inWord = false;
+            ++i;
+        } else if (c == u'\'') {
+            const qsizetype close = line.indexOf(u'\'', i + 1);
+            if (close < 0) {
+                return fail(QStringLiteral("The command line has an unmatched quote."));
+            }
+            word += line.mid(i + 1, close - i - 1);
+            inWord = true;
+            i = close + 1;
+        } else if (c == u'"') {
+            qsizetype j = i + 1;
+            for (;; ++j) {
+                if (j >= n) {
+                    return fail(QStringLiteral("The command line has an unmatched quote."));
+                }
+                if (line[j] == u'"')
+                    break;
+                if (line[j] == u'\\' && j + 1 < n &&
+                    QStringView(u"\\\"$`\n").contains(line[j + 1]))
+                    ++j;
+                word += line[j];
+            }
+            inWord = true;
+            i = j + 1;
+        } else if (c == u'\\') {
+            if (i + 1 >= n) {
+                return fail(QStringLiteral("The command line ends with a backslash."));
+            }
+            word += line[i + 1];
+            inWord = true;
+            i += 2;
+        } else {
+            word += c;
+            inWord = true;
+            ++i;
+        }
+    }
+    if (inWord)
+        result.arguments.append(word);
+    return result;
+}
+
+QString QuoteArgument(const QString& text) {
+    static const QString safe = QStringLiteral("_@%+=:,./-");
+    bool plain = !text.isEmpty();
+    for (QChar c : text)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && !safe.contains(c))
+            plain = false;
+    if (plain)
+        return text;
+    QString quoted = text;
+    quoted.replace(u'\'', QStringLiteral("'\\''"));
+    return u'\'' + quoted + u'\'';
+}
+
+// ---- lookup ------------------------------------------------------------------------------
+
+static QString inDirectory(const QString& directory, const QString& name) {
+    if (name.startsWith(u'/'))
+        return name;
+    const QString base = directory.isEmpty() ? QDir::currentPath() : directory;
+    return QDir::cleanPath(base + u'/' + name);
+}
+
+ProgramLookup FindProgram(const QString& name, const QString& directory) {
+    ProgramLookup lookup;
+    if (name.isEmpty()) {
+        lookup.error = ENOENT;
+        return lookup;
+    }
+    if (name.contains(u'/')) {
+        // The spawn itself reports what is wrong with the file (EACCES, ENOEXEC ...).
+        lookup.path = inDirectory(directory, name);
+        struct stat st;
+        if (::stat(QFile::encodeName(lookup.path).constData(), &st) != 0)
+            lookup.error = errno;
+        return lookup;
+    }
+    QByteArray path = qgetenv("PATH");
+    if (path.isNull())
+        path = "/usr/local/bin:/usr/bin:/bin";
+    int error = ENOENT;
+    for (const QByteArray& entry : path.split(':')) {
+        const QString dir = entry.isEmpty() ? QStringLiteral(".") : QFile::decodeName(entry);
+        const QString candidate = inDirectory(directory, dir + u'/' + name);
+        const QByteArray native = QFile::encodeName(candidate);
+        struct stat st;
+        if (::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (::access(native.constData(), X_OK) == 0) {
+            lookup.path = candidate;
+            return lookup;
+        }
+        error = EACCES; // like execvp: remember it, keep looking
+    }
+    lookup.error = error;
+    return lookup;
+}
+
+// ---- reaping -----------------------------------------------------------------------------
+
+namespace {
+
+struct Child {
+    int pidfd = -1;
+    QSocketNotifier* notifier = nullptr;
+};
+
+std::unordered_map<pid_t, Child>& watched() {
+    static std::unordered_map<pid_t, Child> children;
+    return children;
+}
+
+// Children without a pidfd (no event loop, or pidfd_open failed): swept at the next spawn
+// or the next reaping, never by a timer.
+std::vector<pid_t>& unwatched() {
+    static std::vector<pid_t> children;
+    return children;
+}
+
+// True when pid is gone (reaped now, or by someone else before).
+bool tryReap(pid_t pid) {
+    int status = 0;
+    const pid_t got = ::waitpid(pid, &status, WNOHANG);
+    if (got == 0 || (got < 0 && errno == EINTR))
+        return false;
+    emit ChildEvents::instance()->childExited(pid, got == pid ? status : -1);
+    return true;
+}
+
+void sweepUnwatched() {
+    auto& list = unwatched();
+    std::erase_if(list, [](pid_t pid) { return tryReap(pid); });
+}
+
+void childReady(pid_t pid) {
+    auto it = watched().find(pid);
+    if (it == watched().end() || !tryReap(pid))
+        return;
+    it->second.notifier->setEnabled(false);
+    it->second.notifier->deleteLater();
+    ::close(it->second.pidfd);
+    watched().erase(it);
+    sweepUnwatched();
+}
+
+void watchChild(pid_t pid) {
+    sweepUnwatched();
+    int fd = -1;
+    if (QCoreApplication::instance())
+        fd = int(::syscall(SYS_pidfd_open, pid, 0)); // always close-on-exec
+    if (fd < 0) {
+        unwatched().push_back(pid);
+        return;
+    }
+    auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, ChildEvents::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [pid] { childReady(pid); });
+    watched()[pid] = Child{fd, notifier};
+}
+
+} // namespace
+
+ChildEvents* ChildEvents::instance() {
+    static ChildEvents* events = new ChildEvents; // lives as long as the process
+    return events;
+}
+
+int UnreapedChildren() {
+    sweepUnwatched();
+    return int(watched().size() + unwatched().size());
+}
+
+// ---- spawning ----------------------------------------------------------------------------
+
+static std::vector<QByteArray> childEnvironment(const QByteArray& startupId) {
+    std::vector<QByteArray> env;
+    for (char** e = environ; e && *e; ++e)
+        if (std::strncmp(*e, "DESKTOP_STARTUP_ID=", 19) != 0)
+            env.emplace_back(*e);
+    if (!startupId.isEmpty())
+        env.push_back("DESKTOP_STARTUP_ID=" + startupId);
+    return env;
+}
+
+SpawnResult SpawnDetached(const SpawnRequest& request) {
+    SpawnResult result;
+    if (request.program.isEmpty() || request.arguments.isEmpty()) {
+        result.error = ENOENT;
+        return result;
+    }
+    const QByteArray program = QFile::encodeName(request.program);
+    std::vector<QByteArray> args;
+    for (const QString& a : request.arguments)
+        args.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<QByteArray> env = childEnvironment(request.startupId);
+    std::vector<char*> envp;
+    for (QByteArray& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    const QByteArray dir = QFile::encodeName(request.workingDirectory);
+    if (!dir.isEmpty())
+        posix_spawn_file_actions_addchdir_np(&actions, dir.constData());
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3); // close_range in the child
+
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &all);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK |
+                                        POSIX_SPAWN_SETSIGDEF);
+
+    pid_t pid = -1;
+    const int rc = ::posix_spawn(&pid, program.constData(), &actions, &attr, argv.data(),
+                                 envp.data());
+    posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        result.error = rc; // a child that failed to exec was already reaped by posix_spawn
+        return result;
+    }
+    result.pid = pid;
+    watchChild(pid);
+    return result;
+}
+
+QByteArray NewStartupId(const QString& programName) {
+    static unsigned counter = 0;
+    static const QByteArray host = [] {
+        char buffer[256] = {};
+        ::gethostname(buffer, sizeof buffer - 1);
+        return QByteArray(buffer);
+    }();
+    QByteArray name = QFileInfo(programName).fileName().toUtf8();
+    for (char& c : name)
+        if (c <= ' ' || c == 0x7f)
+            c = '-';
+    quint32 time = 0;
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        time = QX11Info::appUserTime();
+    return "qxbar-" + QByteArray::number(::getpid()) + '-' + host + '-' + name + '-' +
+           QByteArray::number(++counter) + "_TIME" + QByteArray::number(time);
+}
+
+QString ErrorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+} // namespace qxbar

@@ -1,0 +1,81 @@
+// Starting programs: command-line splitting, PATH lookup, detached spawning and reaping.
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <sys/types.h>
+
+namespace qxbar {
+
+// The arguments of a command line, or why it cannot be split.
+struct CommandSplit {
+    QStringList arguments;
+    QString error; // empty when the split worked
+    bool ok() const { return error.isEmpty(); }
+};
+
+// Splits like a shell but never runs one: blanks (space, tab, line breaks) separate
+// arguments, '...' groups literally, "..." groups with backslash escapes of \ " $ `
+// and a line break, and outside quotes a backslash takes the next character literally.
+// Nothing is expanded: $, `, ;, |, * and the rest stay literal text. An unbalanced
+// quote or a trailing backslash is an error.
+CommandSplit SplitCommandLine(QStringView line);
+
+// Quotes text so that SplitCommandLine gives it back as one argument; plain words
+// are returned unchanged.
+QString QuoteArgument(const QString& text);
+
+// Where a program is, or the errno value of why it was not found.
+struct ProgramLookup {
+    QString path;  // absolute path to execute
+    int error = 0; // ENOENT when nothing was found, EACCES when only non-executable files were
+    bool ok() const { return error == 0; }
+};
+
+// A name holding a '/' is taken relative to directory (the current directory when
+// empty); any other name is looked up on PATH, in its order, like execvp does.
+ProgramLookup FindProgram(const QString& name, const QString& directory = QString());
+
+struct SpawnRequest {
+    QString program;            // the file to execute (FindProgram's path)
+    QStringList arguments;      // argv, argv[0] included
+    QString workingDirectory;   // empty: the caller's current directory
+    QByteArray startupId;       // DESKTOP_STARTUP_ID for the child; empty: none
+};
+
+struct SpawnResult {
+    pid_t pid = -1;
+    int error = 0; // errno of the failed spawn
+    bool ok() const { return error == 0; }
+};
+
+// Starts the program detached: its own session, stdin on /dev/null, stdout and stderr
+// shared with the bar, no other descriptor inherited (close_range in the child), default
+// signal dispositions and an empty signal mask. The child is reaped when it ends, driven
+// by a pidfd on the event loop: nothing runs while no child is alive.
+SpawnResult SpawnDetached(const SpawnRequest& request);
+
+// A fresh startup-notification id for a program launched now.
+QByteArray NewStartupId(const QString& programName);
+
+// strerror text of an errno value ("Permission denied").
+QString ErrorText(int error);
+
+// Children started by SpawnDetached that have not been reaped yet.
+int UnreapedChildren();
+
+// Tells about children ending; the one instance lives as long as the application.
+class ChildEvents : public QObject {
+    Q_OBJECT
+public:
+    static ChildEvents* instance();
+
+signals:
+    // status as waitpid gives it.
+    void childExited(qint64 pid, int status);
+};
+
+} // namespace qxbar

@@ -1,0 +1,273 @@
+// Command-line splitting, PATH lookup and detached spawning with real child processes.
+#include "platform/process.h"
+
+#include "test_support.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QSet>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace qxbar;
+
+namespace {
+
+QList<QJsonObject> readRecords(const QString& path) {
+    QList<QJsonObject> records;
+    for (const QByteArray& line : qxtest::readFile(path).split('\n'))
+        if (!line.isEmpty())
+            records << QJsonDocument::fromJson(line).object();
+    return records;
+}
+
+// Waits until count records are there (the child writes them on its own time).
+QList<QJsonObject> waitForRecords(const QString& path, int count) {
+    QList<QJsonObject> records;
+    QDeadlineTimer deadline(10000);
+    while ((records = readRecords(path)).size() < count && !deadline.hasExpired())
+        QTest::qWait(5);
+    return records;
+}
+
+QStringList strings(const QJsonValue& array) {
+    QStringList list;
+    for (const QJsonValue& v : array.toArray())
+        list << v.toString();
+    return list;
+}
+
+// Children of this process, zombies included.
+int childProcesses() {
+    int count = 0;
+    for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        count += QString::fromLatin1(qxtest::readFile("/proc/self/task/" + task + "/children"))
+                     .split(' ', Qt::SkipEmptyParts)
+                     .size();
+    return count;
+}
+
+int openDescriptorCount() {
+    return int(QDir("/proc/self/fd").entryList(QDir::NoDotAndDotDot | QDir::System).size());
+}
+
+class SpawnTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        m_record = m_dir.filePath("record.jsonl");
+        qputenv("QXBAR_RECORD", m_record.toUtf8());
+    }
+    void TearDown() override {
+        qunsetenv("QXBAR_RECORD");
+        QTRY_COMPARE_WITH_TIMEOUT(UnreapedChildren(), 0, 10000);
+    }
+    SpawnResult spawn(const QStringList& args, const QString& dir = QString(),
+                      const QByteArray& id = QByteArray()) {
+        return SpawnDetached({qxtest::helperPath("recorder"), args, dir, id});
+    }
+    QTemporaryDir m_dir;
+    QString m_record;
+};
+
+} // namespace
+
+TEST(SplitCommandLine, SplitsLikeAShellWithoutExpanding) {
+    struct {
+        const char16_t* line;
+        QStringList arguments;
+    } cases[] = {
+        {u"prog a  b\tc\n", {"prog", "a", "b", "c"}},
+        {u"  ", {}},
+        {u"'a b' \"c d\" e\\ f", {"a b", "c d", "e f"}},
+        {u"'it''s' x'y'z", {"its", "xyz"}},
+        {u"'' \"\"", {"", ""}},
+        {u"\"a\\\"b\\\\c\\$d\\`e\\n\"", {"a\"b\\c$d`e\\n"}},
+        {u"'\\n \"x\"'", {"\\n \"x\""}},
+        {u"\\'lone", {"'lone"}},
+        {u"prog ; rm -rf ~", {"prog", ";", "rm", "-rf", "~"}},
+        {u"prog $(id) `id` $HOME *.c a|b a>b &", {"prog", "$(id)", "`id`", "$HOME", "*.c", "a|b", "a>b", "&"}},
+        {u"prog \"$(id)\"", {"prog", "$(id)"}},
+        {u"Ünïcødé 'ö ä'", {"Ünïcødé", "ö ä"}},
+    };
+    for (const auto& c : cases) {
+        const CommandSplit split = SplitCommandLine(QStringView(c.line));
+        EXPECT_TRUE(split.ok()) << QString::fromUtf16(c.line).toStdString();
+        EXPECT_EQ(split.arguments, c.arguments) << QString::fromUtf16(c.line).toStdString();
+    }
+}
+
+TEST(SplitCommandLine, RejectsUnbalancedQuotesAndTrailingBackslash) {
+    for (const char16_t* line : {u"prog 'open", u"prog \"open", u"prog \"a\\\"", u"prog a\\",
+                                 u"'", u"\""}) {
+        const CommandSplit split = SplitCommandLine(QStringView(line));
+        EXPECT_FALSE(split.ok()) << QString::fromUtf16(line).toStdString();
+        EXPECT_TRUE(split.arguments.isEmpty());
+    }
+}
+
+TEST(SplitCommandLine, QuoteArgumentRoundTrips) {
+    const QStringList nasty = {"plain", "with blank", "it's", "\"dq\"", "back\\slash", "$(x)",
+                               "`y`", "", "tab\there", "new\nline", "'", "a'b'c", "ü"};
+    EXPECT_EQ(QuoteArgument("plain/path-1.txt"), "plain/path-1.txt");
+    const QString line = "prog " + [&] {
+        QStringList quoted;
+        for (const QString& n : nasty)
+            quoted << QuoteArgument(n);
+        return quoted.join(' ');
+    }();
+    const CommandSplit split = SplitCommandLine(line);
+    ASSERT_TRUE(split.ok());
+    EXPECT_EQ(split.arguments, QStringList{"prog"} + nasty);
+}
+
+TEST(FindProgram, SearchesPathLikeExecvp) {
+    QTemporaryDir dir;
+    const QString first = dir.filePath("first"), second = dir.filePath("second");
+    QDir().mkpath(first);
+    QDir().mkpath(second);
+    qxtest::writeFile(first + "/qxtool", "not executable");
+    qxtest::writeFile(second + "/qxtool", "#!/bin/sh\n");
+    ::chmod(QFile::encodeName(second + "/qxtool").constData(), 0755);
+    qxtest::writeFile(first + "/qxdoc", "not executable");
+    QDir().mkpath(first + "/qxdir");
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", (first + ":" + second).toUtf8());
+
+    EXPECT_EQ(FindProgram("qxtool").path, second + "/qxtool"); // skips the non-executable one
+    EXPECT_EQ(FindProgram("qxdoc").error, EACCES);
+    EXPECT_EQ(FindProgram("qxdir").error, ENOENT);
+    EXPECT_EQ(FindProgram("qxnothing").error, ENOENT);
+    EXPECT_EQ(FindProgram("").error, ENOENT);
+    // A name with a slash is never looked up on PATH; it is relative to the directory.
+    EXPECT_EQ(FindProgram("second/qxtool", dir.path()).path, second + "/qxtool");
+    EXPECT_EQ(FindProgram("./qxtool", first).path, first + "/qxtool");
+    EXPECT_EQ(FindProgram("qxtool/", dir.path()).error, ENOENT);
+    EXPECT_EQ(FindProgram("/nonexistent/qxtool").error, ENOENT);
+    qputenv("PATH", savedPath);
+}
+
+TEST_F(SpawnTest, ChildGetsArgumentsDirectoryEnvironmentAndNothingElse) {
+    // Descriptors without close-on-exec and an ignored signal must not reach the child.
+    const int leaky = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(leaky, 3);
+    const int leakyDup = ::dup2(leaky, 200);
+    auto oldPipe = std::signal(SIGPIPE, SIG_IGN);
+    qputenv("DESKTOP_STARTUP_ID", "stale-id");
+
+    const QString work = m_dir.filePath("work dir");
+    QDir().mkpath(work);
+    const QStringList args = {"recorder", "a b", "'q'", "$(x)", "", "ü"};
+    const SpawnResult result = spawn(args, work, "qxbar-test_TIME0");
+    ASSERT_TRUE(result.ok()) << ErrorText(result.error).toStdString();
+
+    std::signal(SIGPIPE, oldPipe);
+    qunsetenv("DESKTOP_STARTUP_ID");
+    ::close(leaky);
+    ::close(leakyDup);
+
+    const QList<QJsonObject> records = waitForRecords(m_record, 1);
+    ASSERT_EQ(records.size(), 1);
+    const QJsonObject& r = records[0];
+    EXPECT_EQ(r["pid"].toInteger(), result.pid);
+    EXPECT_EQ(r["ppid"].toInteger(), ::getpid());
+    EXPECT_EQ(r["sid"].toInteger(), result.pid); // its own session
+    EXPECT_EQ(strings(r["argv"]), args);
+    EXPECT_EQ(r["cwd"].toString(), work);
+    EXPECT_EQ(r["env"]["DESKTOP_STARTUP_ID"].toString(), "qxbar-test_TIME0");
+    EXPECT_EQ(r["fds"].toArray(), (QJsonArray{0, 1, 2}));
+    EXPECT_EQ(r["stdin"].toString(), "/dev/null");
+    // Signals 1..31; glibc's own real-time signals above them it sets up itself.
+    EXPECT_EQ(r["sigign"].toString().toULongLong(nullptr, 16) & 0x7fffffffULL, 0u);
+}
+
+TEST_F(SpawnTest, NoStartupIdMeansNoneInherited) {
+    qputenv("DESKTOP_STARTUP_ID", "stale-id");
+    ASSERT_TRUE(spawn({"recorder"}).ok());
+    qunsetenv("DESKTOP_STARTUP_ID");
+    const QList<QJsonObject> records = waitForRecords(m_record, 1);
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_TRUE(records[0]["env"]["DESKTOP_STARTUP_ID"].isNull());
+    EXPECT_EQ(records[0]["cwd"].toString(), QDir::currentPath());
+}
+
+TEST_F(SpawnTest, FailuresReportErrnoAndLeaveNoChild) {
+    const QString plain = qxtest::writeFile(m_dir.filePath("plain.txt"), "text");
+    const QString garbage = qxtest::writeFile(m_dir.filePath("garbage"), "\x01\x02\x03\x04");
+    ::chmod(QFile::encodeName(garbage).constData(), 0755);
+    struct {
+        QString program;
+        QString dir;
+        int error;
+    } cases[] = {
+        {m_dir.path(), QString(), EACCES},          // a directory
+        {plain, QString(), EACCES},                 // not executable
+        {garbage, QString(), ENOEXEC},              // executable, but no program
+        {m_dir.filePath("missing"), QString(), ENOENT},
+        {qxtest::helperPath("recorder"), m_dir.filePath("missing"), ENOENT},
+        {qxtest::helperPath("recorder"), plain, ENOTDIR}, // a file as working directory
+        {QString(), QString(), ENOENT},
+    };
+    for (const auto& c : cases) {
+        const SpawnResult result = SpawnDetached({c.program, {"x"}, c.dir, {}});
+        EXPECT_EQ(result.error, c.error) << c.program.toStdString();
+        EXPECT_EQ(result.pid, -1);
+    }
+    EXPECT_EQ(ErrorText(EACCES), "Permission denied");
+    EXPECT_EQ(UnreapedChildren(), 0);
+    EXPECT_EQ(childProcesses(), 0);
+}
+
+TEST_F(SpawnTest, ManyChildrenAreAllReapedWithoutLeakingDescriptors) {
+    const int descriptorsBefore = openDescriptorCount();
+    constexpr int kChildren = 200;
+    QSet<qint64> started;
+    int exited = 0;
+    QObject context;
+    QObject::connect(ChildEvents::instance(), &ChildEvents::childExited, &context,
+                     [&](qint64 pid, int status) {
+                         EXPECT_TRUE(started.contains(pid));
+                         EXPECT_TRUE(WIFEXITED(status));
+                         ++exited;
+                     });
+    for (int i = 0; i < kChildren; ++i) {
+        const SpawnResult result = spawn({"recorder", QString::number(i)});
+        ASSERT_TRUE(result.ok());
+        started.insert(result.pid);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(exited, kChildren, 20000);
+    EXPECT_EQ(UnreapedChildren(), 0);
+    EXPECT_EQ(childProcesses(), 0); // no zombie left
+    EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
+    EXPECT_EQ(waitForRecords(m_record, kChildren).size(), kChildren);
+}
+
+TEST_F(SpawnTest, ChildrenThatOutliveTheCallAreReapedLater) {
+    qputenv("QXBAR_RECORD_STAY_MS", "300");
+    const SpawnResult result = spawn({"recorder"});
+    qunsetenv("QXBAR_RECORD_STAY_MS");
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(UnreapedChildren(), 1);
+    EXPECT_EQ(childProcesses(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(UnreapedChildren(), 0, 10000);
+    EXPECT_EQ(childProcesses(), 0);
+}
+
+TEST(StartupId, IsUniqueAndCarriesTheLaunchTime) {
+    const QByteArray a = NewStartupId("/usr/bin/my prog"), b = NewStartupId("my prog");
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(a.startsWith("qxbar-" + QByteArray::number(::getpid()) + '-'));
+    EXPECT_TRUE(a.contains("-my-prog-"));
+    EXPECT_TRUE(a.contains("_TIME"));
+    EXPECT_FALSE(a.contains(' '));
+}
