@@ -1,0 +1,270 @@
+// A Spinner on a small form, driven through Qt events under the offscreen platform: the
+// form's handlers, the pressed picture, the keyboard, and the host's loader and clean-up.
+#include "platform/ccontrol.h"
+#include "spinner_names.h"
+#include "test_support.h"
+
+#include <QDialog>
+#include <QFile>
+#include <QPainter>
+#include <QTest>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A form in the program's manner: it keeps its own counter and clamps it in the handlers.
+class SmallForm : public QDialog {
+public:
+    SmallForm() {
+        resize(120, 80);
+        spnButtonSize = new qxbar::SpinnerControl(this);
+        spnButtonSize->setGeometry(40, 20, 17, 25);
+        connect(spnButtonSize, &qxbar::SpinnerControl::SpinUp, this,
+                &SmallForm::spnButtonSize_SpinUp);
+        connect(spnButtonSize, &qxbar::SpinnerControl::SpinDown, this,
+                &SmallForm::spnButtonSize_SpinDown);
+    }
+
+    void spnButtonSize_SpinUp() {
+        events += 'U';
+        ButtonSize = std::min(ButtonSize + 1, 60);
+    }
+    void spnButtonSize_SpinDown() {
+        events += 'D';
+        ButtonSize = std::max(ButtonSize - 1, 20);
+    }
+
+    qxbar::SpinnerControl* spnButtonSize = nullptr;
+    QString events;
+    int ButtonSize = 40;
+};
+
+// The library's own picture for a pressed half, straight from its resources.
+QImage libraryBitmap(const char* name) {
+    void* handle = dlopen(QXBAR_SPINNER_BUILD_DIR "/libspinner.so", RTLD_NOW | RTLD_LOCAL);
+    auto* section = static_cast<const CCResourceSection*>(dlsym(handle, CC_RESOURCES_SYMBOL));
+    QImage image =
+        qxbar::ccontrol::loadBitmapResource({section->data, section->size}, name).copy();
+    dlclose(handle);
+    return image;
+}
+
+// True when the control shows picture stretched over its whole area, pixel for pixel.
+::testing::AssertionResult showsStretched(QWidget* control, const QImage& picture) {
+    const QImage shown = control->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (shown.size() != control->size())
+        return ::testing::AssertionFailure() << "grabbed " << shown.width() << "x" << shown.height();
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            // Each shown pixel takes the picture's pixel under its centre.
+            const QRgb want = picture.pixel((2 * x + 1) * picture.width() / (2 * shown.width()),
+                                            (2 * y + 1) * picture.height() / (2 * shown.height()));
+            if (shown.pixel(x, y) != want)
+                return ::testing::AssertionFailure()
+                       << "pixel " << x << "," << y << " of " << shown.width() << "x"
+                       << shown.height() << " is " << qPrintable(QColor(shown.pixel(x, y)).name())
+                       << " not " << qPrintable(QColor(want).name());
+        }
+    return ::testing::AssertionSuccess();
+}
+
+class SpinnerControlTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qxbar::ccontrol::setManualClock(true);
+        qxbar::ccontrol::setMessageBoxHandler([this](const QString& text, const QString&, uint16_t) {
+            m_messages << text;
+            return 1;
+        });
+        m_form = std::make_unique<SmallForm>();
+        m_form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_form.get()));
+        ASSERT_TRUE(m_form->spnButtonSize->isLoaded());
+    }
+    void TearDown() override {
+        m_form.reset();
+        qxbar::ccontrol::setMessageBoxHandler({});
+    }
+    qxbar::SpinnerControl* spinner() const { return m_form->spnButtonSize; }
+
+    std::unique_ptr<SmallForm> m_form;
+    QStringList m_messages;
+};
+
+TEST_F(SpinnerControlTest, PressOnEachHalfReachesTheFormsHandlersAndRepeatsWhileHeld) {
+    const struct {
+        int y;
+        char event;
+        int buttonSize;
+    } cases[] = {{3, 'U', 44}, {12, 'U', 44}, {13, 'D', 36}, {22, 'D', 36}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.y);
+        m_form->events.clear();
+        m_form->ButtonSize = 40;
+        QTest::mousePress(spinner(), Qt::LeftButton, {}, QPoint(8, c.y));
+        EXPECT_EQ(m_form->events, QString(c.event));
+        qxbar::ccontrol::advanceClock(249);
+        EXPECT_EQ(m_form->events.size(), 1);
+        qxbar::ccontrol::advanceClock(1);
+        qxbar::ccontrol::advanceClock(200);
+        EXPECT_EQ(m_form->events, QString(4, c.event)); // 0, 250, 350, 450 ms
+        QTest::mouseRelease(spinner(), Qt::LeftButton, {}, QPoint(8, c.y));
+        qxbar::ccontrol::advanceClock(1000);
+        EXPECT_EQ(m_form->events.size(), 4);
+        EXPECT_EQ(m_form->ButtonSize, c.buttonSize);
+    }
+    EXPECT_TRUE(m_messages.isEmpty());
+}
+
+TEST_F(SpinnerControlTest, DoubleClickIsASecondPress) {
+    const QPoint at(8, 20);
+    auto doubleClick = [&] {
+        QMouseEvent event(QEvent::MouseButtonDblClick, at, spinner()->mapToGlobal(at),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(spinner(), &event);
+    };
+    // What Qt delivers for a real double click, and a double click that comes alone.
+    QTest::mousePress(spinner(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(spinner(), Qt::LeftButton, {}, at);
+    QTest::mousePress(spinner(), Qt::LeftButton, {}, at);
+    doubleClick();
+    QTest::mouseRelease(spinner(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(m_form->events, "DD");
+    doubleClick();
+    EXPECT_EQ(m_form->events, "DDD");
+    qxbar::ccontrol::advanceClock(250);
+    EXPECT_EQ(m_form->events, "DDDD") << "the lone double click holds like a press";
+    QTest::mouseRelease(spinner(), Qt::LeftButton, {}, at);
+}
+
+TEST_F(SpinnerControlTest, PressedHalfIsDrawnSunkenAndReleaseRestoresIt) {
+    QTest::mousePress(spinner(), Qt::LeftButton, {}, QPoint(8, 2));
+    EXPECT_TRUE(showsStretched(spinner(), libraryBitmap(SPIN_NAME_TOP)));
+    QTest::mouseRelease(spinner(), Qt::LeftButton, {}, QPoint(8, 2));
+    EXPECT_TRUE(showsStretched(spinner(), libraryBitmap(SPIN_NAME_NORMAL)));
+    QTest::mousePress(spinner(), Qt::LeftButton, {}, QPoint(8, 20));
+    EXPECT_TRUE(showsStretched(spinner(), libraryBitmap(SPIN_NAME_BOTTOM)));
+    QTest::mouseRelease(spinner(), Qt::LeftButton, {}, QPoint(8, 20));
+}
+
+TEST_F(SpinnerControlTest, PaintsTheWholePictureAtAnySize) {
+    for (const QSize size : {QSize(13, 19), QSize(26, 38), QSize(39, 57), QSize(20, 30)}) {
+        spinner()->resize(size);
+        EXPECT_TRUE(showsStretched(spinner(), libraryBitmap(SPIN_NAME_NORMAL)))
+            << size.width() << "x" << size.height();
+    }
+    // A host-supplied context gets the same picture.
+    spinner()->resize(26, 38);
+    QImage supplied(26, 38, QImage::Format_RGB32);
+    supplied.fill(Qt::red);
+    QPainter painter(&supplied);
+    spinner()->paintInto(painter);
+    painter.end();
+    EXPECT_EQ(supplied, spinner()->grab().toImage().convertToFormat(QImage::Format_RGB32));
+    // Nothing to draw is no failure either.
+    spinner()->resize(0, 0);
+    spinner()->repaint();
+    EXPECT_EQ(qxbar::ccontrol::liveGdiObjects(), 4); // three bitmaps and the stock one
+}
+
+TEST_F(SpinnerControlTest, KeysSpinWithTheTypematicRepeatAndOtherKeysGoToTheForm) {
+    spinner()->setFocus();
+    QTest::keyPress(spinner(), Qt::Key_Up);
+    EXPECT_TRUE(showsStretched(spinner(), libraryBitmap(SPIN_NAME_TOP)));
+    for (int i = 0; i < 3; ++i) {
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(spinner(), &repeat);
+        QKeyEvent repeatUp(QEvent::KeyRelease, Qt::Key_Up, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(spinner(), &repeatUp);
+    }
+    EXPECT_TRUE(showsStretched(spinner(), libraryBitmap(SPIN_NAME_TOP)));
+    QTest::keyRelease(spinner(), Qt::Key_Up);
+    EXPECT_TRUE(showsStretched(spinner(), libraryBitmap(SPIN_NAME_NORMAL)));
+    EXPECT_EQ(m_form->events, "UUUU");
+
+    m_form->events.clear();
+    QTest::keyClick(spinner(), Qt::Key_PageDown);
+    QTest::keyClick(spinner(), Qt::Key_Down);
+    QTest::keyClick(spinner(), Qt::Key_PageUp);
+    QTest::keyClick(spinner(), Qt::Key_Left);
+    QTest::keyClick(spinner(), Qt::Key_A);
+    EXPECT_EQ(m_form->events, "DDU");
+    qxbar::ccontrol::advanceClock(1000);
+    EXPECT_EQ(m_form->events, "DDU") << "keys use no timers";
+
+    // Escape passes through the control's default procedure to the dialog.
+    QTest::keyClick(spinner(), Qt::Key_Escape);
+    EXPECT_FALSE(m_form->isVisible());
+}
+
+TEST_F(SpinnerControlTest, HidingTheFormWhileHeldStopsTheRepeat) {
+    QTest::mousePress(spinner(), Qt::LeftButton, {}, QPoint(8, 2));
+    m_form->hide();
+    qxbar::ccontrol::advanceClock(1000);
+    EXPECT_EQ(m_form->events, "U");
+}
+
+TEST_F(SpinnerControlTest, ValueLivesInThePrivateData) {
+    EXPECT_EQ(spinner()->value(), 0);
+    spinner()->setValue(-12);
+    EXPECT_EQ(spinner()->value(), -12);
+    QTest::mouseClick(spinner(), Qt::LeftButton, {}, QPoint(8, 2));
+    EXPECT_EQ(spinner()->value(), -12) << "the control never changes its value";
+}
+
+TEST(SpinnerHost, LooksInTheControlPathFirstAndFindsTheBuiltLibrary) {
+    qputenv("QXBAR_CONTROL_PATH", "/nonexistent/one:/nonexistent/two");
+    const QStringList directories = qxbar::ccontrol::searchDirectories();
+    qunsetenv("QXBAR_CONTROL_PATH");
+    ASSERT_GE(directories.size(), 4);
+    EXPECT_EQ(directories[0], "/nonexistent/one");
+    EXPECT_EQ(directories[1], "/nonexistent/two");
+    EXPECT_EQ(directories[2], QCoreApplication::applicationDirPath());
+    EXPECT_TRUE(directories.contains(QStringLiteral(QXBAR_SPINNER_BUILD_DIR)));
+
+    ASSERT_NE(qxbar::ccontrol::loadControlClass("Spinner"), nullptr);
+    EXPECT_EQ(qxbar::ccontrol::loadedLibraryPath("spinner"),
+              QStringLiteral(QXBAR_SPINNER_BUILD_DIR "/libspinner.so"));
+    EXPECT_EQ(qxbar::ccontrol::loadControlClass("NoSuchControl"), nullptr);
+    qxbar::CustomControl unknown(QStringLiteral("NoSuchControl"));
+    EXPECT_FALSE(unknown.isLoaded());
+    unknown.resize(10, 10);
+    EXPECT_FALSE(unknown.grab().isNull());
+}
+
+TEST(SpinnerHost, ControlPathDirectoryWinsOverTheBuildDirectory) {
+    qxtest::TempHome home;
+    const QString copy = home.file("controls/libspinner.so");
+    QDir().mkpath(home.file("controls"));
+    ASSERT_TRUE(QFile::copy(QXBAR_SPINNER_BUILD_DIR "/libspinner.so", copy));
+    qxbar::ccontrol::unloadLibraries();
+    qputenv("QXBAR_CONTROL_PATH", home.file("controls").toUtf8());
+    const CCModel* model = qxbar::ccontrol::loadControlClass("Spinner");
+    qunsetenv("QXBAR_CONTROL_PATH");
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(qxbar::ccontrol::loadedLibraryPath("Spinner"), copy);
+    qxbar::ccontrol::unloadLibraries();
+}
+
+TEST(SpinnerHost, UnloadingCallsExitWhichDeletesTheBitmapsAndControlsGoInert) {
+    qxbar::ccontrol::setManualClock(true);
+    SmallForm form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QTest::mousePress(form.spnButtonSize, Qt::LeftButton, {}, QPoint(8, 2));
+    form.spnButtonSize->repaint();
+    EXPECT_GT(qxbar::ccontrol::liveGdiObjects(), 3);
+    qxbar::ccontrol::unloadLibraries();
+    EXPECT_EQ(qxbar::ccontrol::liveGdiObjects(), 1) << "only the host's stock bitmap is left";
+    EXPECT_FALSE(form.spnButtonSize->isLoaded());
+    qxbar::ccontrol::advanceClock(1000);
+    QTest::mouseRelease(form.spnButtonSize, Qt::LeftButton, {}, QPoint(8, 2));
+    form.spnButtonSize->repaint();
+    EXPECT_EQ(form.events, "U");
+    // A new control loads the library afresh.
+    qxbar::SpinnerControl again;
+    EXPECT_TRUE(again.isLoaded());
+}
+
+} // namespace
