@@ -1,0 +1,157 @@
+// Default applications of MIME types, from a desktop declared in a temporary XDG tree.
+#include "platform/association.h"
+
+#include "test_support.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace qxbar;
+
+namespace {
+
+// GIO reads the XDG directories once per process, so one sandbox serves every test. The
+// system's applications stay out (XDG_DATA_DIRS holds only its MIME database).
+struct Desktop {
+    qxtest::TempHome home;
+    QString record;
+    bool ready = false;
+
+    Desktop() {
+        const QString sys = home.file("sysdata");
+        QDir().mkpath(sys);
+        QFile::link("/usr/share/mime", sys + "/mime");
+        qputenv("XDG_DATA_DIRS", sys.toUtf8());
+        qputenv("XDG_CONFIG_DIRS", home.file("sysconfig").toUtf8());
+        const QString data = qEnvironmentVariable("XDG_DATA_HOME");
+        qxtest::writeFile(data + "/mime/packages/qxbar-test.xml", R"(<?xml version="1.0"?>
+<mime-info xmlns="http://www.freedesktop.org/standards/shared-mime-info">
+  <mime-type type="application/x-qxbar-test"><comment>test</comment><glob pattern="*.qxtest"/></mime-type>
+  <mime-type type="application/x-qxbar-orphan"><comment>orphan</comment><glob pattern="*.qxorphan"/></mime-type>
+  <mime-type type="application/x-qxbar-broken"><comment>broken</comment><glob pattern="*.qxbroken"/></mime-type>
+</mime-info>
+)");
+        ready = QProcess::execute("update-mime-database", {data + "/mime"}) == 0;
+        qxtest::writeFile(data + "/applications/qxbar-recorder.desktop",
+                          "[Desktop Entry]\nType=Application\nName=Recorder\nIcon=qx-icon\n"
+                          "Exec=" + qxtest::helperPath("recorder").toUtf8() +
+                              " --opened %f %c %i\n"
+                              "MimeType=application/x-qxbar-test;\n");
+        // A viewer that is there but no program: GIO lists it, starting it fails.
+        const QString broken = qxtest::writeFile(home.file("bin/qxbar-viewer"), "\x7f\x01\x02");
+        QFile::setPermissions(broken, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qxtest::writeFile(data + "/applications/qxbar-broken.desktop",
+                          "[Desktop Entry]\nType=Application\nName=Broken\nExec=" +
+                              broken.toUtf8() + " %U\nMimeType=application/x-qxbar-broken;\n");
+        qxtest::writeFile(qEnvironmentVariable("XDG_CONFIG_HOME") + "/mimeapps.list",
+                          "[Default Applications]\n"
+                          "application/x-qxbar-test=qxbar-recorder.desktop\n"
+                          "application/x-qxbar-broken=qxbar-broken.desktop\n");
+        record = home.file("record.jsonl");
+        qputenv("QXBAR_RECORD", record.toUtf8());
+    }
+};
+
+Desktop& desktop() {
+    static std::unique_ptr<Desktop> one = std::make_unique<Desktop>();
+    return *one;
+}
+
+QList<QJsonObject> waitForRecords(const QString& path, int count) {
+    QList<QJsonObject> records;
+    QDeadlineTimer deadline(10000);
+    for (;;) {
+        records.clear();
+        for (const QByteArray& line : qxtest::readFile(path).split('\n'))
+            if (!line.isEmpty())
+                records << QJsonDocument::fromJson(line).object();
+        if (records.size() >= count || deadline.hasExpired())
+            return records;
+        QTest::qWait(5);
+    }
+}
+
+} // namespace
+
+TEST(ExpandDesktopExec, ExpandsFieldCodesAndAlwaysPassesTheFile) {
+    const QString path = "/p/a b#.txt";
+    const QString uri = "file:///p/a%20b%23.txt";
+    struct {
+        const char* exec;
+        QString icon;
+        QStringList arguments; // empty: an error
+    } cases[] = {
+        {"prog %f", "", {"prog", path}},
+        {"prog %F", "", {"prog", path}},
+        {"prog %u", "", {"prog", uri}},
+        {"prog %U", "", {"prog", uri}},
+        {"prog --file=%f", "", {"prog", "--file=" + path}},
+        {"prog %i %c %k 100%%", "ic", {"prog", "--icon", "ic", "Name", "/d.desktop", "100%", path}},
+        {"prog %i", "", {"prog", path}},
+        {"prog %d %D %n %N %v %m x", "", {"prog", "x", path}},
+        {"prog", "", {"prog", path}},
+        {"\"/opt/my app/run\" \"a\\\\b\" %F", "", {"/opt/my app/run", "a\\b", path}},
+        {"prog $(id) `id` ;", "", {"prog", "$(id)", "`id`", ";", path}},
+        {"prog \"open", "", {}},
+        {"", "", {}},
+        {"%i", "", {}},
+    };
+    for (const auto& c : cases) {
+        const CommandSplit split =
+            ExpandDesktopExec(QString::fromUtf8(c.exec), path, "Name", c.icon, "/d.desktop");
+        EXPECT_EQ(split.ok(), !c.arguments.isEmpty()) << c.exec;
+        EXPECT_EQ(split.arguments, c.arguments) << c.exec;
+    }
+}
+
+TEST(OpenWithDefaultApplication, StartsTheDefaultApplicationInTheDirectory) {
+    ASSERT_TRUE(desktop().ready) << "update-mime-database failed";
+    const QString dir = desktop().home.file("docs dir");
+    qxtest::writeFile(dir + "/letter one.qxtest", "hello");
+    const OpenResult result = OpenWithDefaultApplication("letter one.qxtest", dir);
+    ASSERT_EQ(result.status, OpenResult::Started) << result.error;
+    EXPECT_EQ(result.contentType, "application/x-qxbar-test");
+    EXPECT_GT(result.pid, 0);
+    const QList<QJsonObject> records = waitForRecords(desktop().record, 1);
+    ASSERT_EQ(records.size(), 1);
+    QStringList argv;
+    for (const QJsonValue& v : records[0]["argv"].toArray())
+        argv << v.toString();
+    EXPECT_EQ(argv, (QStringList{qxtest::helperPath("recorder"), "--opened",
+                                 dir + "/letter one.qxtest", "Recorder", "--icon", "qx-icon"}));
+    EXPECT_EQ(records[0]["cwd"].toString(), dir);
+    EXPECT_EQ(records[0]["env"]["DESKTOP_STARTUP_ID"].toString().toUtf8(), result.startupId);
+    EXPECT_EQ(records[0]["fds"].toArray(), (QJsonArray{0, 1, 2}));
+    QTRY_COMPARE_WITH_TIMEOUT(UnreapedChildren(), 0, 10000);
+}
+
+TEST(OpenWithDefaultApplication, ReportsWhatStandsInTheWay) {
+    ASSERT_TRUE(desktop().ready);
+    const QString dir = desktop().home.path();
+    qxtest::writeFile(dir + "/lonely.qxorphan", "x");
+    qxtest::writeFile(dir + "/thing.qxbroken", "x");
+    struct {
+        QString document;
+        OpenResult::Status status;
+    } cases[] = {
+        {"lonely.qxorphan", OpenResult::NoAssociation},
+        {dir + "/lonely.qxorphan", OpenResult::NoAssociation},
+        {"missing.qxtest", OpenResult::NotFound},
+        {"", OpenResult::NotFound},
+        {"thing.qxbroken", OpenResult::Failed}, // its application cannot start
+    };
+    for (const auto& c : cases) {
+        const OpenResult result = OpenWithDefaultApplication(c.document, dir);
+        EXPECT_EQ(result.status, c.status) << c.document.toStdString();
+        EXPECT_EQ(result.pid, -1);
+    }
+    EXPECT_EQ(UnreapedChildren(), 0);
+}
