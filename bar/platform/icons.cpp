@@ -1,0 +1,362 @@
+#include "platform/icons.h"
+
+#include <glib.h>
+
+#include "platform/ico_reader.h"
+#include "platform/ne_reader.h"
+#include "platform/pe_reader.h"
+#include "platform/safe_file.h"
+#include "platform/wmf_reader.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace qxbar {
+
+namespace {
+
+constexpr int kIconSize = 32;
+// A desktop entry may name another; stop before a loop of them recurses.
+constexpr int kMaxIconHops = 4;
+
+Bytes asBytes(const QByteArray& data) {
+    return {reinterpret_cast<const std::uint8_t*>(data.constData()), std::size_t(data.size())};
+}
+
+QString lowerSuffix(const QString& file) {
+    const qsizetype slash = file.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = file.lastIndexOf(QLatin1Char('.'));
+    return dot > slash ? file.mid(dot + 1).toLower() : QString();
+}
+
+// Endings that name a file, never an icon theme name.
+bool isFileKindEnding(const QString& suffix) {
+    static const QStringList kinds = {
+        "exe", "dll", "ico", "icl", "cur", "bmp", "dib", "rle", "wmf", "emf", "png", "svg",
+        "svgz", "xpm", "jpg", "jpeg", "gif", "desktop", "txt", "ini", "com", "bat", "pif",
+        "cpl", "drv", "scr", "ocx", "vbx", "fon", "mod", "sh"};
+    return kinds.contains(suffix);
+}
+
+bool isBareIconName(const QString& file) {
+    if (file.isEmpty() || file.contains(QLatin1Char('/')) || file == "." || file == "..")
+        return false;
+    if (isFileKindEnding(lowerSuffix(file)))
+        return false;
+    return !QFileInfo::exists(file);
+}
+
+struct ImageRequest {
+    QByteArray forcedFormat;          // empty: decided by the content
+    QList<QByteArray> allowedFormats; // empty: any Qt reads
+    int maxSide = kMaxPictureSide;    // larger raster images are refused
+    QSize vectorSize;                 // vector images are drawn to fit this; invalid: their own size
+    int shrinkTo = 0;                 // raster images larger than this are scaled down to fit
+};
+
+QImage decodeImage(const QByteArray& data, const ImageRequest& request) {
+    QBuffer buffer;
+    buffer.setData(data);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return {};
+    QImageReader reader(&buffer, request.forcedFormat);
+    reader.setDecideFormatFromContent(request.forcedFormat.isEmpty());
+    const QByteArray format = reader.format().toLower();
+    if (format.isEmpty() ||
+        (!request.allowedFormats.isEmpty() && !request.allowedFormats.contains(format)))
+        return {};
+    const bool vector = format == "svg" || format == "svgz";
+    const QSize size = reader.size();
+    if (vector) {
+        QSize target = size.isValid() && !size.isEmpty() ? size : QSize(kIconSize, kIconSize);
+        if (request.vectorSize.isValid())
+            target = target.scaled(request.vectorSize, Qt::KeepAspectRatio);
+        else if (target.width() > request.maxSide || target.height() > request.maxSide)
+            target = target.scaled(request.maxSide, request.maxSide, Qt::KeepAspectRatio);
+        reader.setScaledSize(target.expandedTo(QSize(1, 1)));
+    } else if (size.isValid()) {
+        if (size.width() > request.maxSide || size.height() > request.maxSide)
+            return {};
+        if (request.shrinkTo > 0 &&
+            (size.width() > request.shrinkTo || size.height() > request.shrinkTo))
+            reader.setScaledSize(size.scaled(request.shrinkTo, request.shrinkTo, Qt::KeepAspectRatio)
+                                     .expandedTo(QSize(1, 1)));
+    }
+    QImage img = reader.read();
+    if (img.isNull() || img.width() > request.maxSide || img.height() > request.maxSide)
+        return {};
+    return img;
+}
+
+// An image file taken as a file holding one icon.
+QImage imageAsIcon(const QByteArray& data) {
+    ImageRequest request;
+    request.allowedFormats = {"png", "svg", "svgz", "xpm", "jpeg", "jpg"};
+    request.vectorSize = QSize(kIconSize, kIconSize);
+    request.shrinkTo = kMaxIconSide;
+    return decodeImage(data, request);
+}
+
+QImage imageFileAsIcon(const QString& path) {
+    QByteArray data;
+    return ReadRegularFile(path, data) ? imageAsIcon(data) : QImage();
+}
+
+QStringList dataDirs() {
+    QStringList dirs;
+    QString home = qEnvironmentVariable("XDG_DATA_HOME");
+    if (home.isEmpty())
+        home = QDir::homePath() + "/.local/share";
+    dirs << home;
+    QString system = qEnvironmentVariable("XDG_DATA_DIRS");
+    if (system.isEmpty())
+        system = "/usr/local/share:/usr/share";
+    for (const QString& d : system.split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        dirs << d;
+    dirs.removeDuplicates();
+    return dirs;
+}
+
+// How well a theme size directory ("32x32", "scalable", "48x48@2") suits 32x32: lower is better.
+int sizeDirRank(const QString& dir) {
+    if (dir == "scalable")
+        return 1;
+    const qsizetype x = dir.indexOf(QLatin1Char('x'));
+    bool ok = false;
+    const int side = dir.left(x).toInt(&ok);
+    if (x <= 0 || !ok)
+        return 100000;
+    if (dir.contains(QLatin1Char('@')))
+        return 50000 + std::abs(side - kIconSize);
+    if (side == kIconSize)
+        return 0;
+    // Larger sizes scale down better than smaller ones scale up.
+    return side > kIconSize ? 2 + (side - kIconSize) : 1000 + (kIconSize - side);
+}
+
+// Finds a theme icon file by hand, for when Qt's theme lookup finds nothing
+// (no platform theme, or a theme Qt does not know).
+QString findThemeIconFile(const QString& name) {
+    static const QStringList extensions = {".png", ".svg", ".xpm"};
+    QStringList bases;
+    bases << QDir::homePath() + "/.icons";
+    for (const QString& d : dataDirs())
+        bases << d + "/icons";
+    QStringList themes;
+    if (!QIcon::themeName().isEmpty())
+        themes << QIcon::themeName();
+    themes << "hicolor" << "Adwaita";
+    themes.removeDuplicates();
+    for (const QString& theme : themes) {
+        for (const QString& base : bases) {
+            QDir themeDir(base + "/" + theme);
+            if (!themeDir.exists())
+                continue;
+            QStringList sizes = themeDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+            std::stable_sort(sizes.begin(), sizes.end(), [](const QString& a, const QString& b) {
+                return sizeDirRank(a) < sizeDirRank(b);
+            });
+            for (const QString& size : sizes) {
+                QDir sizeDir(themeDir.filePath(size));
+                for (const QString& context : sizeDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+                    for (const QString& ext : extensions) {
+                        const QString path = sizeDir.filePath(context + "/" + name + ext);
+                        if (QFileInfo(path).isFile())
+                            return path;
+                    }
+            }
+        }
+    }
+    for (const QString& d : dataDirs())
+        for (const QString& ext : extensions) {
+            const QString path = d + "/pixmaps/" + name + ext;
+            if (QFileInfo(path).isFile())
+                return path;
+        }
+    return {};
+}
+
+QImage themeIcon(const QString& name) {
+    if (name.isEmpty() || name.contains(QLatin1Char('/')))
+        return {};
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        const QIcon icon = QIcon::fromTheme(name);
+        if (!icon.isNull()) {
+            const QPixmap pixmap = icon.pixmap(QSize(kIconSize, kIconSize), 1.0);
+            if (!pixmap.isNull())
+                return pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+        }
+    }
+    const QString path = findThemeIconFile(name);
+    return path.isEmpty() ? QImage() : imageFileAsIcon(path);
+}
+
+QString desktopEntryIcon(const QByteArray& data) {
+    QString value;
+    GKeyFile* keys = g_key_file_new();
+    if (g_key_file_load_from_data(keys, data.constData(), gsize(data.size()), G_KEY_FILE_NONE,
+                                  nullptr)) {
+        gchar* icon = g_key_file_get_locale_string(keys, G_KEY_FILE_DESKTOP_GROUP,
+                                                   G_KEY_FILE_DESKTOP_KEY_ICON, nullptr, nullptr);
+        if (icon) {
+            value = QString::fromUtf8(icon).trimmed();
+            g_free(icon);
+        }
+    }
+    g_key_file_free(keys);
+    return value;
+}
+
+QImage extract(const QString& file, int index, int hops, int* count);
+
+// Icon= of a desktop entry: an absolute path, or a theme name (with or
+// without an image ending, as some entries write it).
+QImage desktopIcon(const QByteArray& data, int hops) {
+    const QString value = desktopEntryIcon(data);
+    if (value.isEmpty())
+        return {};
+    if (QDir::isAbsolutePath(value)) {
+        int count = 0;
+        return extract(value, 0, hops + 1, &count);
+    }
+    if (value.contains(QLatin1Char('/')))
+        return {};
+    QString name = value;
+    const QString suffix = lowerSuffix(value);
+    if (suffix == "png" || suffix == "svg" || suffix == "xpm")
+        name.chop(suffix.size() + 1);
+    QImage img = themeIcon(name);
+    if (img.isNull() && name != value)
+        for (const QString& d : dataDirs())
+            if (QFileInfo(d + "/pixmaps/" + value).isFile()) {
+                img = imageFileAsIcon(d + "/pixmaps/" + value);
+                break;
+            }
+    return img;
+}
+
+// The single reader behind ExtractIcon and ExtractIconCount: sets *count to
+// the number of icons in file and returns icon number index (null when out of range).
+QImage extract(const QString& file, int index, int hops, int* count) {
+    *count = 0;
+    if (file.isEmpty() || hops > kMaxIconHops)
+        return {};
+    QImage single;
+    if (isBareIconName(file)) {
+        single = themeIcon(file);
+    } else {
+        QByteArray data;
+        if (!ReadRegularFile(file, data))
+            return {};
+        const Bytes bytes = asBytes(data);
+        if (LooksLikeIcoFile(bytes)) {
+            single = ReadIcoFile(bytes);
+        } else if (LooksLikePe(bytes) || LooksLikeNe(bytes)) {
+            ModuleIcons module;
+            if (!ReadPeIcons(bytes, module))
+                ReadNeIcons(bytes, module);
+            *count = int(module.groups.size());
+            return module.groupImage(index);
+        } else if (lowerSuffix(file) == "desktop") {
+            single = desktopIcon(data, hops);
+        } else {
+            single = imageAsIcon(data);
+        }
+    }
+    if (single.isNull())
+        return {};
+    *count = 1;
+    return index == 0 ? single : QImage();
+}
+
+// Qt shows an uncompressed bitmap that is cut short with its missing rows
+// blank; a cut file is a broken picture, so it is refused.
+bool bitmapIsWhole(Bytes bytes) {
+    const ByteReader r(bytes);
+    if (!r.startsWith(0, "BM"))
+        return true; // not ours to judge
+    const auto pixels = r.u32(10), infoSize = r.u32(14);
+    if (!pixels || !infoSize)
+        return false;
+    std::int64_t width = 0, height = 0;
+    std::uint32_t bpp = 0, compression = 0;
+    if (*infoSize == 12) {
+        const auto w = r.u16(18), h = r.u16(20), b = r.u16(24);
+        if (!w || !h || !b)
+            return false;
+        width = *w, height = *h, bpp = *b;
+    } else {
+        const auto w = r.i32(18), h = r.i32(22);
+        const auto b = r.u16(28);
+        const auto c = r.u32(30);
+        if (!w || !h || !b || !c)
+            return false;
+        width = *w, height = std::abs(std::int64_t(*h)), bpp = *b, compression = *c;
+    }
+    if (compression != 0 && compression != 3)
+        return true; // run-length data has no fixed size; Qt checks it as it decodes
+    if (width <= 0 || width > kMaxPictureSide || height > kMaxPictureSide || bpp == 0 || bpp > 32)
+        return false;
+    const std::uint64_t stride = ((std::uint64_t(width) * bpp + 31) / 32) * 4;
+    return r.has(*pixels, stride * std::uint64_t(height));
+}
+
+} // namespace
+
+int IconCountInBytes(Bytes bytes) {
+    if (LooksLikeIcoFile(bytes))
+        return ReadIcoFile(bytes).isNull() ? 0 : 1;
+    ModuleIcons module;
+    if (ReadPeIcons(bytes, module) || ReadNeIcons(bytes, module))
+        return int(module.groups.size());
+    return 0;
+}
+
+QImage IconFromBytes(Bytes bytes, int index) {
+    if (index < 0)
+        return {};
+    if (LooksLikeIcoFile(bytes))
+        return index == 0 ? ReadIcoFile(bytes) : QImage();
+    ModuleIcons module;
+    if (ReadPeIcons(bytes, module) || ReadNeIcons(bytes, module))
+        return module.groupImage(index);
+    return {};
+}
+
+int ExtractIconCount(const QString& file) {
+    int count = 0;
+    extract(file, -1, 0, &count); // -1: count only, decode nothing that need not be
+    return count;
+}
+
+QImage ExtractIcon(const QString& file, int index) {
+    int count = 0;
+    return extract(file, index, 0, &count);
+}
+
+QImage LoadPictureFile(const QString& file) {
+    QByteArray data;
+    if (!ReadRegularFile(file, data))
+        return {};
+    const Bytes bytes = asBytes(data);
+    if (LooksLikeWmf(bytes))
+        return RenderWmf(bytes);
+    if (!bitmapIsWhole(bytes))
+        return {};
+    ImageRequest request;
+    // .rle is a bitmap with run-length compression; Qt's BMP reader takes it once told.
+    if (lowerSuffix(file) == "rle")
+        request.forcedFormat = "bmp";
+    return decodeImage(data, request);
+}
+
+} // namespace qxbar

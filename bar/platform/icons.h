@@ -1,0 +1,37 @@
+// Icons and pictures from files: icon files, programs and libraries, images, theme names, desktop entries.
+#pragma once
+
+#include "platform/byte_reader.h"
+
+#include <QImage>
+#include <QString>
+
+namespace qxbar {
+
+// Largest side of a picture file taken in (bitmaps, PNG, JPEG ...); a larger one is refused.
+inline constexpr int kMaxPictureSide = 8192;
+
+// The number of icons in file, what ExtractIcon answers for icon number -1:
+// 1 for an .ico file, an image file (PNG, SVG, XPM, JPEG), an icon theme name
+// or a desktop entry whose Icon= resolves; the number of icon groups of a
+// program or library; 0 for anything else, a missing file included.
+int ExtractIconCount(const QString& file);
+
+// Icon number index (from 0) of file at its best for 32x32. file is a path, or
+// a bare icon name ("utilities-terminal": no "/", no ending of a known file
+// kind, no such file) looked up in the icon theme. Null when the file holds no
+// icon with that number or is no icon container. Never blocks: FIFOs, devices
+// and directories give null at once, as do files over 16 MiB.
+QImage ExtractIcon(const QString& file, int index);
+
+// A picture file as it is: a bitmap (.rle is a bitmap with RLE compression),
+// a metafile, or a PNG, SVG, XPM, JPEG or other image Qt reads. Null on failure,
+// with the same guards as ExtractIcon.
+QImage LoadPictureFile(const QString& file);
+
+// The icon readers over bytes already in memory (.ico, PE and NE), for callers
+// that hold the data and for the fuzzers: the count and icon number index.
+int IconCountInBytes(Bytes bytes);
+QImage IconFromBytes(Bytes bytes, int index);
+
+} // namespace qxbar

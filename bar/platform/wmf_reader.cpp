@@ -1,0 +1,93 @@
+#include "platform/wmf_reader.h"
+
+#include <QByteArray>
+
+#include <cmath>
+#include <mutex>
+
+extern "C" {
+#include <libwmf/api.h>
+#include <libwmf/gd.h>
+}
+
+namespace qxbar {
+
+bool LooksLikeWmf(Bytes bytes) {
+    const ByteReader r(bytes);
+    if (r.u32(0) == 0x9AC6CDD7u)
+        return true;
+    // Standard header: type 1 (memory) or 2 (disk), header size 9 words, version 0x100/0x300.
+    const auto type = r.u16(0), words = r.u16(2), version = r.u16(4);
+    return type && words && version && (*type == 1 || *type == 2) && *words == 9 &&
+           (*version == 0x100 || *version == 0x300);
+}
+
+namespace {
+
+// Collects libwmf's PNG output.
+int collectPng(void* context, char* buffer, int length) {
+    if (length > 0)
+        static_cast<QByteArray*>(context)->append(buffer, length);
+    return length;
+}
+
+} // namespace
+
+QImage RenderWmf(Bytes bytes) {
+    if (bytes.empty() || bytes.size() > std::size_t(std::numeric_limits<long>::max()))
+        return {};
+    // libwmf keeps state that is not safe to share between threads.
+    static std::mutex lock;
+    std::lock_guard guard(lock);
+
+    wmfAPI_Options options{};
+    options.function = wmf_gd_function;
+    wmfAPI* api = nullptr;
+    const unsigned long flags = WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR |
+                                WMF_OPT_NO_DEBUG;
+    if (wmf_api_create(&api, flags, &options) != wmf_E_None) {
+        if (api)
+            wmf_api_destroy(api);
+        return {};
+    }
+    auto* gd = WMF_GD_GetData(api);
+    if (!(gd->flags & WMF_GD_SUPPORTS_PNG)) {
+        wmf_api_destroy(api);
+        return {};
+    }
+    // The device hands out a raw image only with no way to free it, so it
+    // encodes a PNG into our buffer instead and destroys its own image.
+    QByteArray png;
+    gd->type = wmf_gd_png;
+    gd->flags |= WMF_GD_OUTPUT_MEMORY | WMF_GD_OWN_BUFFER;
+    gd->sink.context = &png;
+    gd->sink.function = collectPng;
+
+    // wmf_mem_open wants a writable buffer; it only reads from it.
+    QByteArray copy(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    wmfD_Rect bbox{};
+    unsigned int width = 0, height = 0;
+    bool played = false;
+    if (wmf_mem_open(api, reinterpret_cast<unsigned char*>(copy.data()), long(copy.size())) ==
+        wmf_E_None) {
+        if (wmf_scan(api, 0, &bbox) == wmf_E_None &&
+            wmf_display_size(api, &width, &height, 96, 96) == wmf_E_None && width > 0 &&
+            height > 0) {
+            double scale = 1.0;
+            if (width > unsigned(kMaxMetafileSide) || height > unsigned(kMaxMetafileSide))
+                scale = double(kMaxMetafileSide) / double(std::max(width, height));
+            gd->width = std::max(1u, unsigned(std::lround(width * scale)));
+            gd->height = std::max(1u, unsigned(std::lround(height * scale)));
+            gd->bbox = bbox;
+            played = wmf_play(api, 0, &bbox) == wmf_E_None;
+        }
+        wmf_mem_close(api);
+    }
+    wmf_api_destroy(api);
+    if (!played || png.isEmpty())
+        return {};
+    QImage img = QImage::fromData(png, "PNG");
+    return img.isNull() ? img : img.convertToFormat(QImage::Format_ARGB32);
+}
+
+} // namespace qxbar
