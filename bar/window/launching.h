@@ -17,4 +17,24 @@ bool StartAsShell();
 void RunWinIniList(const QString& key, int windowStyle);
 void RunStartupGroup();
 
+// The outcome of starting a command line as a program.
+struct ProgramStart {
+    qint64 pid = -1;
+    int error = 0;            // errno of the failure
+    bool notAProgram = false; // missing, or a file that is no program: a document may be meant
+    QString message;          // why it failed, for the user
+    bool ok() const { return pid > 0; }
+};
+
+// Starts commandLine as a program (never a document) in the current directory, with its
+// window minimised (2), maximised (3) or normal (anything else) once it maps.
+ProgramStart StartProgram(const QString& commandLine, int windowStyle);
+// Window style of a run mode: Minimized and Maximized keep theirs, all else is Normal.
+int WindowStyleFor(int runMode);
+// The bar's own command line after the program name ("/I other.ini" ...).
+QString OwnCommandLine();
+// True when a system.ini shell= value names this program: its directory empty or the
+// program's, and the name up to its first '.' the program's name, ignoring case.
+bool IsShellEntry(const QString& shell);
+
 } // namespace qxbar

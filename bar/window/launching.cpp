@@ -1,0 +1,219 @@
+// Starting what an action names: programs, documents, the file viewer; the shell duties.
+#include "window/launching.h"
+
+#include "platform/association.h"
+#include "platform/instance.h"
+#include "platform/launched_windows.h"
+#include "platform/process.h"
+#include "platform/profile.h"
+#include "platform/program.h"
+#include "startup/command_words.h"
+#include "window/frm_bar.h"
+#include "window/shared_routines.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <array>
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace qxbar {
+
+namespace {
+
+// The last few launches, so that a placement finds the startup id of its pid.
+struct RecentLaunch {
+    qint64 pid = -1;
+    QByteArray startupId;
+};
+std::array<RecentLaunch, 8> g_recent;
+std::size_t g_recentNext = 0;
+
+void remember(qint64 pid, const QByteArray& startupId) {
+    g_recent[g_recentNext++ % g_recent.size()] = {pid, startupId};
+}
+
+QByteArray startupIdOf(qint64 pid) {
+    for (const RecentLaunch& launch : g_recent)
+        if (launch.pid == pid)
+            return launch.startupId;
+    return QByteArray();
+}
+
+// True for a regular file that nobody may execute: a document, not a broken program.
+bool isPlainDocument(const QString& path) {
+    struct stat st;
+    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0 &&
+           S_ISREG(st.st_mode) && (st.st_mode & 0111) == 0;
+}
+
+} // namespace
+
+int WindowStyleFor(int runMode) {
+    return runMode == RunMinimized || runMode == RunMaximized ? runMode : RunNormal;
+}
+
+ProgramStart StartProgram(const QString& commandLine, int windowStyle) {
+    ProgramStart start;
+    const CommandSplit split = SplitCommandLine(commandLine);
+    if (!split.ok()) {
+        start.message = split.error;
+        return start;
+    }
+    if (split.arguments.isEmpty()) {
+        start.error = ENOENT;
+        start.notAProgram = true;
+        return start;
+    }
+    const ProgramLookup program = FindProgram(split.arguments.first(), QDir::currentPath());
+    SpawnResult spawned;
+    SpawnRequest request;
+    if (program.ok()) {
+        request.program = program.path;
+        request.arguments = split.arguments;
+        request.startupId = NewStartupId(split.arguments.first());
+        spawned = SpawnDetached(request);
+    } else {
+        spawned.error = program.error;
+    }
+    start.error = spawned.error;
+    if (spawned.ok()) {
+        start.pid = spawned.pid;
+        remember(spawned.pid, request.startupId);
+        WatchLaunchedWindow({spawned.pid, request.startupId, windowStyle, false, QRect()});
+        return start;
+    }
+    const QString named = program.ok() ? program.path
+                                       : QDir::current().absoluteFilePath(split.arguments.first());
+    if (QFileInfo(named).isDir())
+        start.error = EISDIR; // clearer than the EACCES or ENOENT that exec and PATH give
+    // Windows reported a document or a missing file differently from a broken program;
+    // these are the errors that say "this is no program".
+    start.notAProgram = start.error == ENOENT || start.error == ENOEXEC ||
+                        (start.error == EACCES && isPlainDocument(named));
+    start.message = ErrorText(start.error);
+    return start;
+}
+
+// The document a command line names: the whole text when such a file exists (its name
+// may hold blanks), else the one argument of a quoted name.
+static QString documentOf(const QString& commandLine) {
+    if (QFileInfo::exists(commandLine))
+        return commandLine;
+    const CommandSplit split = SplitCommandLine(commandLine);
+    return split.ok() && split.arguments.size() == 1 ? split.arguments.first() : commandLine;
+}
+
+QString LaunchAction(const ButtonAction& action) {
+    if (action.CommandLine.isEmpty())
+        return QStringLiteral("No file specified");
+    const int style = WindowStyleFor(action.RunMode);
+    const QString remembered = QDir::currentPath();
+    if (!QDir::setCurrent(action.StartDir))
+        QDir::setCurrent(remembered);
+
+    const ProgramStart start = StartProgram(action.CommandLine, style);
+    if (start.ok()) {
+        if (action.RunMode == RunCustom)
+            PlaceLaunchedWindow(start.pid, action.X, action.Y, action.Width, action.Height);
+        return QString();
+    }
+
+    const QString document = documentOf(action.CommandLine);
+    const OpenResult opened = OpenWithDefaultApplication(document, QDir::currentPath());
+    if (opened.status == OpenResult::Started) {
+        remember(opened.pid, opened.startupId);
+        WatchLaunchedWindow({opened.pid, opened.startupId, style, false, QRect()});
+        if (action.RunMode == RunCustom)
+            PlaceLaunchedWindow(opened.pid, action.X, action.Y, action.Width, action.Height);
+        return QString();
+    }
+    if (!start.notAProgram)
+        return start.message;
+    if (!FileExists(document))
+        return QStringLiteral("Could Not Find File");
+    if (!config().UseViewer)
+        return QStringLiteral("No Association Exists for The Selected File");
+
+    const ButtonAction& viewer = config().ViewerAction;
+    // The document stays one argument however many blanks its name holds.
+    const ProgramStart viewed =
+        viewer.CommandLine.trimmed().isEmpty()
+            ? ProgramStart()
+            : StartProgram(viewer.CommandLine + u' ' + QuoteArgument(document),
+                           WindowStyleFor(viewer.RunMode));
+    if (!viewed.ok())
+        return QStringLiteral("Couldn't start file with default file viewer.");
+    if (viewer.RunMode == RunCustom)
+        PlaceLaunchedWindow(viewed.pid, viewer.X, viewer.Y, viewer.Width, viewer.Height);
+    return QString();
+}
+
+void PlaceLaunchedWindow(qint64 instance, int x, int y, int width, int height) {
+    WatchLaunchedWindow({instance, startupIdOf(instance), RunNormal, true,
+                         QRect(x, y, width, height)});
+}
+
+QString OwnCommandLine() {
+    if (const frmBar* w = BarWindow())
+        return w->CommandLine();
+    return QCoreApplication::arguments().mid(1).join(u' ');
+}
+
+bool IsShellEntry(const QString& shell) {
+    QString dir, file;
+    SplitPath(shell, dir, file);
+    const QString base = file.section(u'.', 0, 0);
+    const QString exeBase = QFileInfo(ProgramExeName()).completeBaseName();
+    // Windows compared the directory ignoring case; a Linux path names one file only.
+    return (dir.isEmpty() || dir == ProgramDirectory()) && !base.isEmpty() &&
+           base.compare(exeBase, Qt::CaseInsensitive) == 0;
+}
+
+bool StartAsShell() {
+    const QString shell =
+        GetPrivateProfileString("boot", "shell", QString(""), 250, WindowsIniPath("system.ini"));
+    if (!IsShellEntry(shell) || AnotherInstanceRunning())
+        return false;
+    // "/I name" is the bar's own option, never a program; anything else is started.
+    const QString own = OwnCommandLine().trimmed();
+    if (!own.isEmpty() && !own.startsWith(QLatin1String("/I"), Qt::CaseInsensitive))
+        StartProgram(own, RunNormal);
+    RunWinIniList("load", RunMinimized);
+    RunWinIniList("run", RunNormal);
+    RunStartupGroup();
+    return true;
+}
+
+void RunWinIniList(const QString& key, int windowStyle) {
+    const QString value = GetProfileString("windows", key, QString(""), 250);
+    if (value.isEmpty())
+        return;
+    QStringList pieces;
+    SplitString(value, " ", 0, pieces);
+    for (const QString& piece : std::as_const(pieces))
+        if (!StartProgram(piece, windowStyle).ok())
+            break; // the first piece that cannot start ends its list
+}
+
+void RunStartupGroup() {
+    const QString group = GetIniString("Options", "StartupGroup");
+    if (group.isEmpty() || group.toUpper() == QLatin1String("NONE"))
+        return;
+    const QString keys = GetPrivateProfileString("Startup", QString(), QString(""), 250,
+                                                 config().IniPath);
+    if (keys.isEmpty())
+        return;
+    QStringList names;
+    SplitString(keys, QString(QChar(0)), 0, names);
+    for (const QString& name : std::as_const(names)) {
+        ButtonAction action; // the empty last piece stays the empty action, which runs nothing
+        if (!name.isEmpty())
+            ParseButtonAction(GetIniString("Startup", name), action);
+        RunButtonAction(action); // the messages are not shown
+    }
+}
+
+} // namespace qxbar
