@@ -1,0 +1,61 @@
+// Configuration load of 100 buttons with all nine actions and an icon each.
+//   load_bench DIR  (writes DIR/qxbar.ini and icons; prints median ms and parses per load)
+#include "platform/profile.h"
+#include "platform/messagebox.h"
+#include "platform/program.h"
+#include "startup/configuration.h"
+#include "window/frm_bar.h"
+#include "window/shared_routines.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
+    QDir().mkpath(dir);
+    QImage icon(32, 32, QImage::Format_ARGB32);
+    icon.fill(QColor(0, 128, 255));
+    icon.save(dir + "/icon.png");
+    QByteArray text = "[Options]\r\nNum_Buttons=100\r\nUse_HotKey=NO\r\n";
+    for (int b = 0; b < 100; ++b) {
+        text += "[" + qxbar::ButtonSection(b).toUtf8() + "]\r\nIcon=" + (dir + "/icon.png").toUtf8() + ",0\r\n";
+        for (const char* key : {"Left", "Right", "Middle", "Shift-Left", "Shift-Right",
+                                "Shift-Middle", "Alt-Left", "Alt-Right", "Alt-Middle"})
+            text += QByteArray(key) + "=Prog " + QByteArray::number(b) + ",prog --n " +
+                    QByteArray::number(b) + ",/tmp,NORMAL\r\n";
+    }
+    QFile f(dir + "/qxbar.ini");
+    f.open(QIODevice::WriteOnly);
+    f.write(text);
+    f.close();
+    qxbar::OverrideProgramPath(dir + "/qxbar");
+    qxbar::SetMessageHandler([](const QString&, int, const QString&) { return 1; });
+    qxbar::frmBar window({});
+    std::vector<double> times;
+    int parses = 0;
+    for (int i = 0; i < 15; ++i) {
+        // Touch the file so every load starts from a cold cache, as a real start does.
+        f.open(QIODevice::Append);
+        f.write(" ");
+        f.close();
+        const int before = qxbar::ProfileParseCount();
+        QElapsedTimer t;
+        t.start();
+        qxbar::LoadConfiguration("", qxbar::bar().ButtonsShown);
+        times.push_back(t.nsecsElapsed() / 1e6);
+        parses = qxbar::ProfileParseCount() - before;
+    }
+    std::sort(times.begin(), times.end());
+    printf("LoadConfiguration 100 buttons x 9 actions + icon: median %.2f ms (min %.2f, max %.2f), "
+           "%d parse(s) per load, %d buttons shown\n",
+           times[times.size() / 2], times.front(), times.back(), parses, int(qxbar::bar().ButtonsShown));
+    return 0;
+}

@@ -1,0 +1,103 @@
+// Starts a program and reports how long until its window maps and until a pixel of it
+// shows an expected colour: "map_ms icon_ms pid". Used by the start-up benchmark.
+//   map_watch TITLE X Y RRGGBB -- program args...
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <poll.h>
+#include <set>
+#include <signal.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+static double nowMs() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+static std::string windowName(xcb_connection_t* c, xcb_window_t w) {
+    auto cookie = xcb_get_property(c, 0, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256);
+    xcb_get_property_reply_t* r = xcb_get_property_reply(c, cookie, nullptr);
+    std::string name;
+    if (r) {
+        name.assign(static_cast<const char*>(xcb_get_property_value(r)),
+                    size_t(xcb_get_property_value_length(r)));
+        free(r);
+    }
+    return name;
+}
+
+static uint32_t rootPixel(xcb_connection_t* c, xcb_window_t root, int x, int y) {
+    auto cookie = xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, int16_t(x), int16_t(y), 1, 1, ~0u);
+    xcb_get_image_reply_t* r = xcb_get_image_reply(c, cookie, nullptr);
+    uint32_t pixel = 0xffffffff;
+    if (r && xcb_get_image_data_length(r) >= 4)
+        memcpy(&pixel, xcb_get_image_data(r), 4);
+    free(r);
+    return pixel & 0xffffff;
+}
+
+int main(int argc, char** argv) {
+    if (argc < 7 || strcmp(argv[5], "--") != 0) {
+        fprintf(stderr, "usage: map_watch TITLE X Y RRGGBB -- program args...\n");
+        return 2;
+    }
+    const std::string title = argv[1];
+    const int px = atoi(argv[2]), py = atoi(argv[3]);
+    const uint32_t colour = uint32_t(strtoul(argv[4], nullptr, 16));
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c))
+        return 2;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(c);
+
+    pid_t pid;
+    const double start = nowMs();
+    if (posix_spawnp(&pid, argv[6], nullptr, nullptr, argv + 6, environ) != 0)
+        return 2;
+    double mapped = -1, visible = -1;
+    std::set<xcb_window_t> watched;
+    while (nowMs() - start < 20000 && visible < 0) {
+        if (mapped >= 0) {
+            if (rootPixel(c, root, px, py) == colour)
+                visible = nowMs() - start;
+            else
+                usleep(200);
+            continue;
+        }
+        pollfd pfd{xcb_get_file_descriptor(c), POLLIN, 0};
+        poll(&pfd, 1, 100);
+        while (xcb_generic_event_t* ev = xcb_poll_for_event(c)) {
+            const uint8_t type = ev->response_type & 0x7f;
+            if (type == XCB_CREATE_NOTIFY) {
+                auto* cn = reinterpret_cast<xcb_create_notify_event_t*>(ev);
+                const uint32_t m = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+                xcb_change_window_attributes(c, cn->window, XCB_CW_EVENT_MASK, &m);
+                watched.insert(cn->window);
+                xcb_flush(c);
+            } else if (type == XCB_MAP_NOTIFY) {
+                auto* mn = reinterpret_cast<xcb_map_notify_event_t*>(ev);
+                if (mapped < 0 && watched.count(mn->window) && windowName(c, mn->window) == title)
+                    mapped = nowMs() - start;
+            }
+            free(ev);
+        }
+    }
+    printf("%.2f %.2f %d\n", mapped, visible, int(pid));
+    fflush(stdout);
+    if (getenv("MAP_WATCH_KEEP") == nullptr) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
+    xcb_disconnect(c);
+    return mapped >= 0 && visible >= 0 ? 0 : 1;
+}
