@@ -120,8 +120,8 @@ typedef struct CCBitmap {
 
 /* ---- The control model, handed to the host once at registration. ---- */
 
-typedef int32_t (*CCControlProc)(CCHCTL control, CCHWND window, uint16_t message, uint16_t wordParam,
-                                 int32_t longParam);
+typedef int32_t (*CCControlProc)(CCHCTL control, CCHWND window, uint16_t message,
+                                 uint16_t wordParam, int32_t longParam);
 
 /* Standard property codes (the one's complement of the host's standard property number). */
 enum {

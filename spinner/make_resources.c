@@ -11,16 +11,34 @@
 enum { BLACK = 0, LIGHT_GREY = 7, DARK_GREY = 8, WHITE = 15 };
 
 static const uint8_t kPalette[16][3] = {
-    {0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0}, {0, 0, 128},   {128, 0, 128},
-    {0, 128, 128},   {192, 192, 192}, {128, 128, 128}, {255, 0, 0}, {0, 255, 0}, {255, 255, 0},
-    {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+    {0, 0, 0},     {128, 0, 0},     {0, 128, 0},     {128, 128, 0},  {0, 0, 128}, {128, 0, 128},
+    {0, 128, 128}, {192, 192, 192}, {128, 128, 128}, {255, 0, 0},    {0, 255, 0}, {255, 255, 0},
+    {0, 0, 255},   {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
 
 /* Both buttons raised: K black, W white, D dark grey, L light grey. */
+/* clang-format off */
 static const char* const kNormalArt[SPIN_BITMAP_HEIGHT] = {
-    "KKKKKKKKKKKKK", "KWWWWWWWWWWDK", "KWLLLLLLLLLDK", "KWLLLLKLLLLDK", "KWLLLKKKLLLDK",
-    "KWLLKKKKKLLDK", "KWLKKKKKKKLDK", "KWLLLLLLLLLDK", "KDDDDDDDDDDDK", "KKKKKKKKKKKKK",
-    "KWWWWWWWWWWDK", "KWLLLLLLLLLDK", "KWLKKKKKKKLDK", "KWLLKKKKKLLDK", "KWLLLKKKLLLDK",
-    "KWLLLLKLLLLDK", "KWLLLLLLLLLDK", "KDDDDDDDDDDDK", "KKKKKKKKKKKKK"};
+    "KKKKKKKKKKKKK",
+    "KWWWWWWWWWWDK",
+    "KWLLLLLLLLLDK",
+    "KWLLLLKLLLLDK",
+    "KWLLLKKKLLLDK",
+    "KWLLKKKKKLLDK",
+    "KWLKKKKKKKLDK",
+    "KWLLLLLLLLLDK",
+    "KDDDDDDDDDDDK",
+    "KKKKKKKKKKKKK",
+    "KWWWWWWWWWWDK",
+    "KWLLLLLLLLLDK",
+    "KWLKKKKKKKLDK",
+    "KWLLKKKKKLLDK",
+    "KWLLLKKKLLLDK",
+    "KWLLLLKLLLLDK",
+    "KWLLLLLLLLLDK",
+    "KDDDDDDDDDDDK",
+    "KKKKKKKKKKKKK",
+};
+/* clang-format on */
 
 enum { MAX_SIDE = 28 };
 
@@ -97,8 +115,8 @@ static Picture ToolboxPicture(int width, int height, FrameKind kind) {
     if (kind == FRAME_MONO)
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
-                p.pixels[y][x] = p.pixels[y][x] == LIGHT_GREY || p.pixels[y][x] == WHITE ? WHITE
-                                                                                        : BLACK;
+                p.pixels[y][x] =
+                    p.pixels[y][x] == LIGHT_GREY || p.pixels[y][x] == WHITE ? WHITE : BLACK;
     return p;
 }
 

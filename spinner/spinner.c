@@ -32,36 +32,37 @@ static const CCPropertyInfo kValueProperty = {
     "Value", 0x00412A02u, (uint8_t)offsetof(SpinnerData, Value), 0, 0, NULL, 0};
 
 static const CCPropertyEntry kProperties[] = {
-    {CC_PROP_CTLNAME, NULL},  {CC_PROP_INDEX, NULL},        {CC_PROP_PARENT, NULL},
-    {CC_PROP_BACKCOLOR, NULL}, {CC_PROP_LEFT, NULL},        {CC_PROP_TOP, NULL},
-    {CC_PROP_WIDTH, NULL},    {CC_PROP_HEIGHT, NULL},       {CC_PROP_ENABLED, NULL},
-    {CC_PROP_VISIBLE, NULL},  {CC_PROP_MOUSEPOINTER, NULL}, {CC_PROP_TABINDEX, NULL},
-    {CC_PROP_TABSTOP, NULL},  {CC_PROP_TAG, NULL},          {0, &kValueProperty},
-    {0, NULL}};
+    {CC_PROP_CTLNAME, NULL},      {CC_PROP_INDEX, NULL},
+    {CC_PROP_PARENT, NULL},       {CC_PROP_BACKCOLOR, NULL},
+    {CC_PROP_LEFT, NULL},         {CC_PROP_TOP, NULL},
+    {CC_PROP_WIDTH, NULL},        {CC_PROP_HEIGHT, NULL},
+    {CC_PROP_ENABLED, NULL},      {CC_PROP_VISIBLE, NULL},
+    {CC_PROP_MOUSEPOINTER, NULL}, {CC_PROP_TABINDEX, NULL},
+    {CC_PROP_TABSTOP, NULL},      {CC_PROP_TAG, NULL},
+    {0, &kValueProperty},         {0, NULL}};
 
 static const CCEventInfo kSpinDownEvent = {"SpinDown", 0, 0, NULL, NULL, 0};
 static const CCEventInfo kSpinUpEvent = {"SpinUp", 0, 0, NULL, NULL, 0};
 
-static const CCEventEntry kEvents[] = {
-    {CC_EVENT_GOTFOCUS, NULL}, {CC_EVENT_KEYDOWN, NULL},   {CC_EVENT_KEYPRESS, NULL},
-    {CC_EVENT_KEYUP, NULL},    {CC_EVENT_LOSTFOCUS, NULL}, {0, &kSpinDownEvent},
-    {0, &kSpinUpEvent},        {0, NULL}};
+static const CCEventEntry kEvents[] = {{CC_EVENT_GOTFOCUS, NULL},  {CC_EVENT_KEYDOWN, NULL},
+                                       {CC_EVENT_KEYPRESS, NULL},  {CC_EVENT_KEYUP, NULL},
+                                       {CC_EVENT_LOSTFOCUS, NULL}, {0, &kSpinDownEvent},
+                                       {0, &kSpinUpEvent},         {0, NULL}};
 
-static const CCModel kModel = {
-    CC_MODEL_VERSION,
-    CC_MODEL_ARROW_KEYS | CC_MODEL_FOCUS,
-    SPINCTLPROC,
-    CC_CS_VREDRAW | CC_CS_HREDRAW,
-    CC_WS_CHILD,
-    sizeof(SpinnerData),
-    SPIN_TOOLBOX_BITMAP_UP,
-    "Spinner",
-    "Spinner",
-    NULL,
-    kProperties,
-    kEvents,
-    0,
-    EVENT_SPINDOWN};
+static const CCModel kModel = {CC_MODEL_VERSION,
+                               CC_MODEL_ARROW_KEYS | CC_MODEL_FOCUS,
+                               SPINCTLPROC,
+                               CC_CS_VREDRAW | CC_CS_HREDRAW,
+                               CC_WS_CHILD,
+                               sizeof(SpinnerData),
+                               SPIN_TOOLBOX_BITMAP_UP,
+                               "Spinner",
+                               "Spinner",
+                               NULL,
+                               kProperties,
+                               kEvents,
+                               0,
+                               EVENT_SPINDOWN};
 
 /* ---- The host's services ---- */
 
@@ -93,7 +94,9 @@ static void FireForHalf(CCHCTL control, uint16_t pressedHalf) {
         FireEvent(control, EVENT_SPINUP);
 }
 
-static void Report(const char* text) { s_host->ops.MessageBox(s_host->context, 0, text, kTitle, 0); }
+static void Report(const char* text) {
+    s_host->ops.MessageBox(s_host->context, 0, text, kTitle, 0);
+}
 
 /* ---- Painting ---- */
 

@@ -45,7 +45,9 @@ int32_t makeLong(int low, int high) {
                                 static_cast<uint16_t>(low));
 }
 
-int16_t clamp16(int value) { return static_cast<int16_t>(std::clamp(value, -32768, 32767)); }
+int16_t clamp16(int value) {
+    return static_cast<int16_t>(std::clamp(value, -32768, 32767));
+}
 
 // Which library provides which control class: the program's list of custom controls.
 struct ControlLibraryName {
@@ -65,9 +67,9 @@ struct Library {
 
 struct GdiObject {
     enum class Kind { Bitmap, DeviceContext } kind = Kind::Bitmap;
-    QImage image;                  // a bitmap's pixels
-    QPainter* painter = nullptr;   // a window or supplied context draws here
-    bool memory = false;           // a memory context draws into its selected bitmap
+    QImage image;                // a bitmap's pixels
+    QPainter* painter = nullptr; // a window or supplied context draws here
+    bool memory = false;         // a memory context draws into its selected bitmap
     CCHGDIOBJ selected = 0;
 };
 
@@ -84,7 +86,7 @@ struct Timer {
 
 // The one host of the process: the table the libraries call, and everything it hands out.
 class CustomControlHost {
-public:
+  public:
     static CustomControlHost& instance() {
         static CustomControlHost host;
         return host;
@@ -107,8 +109,9 @@ public:
 
     ccontrol::MessageBoxHandler m_messageBox;
     int gdiCount() const { return static_cast<int>(m_gdi.size()); }
+    int timerCount() const { return static_cast<int>(m_timers.size()); }
 
-private:
+  private:
     CustomControlHost();
 
     Library* loadLibrary(const char* fileName);
@@ -240,8 +243,7 @@ Library* CustomControlHost::loadLibrary(const char* fileName) {
         auto entry = reinterpret_cast<CCLibEntryProc>(dlsym(handle, CC_LIBENTRY_SYMBOL));
         auto init = reinterpret_cast<CCInitProc>(dlsym(handle, CC_INIT_SYMBOL));
         auto exit = reinterpret_cast<CCExitProc>(dlsym(handle, CC_EXIT_SYMBOL));
-        auto section =
-            static_cast<const CCResourceSection*>(dlsym(handle, CC_RESOURCES_SYMBOL));
+        auto section = static_cast<const CCResourceSection*>(dlsym(handle, CC_RESOURCES_SYMBOL));
         if (!entry || !init || !exit) {
             qWarning("custom control %s: entry points missing", qPrintable(path));
             dlclose(handle);
@@ -389,9 +391,8 @@ int32_t CustomControlHost::fireEvent(const CCFireEventArgs& args) {
     for (int index = 0; entry->standard || entry->info; ++entry, ++index) {
         if (index != args.event)
             continue;
-        const QString name = entry->info && entry->info->name
-                                 ? QString::fromLatin1(entry->info->name)
-                                 : QString();
+        const QString name =
+            entry->info && entry->info->name ? QString::fromLatin1(entry->info->name) : QString();
         QPointer<CustomControl> owner(control->owner);
         owner->eventFired(index, name);
         if (owner)
@@ -508,8 +509,8 @@ CCHGDIOBJ CustomControlHost::opSelectObject(void* context, CCHDC dc, CCHGDIOBJ o
     CustomControlHost& host = self(context);
     GdiObject* target = host.gdi(dc);
     GdiObject* selected = host.gdi(object);
-    if (!target || target->kind != GdiObject::Kind::DeviceContext || !target->memory ||
-        !selected || selected->kind != GdiObject::Kind::Bitmap)
+    if (!target || target->kind != GdiObject::Kind::DeviceContext || !target->memory || !selected ||
+        selected->kind != GdiObject::Kind::Bitmap)
         return 0;
     return std::exchange(target->selected, object);
 }
@@ -567,7 +568,8 @@ void CustomControlHost::opInvalidateRect(void* context, CCHWND window, const CCR
         return;
     owner->m_invalid = true;
     if (rect)
-        owner->update(QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1)));
+        owner->update(
+            QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1)));
     else
         owner->update();
 }
@@ -588,9 +590,8 @@ void CustomControlHost::startClock(Timer& timer) {
     timer.clock->setInterval(timer.interval);
     const CCHWND window = timer.window;
     const uint16_t id = timer.id;
-    QObject::connect(timer.clock.get(), &QTimer::timeout, [this, window, id] {
-        deliverTimer(window, id);
-    });
+    QObject::connect(timer.clock.get(), &QTimer::timeout,
+                     [this, window, id] { deliverTimer(window, id); });
     timer.clock->start();
 }
 
@@ -599,9 +600,8 @@ uint16_t CustomControlHost::opSetTimer(void* context, CCHWND window, uint16_t id
     CustomControlHost& host = self(context);
     if (callback || !host.window(window))
         return 0;
-    auto found = std::find_if(host.m_timers.begin(), host.m_timers.end(), [&](const Timer& t) {
-        return t.window == window && t.id == id;
-    });
+    auto found = std::find_if(host.m_timers.begin(), host.m_timers.end(),
+                              [&](const Timer& t) { return t.window == window && t.id == id; });
     Timer* timer = nullptr;
     if (found != host.m_timers.end()) {
         timer = &*found; // Windows resets a timer that is set again
@@ -643,11 +643,10 @@ void CustomControlHost::advanceClock(int milliseconds) {
     const qint64 target = m_now + std::max(milliseconds, 0);
     for (;;) {
         // Handlers may set or kill timers, so pick the next one afresh each time.
-        auto next = std::min_element(m_timers.begin(), m_timers.end(),
-                                     [](const Timer& a, const Timer& b) {
-                                         return a.due != b.due ? a.due < b.due
-                                                               : a.serial < b.serial;
-                                     });
+        auto next =
+            std::min_element(m_timers.begin(), m_timers.end(), [](const Timer& a, const Timer& b) {
+                return a.due != b.due ? a.due < b.due : a.serial < b.serial;
+            });
         if (next == m_timers.end() || next->due > target)
             break;
         m_now = next->due;
@@ -664,8 +663,7 @@ int16_t CustomControlHost::opMessageBox(void* context, CCHWND owner, const char*
     const QString title = QString::fromLatin1(caption ? caption : "Error");
     if (host.m_messageBox)
         return static_cast<int16_t>(host.m_messageBox(message, title, style));
-    QMessageBox box(QMessageBox::NoIcon, title, message, QMessageBox::NoButton,
-                    host.window(owner));
+    QMessageBox box(QMessageBox::NoIcon, title, message, QMessageBox::NoButton, host.window(owner));
     switch (style & 0xF0) {
     case 16:
         box.setIcon(QMessageBox::Critical);
@@ -721,8 +719,7 @@ std::span<const uint8_t> findResource(std::span<const uint8_t> section, uint16_t
     return {};
 }
 
-uint16_t findNamedResource(std::span<const uint8_t> section, uint16_t type,
-                           std::string_view name) {
+uint16_t findNamedResource(std::span<const uint8_t> section, uint16_t type, std::string_view name) {
     if (section.size() < 8 || section[0] != 'C' || section[1] != 'C' || section[2] != 'R' ||
         section[3] != 'S')
         return 0;
@@ -849,17 +846,29 @@ QString loadedLibraryPath(const QString& className) {
     return CustomControlHost::instance().libraryPath(className);
 }
 
-void unloadLibraries() { CustomControlHost::instance().unloadAll(); }
+void unloadLibraries() {
+    CustomControlHost::instance().unloadAll();
+}
 
-void setManualClock(bool manual) { CustomControlHost::instance().setManualClock(manual); }
+void setManualClock(bool manual) {
+    CustomControlHost::instance().setManualClock(manual);
+}
 
-void advanceClock(int milliseconds) { CustomControlHost::instance().advanceClock(milliseconds); }
+void advanceClock(int milliseconds) {
+    CustomControlHost::instance().advanceClock(milliseconds);
+}
 
 void setMessageBoxHandler(MessageBoxHandler handler) {
     CustomControlHost::instance().m_messageBox = std::move(handler);
 }
 
-int liveGdiObjects() { return CustomControlHost::instance().gdiCount(); }
+int liveGdiObjects() {
+    return CustomControlHost::instance().gdiCount();
+}
+
+int liveTimers() {
+    return CustomControlHost::instance().timerCount();
+}
 
 uint16_t virtualKey(int qtKey) {
     if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)
@@ -937,9 +946,13 @@ CustomControl::~CustomControl() {
     CustomControlHost::instance().destroyControl(m_control);
 }
 
-bool CustomControl::isLoaded() const { return m_control && m_control->model; }
+bool CustomControl::isLoaded() const {
+    return m_control && m_control->model;
+}
 
-const CCModel* CustomControl::model() const { return m_control ? m_control->model : nullptr; }
+const CCModel* CustomControl::model() const {
+    return m_control ? m_control->model : nullptr;
+}
 
 // The property the model describes as "Value", kept as an integer in the private data.
 static const CCPropertyInfo* valueProperty(const CCControl* control) {
@@ -1049,7 +1062,9 @@ void CustomControl::mouseReleaseEvent(QMouseEvent* event) {
     }
 }
 
-void CustomControl::mouseMoveEvent(QMouseEvent* event) { sendMouse(WM_MOUSEMOVE, event); }
+void CustomControl::mouseMoveEvent(QMouseEvent* event) {
+    sendMouse(WM_MOUSEMOVE, event);
+}
 
 // A control that vanishes under a held button never sees the release; end the press so
 // its auto-repeat stops.
@@ -1109,7 +1124,8 @@ void CustomControl::focusOutEvent(QFocusEvent* event) {
 
 // ---- SpinnerControl ----
 
-SpinnerControl::SpinnerControl(QWidget* parent) : CustomControl(QStringLiteral("Spinner"), parent) {}
+SpinnerControl::SpinnerControl(QWidget* parent)
+    : CustomControl(QStringLiteral("Spinner"), parent) {}
 
 void SpinnerControl::eventFired(int, const QString& name) {
     if (name == QLatin1String("SpinUp"))

@@ -55,8 +55,9 @@ void advanceClock(int milliseconds);
 using MessageBoxHandler =
     std::function<int(const QString& text, const QString& caption, uint16_t style)>;
 void setMessageBoxHandler(MessageBoxHandler handler);
-// Bitmaps and device contexts alive in the host, for leak checks.
+// Bitmaps and device contexts alive in the host, and timers running, for leak checks.
 int liveGdiObjects();
+int liveTimers();
 
 // The virtual key code for a Qt key, 0 when there is none.
 uint16_t virtualKey(int qtKey);
@@ -67,7 +68,7 @@ uint16_t virtualKey(int qtKey);
 class CustomControl : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit CustomControl(const QString& className, QWidget* parent = nullptr);
     ~CustomControl() override;
 
@@ -87,11 +88,11 @@ public:
 
     QSize sizeHint() const override { return QSize(17, 25); }
 
-signals:
+  signals:
     // A control event fired by the library: its index in the event list and its name.
     void fired(int index, const QString& name);
 
-protected:
+  protected:
     virtual void eventFired(int index, const QString& name);
 
     void paintEvent(QPaintEvent* event) override;
@@ -107,7 +108,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
 
-private:
+  private:
     friend class CustomControlHost;
     void sendMouse(uint16_t message, QMouseEvent* event);
     void releaseLeftButton();
@@ -125,14 +126,14 @@ private:
 class SpinnerControl : public CustomControl {
     Q_OBJECT
 
-public:
+  public:
     explicit SpinnerControl(QWidget* parent = nullptr);
 
-signals:
+  signals:
     void SpinUp();
     void SpinDown();
 
-protected:
+  protected:
     void eventFired(int index, const QString& name) override;
 };
 

@@ -20,7 +20,7 @@ constexpr CCHWND kWindow = 0x51;
 
 // The host the library talks to. Every call lands in the log, in order.
 class TestHost {
-public:
+  public:
     TestHost() {
         m_table.size = sizeof(CCHost);
         m_table.version = CC_HOST_VERSION;
@@ -156,7 +156,7 @@ public:
     std::map<uint16_t, QImage> m_bitmaps;
     std::span<const uint8_t> m_resources;
 
-private:
+  private:
     struct Timer {
         int interval;
         long due;
@@ -232,7 +232,7 @@ private:
 
 // The library, freshly loaded for each test so its library-wide state starts clean.
 class SpinnerLibrary : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         m_handle = dlopen(QXBAR_SPINNER_BUILD_DIR "/libspinner.so", RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(m_handle, nullptr) << dlerror();
@@ -240,8 +240,7 @@ protected:
         m_init = reinterpret_cast<CCInitProc>(dlsym(m_handle, CC_INIT_SYMBOL));
         m_exit = reinterpret_cast<CCExitProc>(dlsym(m_handle, CC_EXIT_SYMBOL));
         m_proc = reinterpret_cast<CCControlProc>(dlsym(m_handle, "SPINCTLPROC"));
-        auto* section =
-            static_cast<const CCResourceSection*>(dlsym(m_handle, CC_RESOURCES_SYMBOL));
+        auto* section = static_cast<const CCResourceSection*>(dlsym(m_handle, CC_RESOURCES_SYMBOL));
         ASSERT_TRUE(m_entry && m_init && m_exit && m_proc && section);
         m_host.m_resources = {section->data, section->size};
     }
@@ -262,7 +261,9 @@ protected:
     int32_t send(uint16_t message, uint16_t wordParam, int32_t longParam) {
         return m_proc(m_control, kWindow, message, wordParam, longParam);
     }
-    static int32_t point(int x, int y) { return int32_t((uint32_t(uint16_t(y)) << 16) | uint16_t(x)); }
+    static int32_t point(int x, int y) {
+        return int32_t((uint32_t(uint16_t(y)) << 16) | uint16_t(x));
+    }
     void press(int y) { send(WM_LBUTTONDOWN, MK_LBUTTON, point(4, y)); }
     void release() { send(WM_LBUTTONUP, 0, point(4, 1)); }
     void advance(int ms) {
@@ -291,8 +292,9 @@ TEST_F(SpinnerLibrary, EntryStoresInstanceAndRegistrationLoadsBitmapsInOrder) {
     EXPECT_EQ(m_entry(0x0A, m_host.table()), 1);
     EXPECT_EQ(m_host.take(), (Log{"UnlockSegment 65535"}));
     EXPECT_EQ(m_init(0x0300, 1), 1);
-    EXPECT_EQ(m_host.take(), (Log{"LoadBitmap 10 IDBMP_SPIN_NORMAL", "LoadBitmap 10 IDBMP_SPIN_BOTTOM",
-                                  "LoadBitmap 10 IDBMP_SPIN_TOP", "RegisterModel 10"}));
+    EXPECT_EQ(m_host.take(),
+              (Log{"LoadBitmap 10 IDBMP_SPIN_NORMAL", "LoadBitmap 10 IDBMP_SPIN_BOTTOM",
+                   "LoadBitmap 10 IDBMP_SPIN_TOP", "RegisterModel 10"}));
     EXPECT_EQ(m_host.m_registeredInstance, 10);
     EXPECT_EQ(m_host.m_bitmaps.size(), 3u);
 }
@@ -337,9 +339,8 @@ TEST_F(SpinnerLibrary, ModelRecordCarriesTheControlsDescription) {
     EXPECT_EQ(m->defaultProperty, 0);
     EXPECT_EQ(m->defaultEvent, 5);
 
-    const uint16_t standardProperties[] = {0xFFFF, 0xFFFE, 0xFFEB, 0xFFFC, 0xFFFA,
-                                           0xFFF9, 0xFFF8, 0xFFF7, 0xFFF6, 0xFFF5,
-                                           0xFFF4, 0xFFEC, 0xFFE7, 0xFFE6};
+    const uint16_t standardProperties[] = {0xFFFF, 0xFFFE, 0xFFEB, 0xFFFC, 0xFFFA, 0xFFF9, 0xFFF8,
+                                           0xFFF7, 0xFFF6, 0xFFF5, 0xFFF4, 0xFFEC, 0xFFE7, 0xFFE6};
     for (size_t i = 0; i < std::size(standardProperties); ++i) {
         EXPECT_EQ(m->properties[i].standard, standardProperties[i]) << "property " << i;
         EXPECT_EQ(m->properties[i].info, nullptr) << "property " << i;
@@ -402,8 +403,8 @@ TEST_P(SpinnerHold, PressFiresAtOnceThenAt250AndEvery100UntilRelease) {
     EXPECT_EQ(m_host.pressedHalf(), GetParam().half);
     const std::string event = "FireEvent " + std::to_string(GetParam().event);
     EXPECT_EQ(m_host.take(), (Log{"InvalidateRect 81 all erase 0",
-                                  "UpdateWindow 81 half " + std::to_string(GetParam().half),
-                                  event, "SetTimer 81 250 250"}));
+                                  "UpdateWindow 81 half " + std::to_string(GetParam().half), event,
+                                  "SetTimer 81 250 250"}));
     advance(250);
     EXPECT_EQ(m_host.take(), (Log{"KillTimer 81 250", "SetTimer 81 100 100", event}));
     advance(220);
@@ -429,8 +430,8 @@ TEST_F(SpinnerLibrary, MiddleRowBelongsToTheTopHalf) {
         int y;
         uint16_t half;
     } cases[] = {
-        {25, 12, 2}, {25, 13, 1}, {25, 0, 2},  {24, 12, 2}, {24, 13, 1},
-        {1, 0, 2},   {0, 0, 2},   {0, 1, 1},   {25, 0xFFFF, 1}, // y is unsigned
+        {25, 12, 2}, {25, 13, 1}, {25, 0, 2}, {24, 12, 2},     {24, 13, 1},
+        {1, 0, 2},   {0, 0, 2},   {0, 1, 1},  {25, 0xFFFF, 1}, // y is unsigned
     };
     for (const Case& c : cases) {
         m_host.m_client = {0, 0, 17, c.height};
@@ -478,7 +479,9 @@ TEST_F(SpinnerLibrary, SpinKeysPressOnceFireOnEveryRepeatAndReleaseOnKeyUp) {
         uint16_t key;
         uint16_t half;
         uint16_t event;
-    } cases[] = {{VK_UP, 2, kSpinUp}, {VK_PRIOR, 2, kSpinUp}, {VK_DOWN, 1, kSpinDown},
+    } cases[] = {{VK_UP, 2, kSpinUp},
+                 {VK_PRIOR, 2, kSpinUp},
+                 {VK_DOWN, 1, kSpinDown},
                  {VK_NEXT, 1, kSpinDown}};
     const int32_t first = 0x00480001;
     const int32_t repeat = int32_t(0x40480001);
@@ -507,10 +510,9 @@ TEST_F(SpinnerLibrary, OtherKeysAndMessagesOnlyReachTheDefaultProcedure) {
     m_host.m_defaultResult = 0x1234567;
     m_host.setPressedHalf(2);
     const std::pair<uint16_t, uint16_t> messages[] = {
-        {WM_KEYDOWN, VK_LEFT}, {WM_KEYDOWN, VK_RIGHT}, {WM_KEYDOWN, VK_RETURN},
-        {WM_KEYDOWN, 'A'},     {WM_KEYDOWN, VK_HOME},  {WM_KEYUP, VK_LEFT},
-        {WM_KEYUP, VK_SPACE},  {WM_MOUSEMOVE, 1},      {WM_RBUTTONDOWN, 2},
-        {WM_SIZE, 0},          {WM_DESTROY, 0},        {0x7FFF, 9}};
+        {WM_KEYDOWN, VK_LEFT}, {WM_KEYDOWN, VK_RIGHT}, {WM_KEYDOWN, VK_RETURN}, {WM_KEYDOWN, 'A'},
+        {WM_KEYDOWN, VK_HOME}, {WM_KEYUP, VK_LEFT},    {WM_KEYUP, VK_SPACE},    {WM_MOUSEMOVE, 1},
+        {WM_RBUTTONDOWN, 2},   {WM_SIZE, 0},           {WM_DESTROY, 0},         {0x7FFF, 9}};
     for (const auto& [message, word] : messages)
         EXPECT_EQ(send(message, word, 0x00480001), 0x1234567) << message;
     EXPECT_EQ(m_host.pressedHalf(), 2);
@@ -535,8 +537,8 @@ struct FailureCase {
     const char* name;
     uint16_t failSet;
     uint16_t failKill;
-    Log afterPress;     // what happens on the press, after the repaint
-    Log atDelay;        // at 250 ms
+    Log afterPress; // what happens on the press, after the repaint
+    Log atDelay;    // at 250 ms
     std::vector<long> events;
 };
 
@@ -560,19 +562,29 @@ TEST_P(SpinnerTimerFailure, IsReportedAndTheEventStillFires) {
     EXPECT_EQ(eventTimes(kSpinUp), c.events);
 }
 
-const char kNoDelay[] = "MessageBox 0 \"Could not create auto-repeat delay timer!\" \"Spinner Control\" 0";
-const char kNoKill[] = "MessageBox 0 \"Could not kill auto-repeat delay timer!\" \"Spinner Control\" 0";
-const char kNoRepeat[] = "MessageBox 0 \"Could not create button auto-repeat timer!\" \"Spinner Control\" 0";
+const char kNoDelay[] =
+    "MessageBox 0 \"Could not create auto-repeat delay timer!\" \"Spinner Control\" 0";
+const char kNoKill[] =
+    "MessageBox 0 \"Could not kill auto-repeat delay timer!\" \"Spinner Control\" 0";
+const char kNoRepeat[] =
+    "MessageBox 0 \"Could not create button auto-repeat timer!\" \"Spinner Control\" 0";
 
 INSTANTIATE_TEST_SUITE_P(
     Timers, SpinnerTimerFailure,
     ::testing::Values(
-        FailureCase{"DelayNotCreated", 250, 0, {"FireEvent 6", "SetTimer 81 250 250", kNoDelay}, {},
-                    {0}},
+        FailureCase{
+            "DelayNotCreated", 250, 0, {"FireEvent 6", "SetTimer 81 250 250", kNoDelay}, {}, {0}},
         // The delay timer keeps ticking and each tick tries to kill it again.
-        FailureCase{"DelayNotKilled", 0, 250, {"FireEvent 6", "SetTimer 81 250 250"},
-                    {"KillTimer 81 250", kNoKill, "FireEvent 6"}, {0, 250, 500}},
-        FailureCase{"RepeatNotCreated", 100, 0, {"FireEvent 6", "SetTimer 81 250 250"},
+        FailureCase{"DelayNotKilled",
+                    0,
+                    250,
+                    {"FireEvent 6", "SetTimer 81 250 250"},
+                    {"KillTimer 81 250", kNoKill, "FireEvent 6"},
+                    {0, 250, 500}},
+        FailureCase{"RepeatNotCreated",
+                    100,
+                    0,
+                    {"FireEvent 6", "SetTimer 81 250 250"},
                     {"KillTimer 81 250", "SetTimer 81 100 100", kNoRepeat, "FireEvent 6"},
                     {0, 250}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -599,11 +611,10 @@ TEST_P(SpinnerPaint, WithoutContextPaintsBetweenBeginAndEnd) {
     start();
     m_host.setPressedHalf(GetParam().half);
     EXPECT_EQ(send(WM_PAINT, 0, 0), 0);
-    EXPECT_EQ(m_host.take(),
-              (Log{"BeginPaint 81", "CreateCompatibleDC 112",
-                   std::string("SelectObject 144 ") + GetParam().bitmap,
-                   "StretchBlt 112 0,0 17x25 <- 144 0,0 13x19 00CC0020", "DeleteDC 144",
-                   "EndPaint 81 dc 112"}));
+    EXPECT_EQ(m_host.take(), (Log{"BeginPaint 81", "CreateCompatibleDC 112",
+                                  std::string("SelectObject 144 ") + GetParam().bitmap,
+                                  "StretchBlt 112 0,0 17x25 <- 144 0,0 13x19 00CC0020",
+                                  "DeleteDC 144", "EndPaint 81 dc 112"}));
     EXPECT_TRUE(m_host.m_defaultMessages.empty());
 }
 
@@ -627,8 +638,8 @@ TEST_F(SpinnerLibrary, MissingPrivateDataChangesAndFiresNothing) {
     m_host.m_dataMissing = true;
     m_host.m_defaultResult = 3;
     const std::pair<uint16_t, uint16_t> messages[] = {
-        {WM_CREATE, 0},     {WM_LBUTTONDOWN, 1}, {WM_LBUTTONDBLCLK, 1}, {WM_TIMER, 100},
-        {WM_KEYDOWN, VK_UP}, {WM_KEYUP, VK_UP},  {WM_LBUTTONUP, 0}};
+        {WM_CREATE, 0},      {WM_LBUTTONDOWN, 1}, {WM_LBUTTONDBLCLK, 1}, {WM_TIMER, 100},
+        {WM_KEYDOWN, VK_UP}, {WM_KEYUP, VK_UP},   {WM_LBUTTONUP, 0}};
     for (const auto& [message, word] : messages)
         EXPECT_EQ(send(message, word, point(2, 20)), 3) << message;
     EXPECT_TRUE(m_host.m_events.empty());

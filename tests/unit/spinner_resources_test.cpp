@@ -40,7 +40,7 @@ QRgb expectedPixel(int x, int y, Sunken sunken) {
 }
 
 class SpinnerResources : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         s_handle = dlopen(QXBAR_SPINNER_BUILD_DIR "/libspinner.so", RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(s_handle, nullptr) << dlerror();
@@ -79,7 +79,7 @@ TEST_F(SpinnerResources, BitmapsAreSixteenColourResourcesWithTheirIds) {
         uint16_t id;
         int width;
         int height;
-    } cases[] = {{1, 13, 19}, {2, 13, 19}, {3, 13, 19}, {8000, 28, 28},
+    } cases[] = {{1, 13, 19},    {2, 13, 19},    {3, 13, 19},   {8000, 28, 28},
                  {8001, 28, 28}, {8003, 28, 28}, {8006, 28, 22}};
     for (const Case& c : cases) {
         const auto dib = qxbar::ccontrol::findResource(section(), CC_RT_BITMAP, c.id);
@@ -205,8 +205,8 @@ TEST_F(SpinnerResources, DamagedSectionsYieldNothing) {
          [](auto& b, size_t, size_t e, uint32_t) { put32(b, e + 8, 0xFFFFFFFFu); }},
         {"name entry too short", [](auto& b, size_t t, size_t, uint32_t) { put16(b, t, 3); }},
         {"name entry too long", [](auto& b, size_t t, size_t, uint32_t) { put16(b, t, 0x7FFF); }},
-        {"name without end",
-         [](auto& b, size_t t, size_t, uint32_t) { b[t + 7 + std::strlen(SPIN_NAME_NORMAL)] = 'X'; }},
+        {"name without end", [](auto& b, size_t t, size_t,
+                                uint32_t) { b[t + 7 + std::strlen(SPIN_NAME_NORMAL)] = 'X'; }},
         {"header size past the end",
          [](auto& b, size_t, size_t, uint32_t d) { put32(b, d, 0x7FFFFFFFu); }},
         {"huge width", [](auto& b, size_t, size_t, uint32_t d) { put32(b, d + 4, 0x40000000u); }},

@@ -5,6 +5,7 @@
 #include "test_support.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
 #include <QTest>
@@ -15,7 +16,7 @@ namespace {
 
 // A form in the program's manner: it keeps its own counter and clamps it in the handlers.
 class SmallForm : public QDialog {
-public:
+  public:
     SmallForm() {
         resize(120, 80);
         spnButtonSize = new qxbar::SpinnerControl(this);
@@ -44,8 +45,7 @@ public:
 QImage libraryBitmap(const char* name) {
     void* handle = dlopen(QXBAR_SPINNER_BUILD_DIR "/libspinner.so", RTLD_NOW | RTLD_LOCAL);
     auto* section = static_cast<const CCResourceSection*>(dlsym(handle, CC_RESOURCES_SYMBOL));
-    QImage image =
-        qxbar::ccontrol::loadBitmapResource({section->data, section->size}, name).copy();
+    QImage image = qxbar::ccontrol::loadBitmapResource({section->data, section->size}, name).copy();
     dlclose(handle);
     return image;
 }
@@ -54,7 +54,8 @@ QImage libraryBitmap(const char* name) {
 ::testing::AssertionResult showsStretched(QWidget* control, const QImage& picture) {
     const QImage shown = control->grab().toImage().convertToFormat(QImage::Format_RGB32);
     if (shown.size() != control->size())
-        return ::testing::AssertionFailure() << "grabbed " << shown.width() << "x" << shown.height();
+        return ::testing::AssertionFailure()
+               << "grabbed " << shown.width() << "x" << shown.height();
     for (int y = 0; y < shown.height(); ++y)
         for (int x = 0; x < shown.width(); ++x) {
             // Each shown pixel takes the picture's pixel under its centre.
@@ -70,13 +71,14 @@ QImage libraryBitmap(const char* name) {
 }
 
 class SpinnerControlTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         qxbar::ccontrol::setManualClock(true);
-        qxbar::ccontrol::setMessageBoxHandler([this](const QString& text, const QString&, uint16_t) {
-            m_messages << text;
-            return 1;
-        });
+        qxbar::ccontrol::setMessageBoxHandler(
+            [this](const QString& text, const QString&, uint16_t) {
+                m_messages << text;
+                return 1;
+            });
         m_form = std::make_unique<SmallForm>();
         m_form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_form.get()));
@@ -110,11 +112,24 @@ TEST_F(SpinnerControlTest, PressOnEachHalfReachesTheFormsHandlersAndRepeatsWhile
         qxbar::ccontrol::advanceClock(200);
         EXPECT_EQ(m_form->events, QString(4, c.event)); // 0, 250, 350, 450 ms
         QTest::mouseRelease(spinner(), Qt::LeftButton, {}, QPoint(8, c.y));
+        EXPECT_EQ(qxbar::ccontrol::liveTimers(), 0);
         qxbar::ccontrol::advanceClock(1000);
         EXPECT_EQ(m_form->events.size(), 4);
         EXPECT_EQ(m_form->ButtonSize, c.buttonSize);
     }
     EXPECT_TRUE(m_messages.isEmpty());
+}
+
+TEST_F(SpinnerControlTest, RepeatRunsOnTheRealClockToo) {
+    qxbar::ccontrol::setManualClock(false);
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mousePress(spinner(), Qt::LeftButton, {}, QPoint(8, 2));
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->events.size(), 3, 5000);
+    EXPECT_GE(clock.elapsed(), 340) << "250 ms delay, then 100 ms";
+    QTest::mouseRelease(spinner(), Qt::LeftButton, {}, QPoint(8, 2));
+    EXPECT_EQ(qxbar::ccontrol::liveTimers(), 0);
+    qxbar::ccontrol::setManualClock(true);
 }
 
 TEST_F(SpinnerControlTest, DoubleClickIsASecondPress) {
@@ -201,6 +216,7 @@ TEST_F(SpinnerControlTest, KeysSpinWithTheTypematicRepeatAndOtherKeysGoToTheForm
 TEST_F(SpinnerControlTest, HidingTheFormWhileHeldStopsTheRepeat) {
     QTest::mousePress(spinner(), Qt::LeftButton, {}, QPoint(8, 2));
     m_form->hide();
+    EXPECT_EQ(qxbar::ccontrol::liveTimers(), 0);
     qxbar::ccontrol::advanceClock(1000);
     EXPECT_EQ(m_form->events, "U");
 }
@@ -222,6 +238,8 @@ TEST(SpinnerHost, LooksInTheControlPathFirstAndFindsTheBuiltLibrary) {
     EXPECT_EQ(directories[1], "/nonexistent/two");
     EXPECT_EQ(directories[2], QCoreApplication::applicationDirPath());
     EXPECT_TRUE(directories.contains(QStringLiteral(QXBAR_SPINNER_BUILD_DIR)));
+    const QString prefix = QDir::cleanPath(QStringLiteral(QXBAR_DATADIR "/../.."));
+    EXPECT_TRUE(directories.contains(prefix + "/lib/qxbar")) << "the installed library directory";
 
     ASSERT_NE(qxbar::ccontrol::loadControlClass("Spinner"), nullptr);
     EXPECT_EQ(qxbar::ccontrol::loadedLibraryPath("spinner"),
