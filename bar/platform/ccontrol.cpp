@@ -925,6 +925,8 @@ uint16_t virtualKey(int qtKey) {
 
 // ---- CustomControl ----
 
+static const CCPropertyInfo* valueProperty(const CCControl* control);
+
 CustomControl::CustomControl(const QString& className, QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     CustomControlHost& host = CustomControlHost::instance();
@@ -935,7 +937,8 @@ CustomControl::CustomControl(const QString& className, QWidget* parent) : QWidge
     if (!m_control)
         return;
     setFocusPolicy(model->flags & CC_MODEL_FOCUS ? Qt::StrongFocus : Qt::NoFocus);
-    setValue(0);
+    if (const CCPropertyInfo* info = valueProperty(m_control))
+        setValue(static_cast<int16_t>(info->defaultValue));
     sendMessage(WM_CREATE, 0, 0);
 }
 
