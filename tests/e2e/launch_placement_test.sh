@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Started programs' windows under openbox: custom placement, minimised, maximised; the bar
+# as shell starting WIN.INI's load= and run= and its start-up group; a program that
+# crashes or never maps a window leaves the bar running.
+source "$(dirname "$0")/lib.sh"
+
+command -v xlogo >/dev/null || fail "xlogo (x11-apps) is needed"
+BIN=$QXBAR_TEST_BIN_DIR
+start_x 1024 768
+start_wm
+
+export QXBAR_RECORD="$E2E_TMP/records.jsonl" QXBAR_RECORD_STAY_MS=2000
+# The bar is the shell: system.ini names this very program (found whatever its case).
+printf '[boot]\r\nshell=%s\r\n' "$(readlink -f "$QXBAR")" >"$QXBAR_WINDOWS_DIR/SYSTEM.INI"
+write_ini "$QXBAR_WINDOWS_DIR/win.ini" <<EOF
+[windows]
+load=$BIN/recorder
+run=$BIN/recorder
+EOF
+write_ini "$E2E_TMP/bar.ini" <<EOF
+[Options]
+Num_Buttons=1
+StartupGroup=QXBAR
+Use_HotKey=NO
+[Startup]
+00=Custom,xlogo -title qx-custom,,CUSTOM,50,60,300,200
+01=Minimised,xlogo -title qx-min,,MIN
+02=Maximised,xlogo -title qx-max,,MAX
+03=Forked,$BIN/xclient_window --title qx-forked --no-pid --fork,,CUSTOM,400,300,250,150
+04=Crasher,sh -c 'kill -SEGV \$\$',,MAX
+05=Silent,$BIN/recorder never-maps,,CUSTOM,0,0,10,10
+EOF
+
+start_bar /I "$E2E_TMP/bar.ini"
+wait_bar
+
+window_named() { xdotool search --name "^$1\$" 2>/dev/null | head -n 1; }
+# outer WINDOW: "x y width height" of the window with its frame.
+outer() {
+  local g e
+  read -r -a g <<<"$(geometry "$1")"
+  read -r -a e <<<"$(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')"
+  [[ ${#e[@]} == 4 ]] || e=(0 0 0 0)
+  echo "$((g[0] - e[0])) $((g[1] - e[2])) $((g[2] + e[0] + e[1])) $((g[3] + e[2] + e[3]))"
+}
+state() { xprop -id "$1" _NET_WM_STATE 2>/dev/null; }
+
+for title in qx-custom qx-min qx-max qx-forked; do
+  wait_until 15 '[[ -n $(window_named $title) ]]' || fail "no window $title"
+done
+CUSTOM=$(window_named qx-custom) MIN=$(window_named qx-min) MAX=$(window_named qx-max)
+FORKED=$(window_named qx-forked)
+
+wait_until 12 '[[ $(outer $CUSTOM) == "50 60 300 200" ]]' ||
+  fail "custom placement: $(outer "$CUSTOM"), wanted 50 60 300 200"
+pass "custom placement of xlogo (matched by its X client's pid)"
+
+wait_until 12 'state $MIN | grep -q _NET_WM_STATE_HIDDEN' || fail "not minimised: $(state "$MIN")"
+xprop -id "$MIN" WM_STATE | grep -q Iconic || fail "WM_STATE is not Iconic"
+pass "minimised"
+
+wait_until 12 'state $MAX | grep -q _NET_WM_STATE_MAXIMIZED_VERT && state $MAX | grep -q _NET_WM_STATE_MAXIMIZED_HORZ' ||
+  fail "not maximised: $(state "$MAX")"
+pass "maximised"
+
+wait_until 12 '[[ $(outer $FORKED) == "400 300 250 150" ]]' ||
+  fail "forked client placement: $(outer "$FORKED"), wanted 400 300 250 150"
+pass "a window of a forked child is found by its startup id"
+
+# The normal window was left alone: none of the run modes reached it.
+state "$CUSTOM" | grep -q -E 'HIDDEN|MAXIMIZED' && fail "the custom window got a state: $(state "$CUSTOM")"
+
+wait_until 10 '[[ $(grep -c recorder "$QXBAR_RECORD") -ge 3 ]]' || fail "load=, run= or the silent item did not start"
+grep -q '"never-maps"' "$QXBAR_RECORD" || fail "the start-up item that never maps did not start"
+pass "WIN.INI load= and run= started"
+
+# The crashed and the silent program leave the bar running and answering.
+kill -0 "$BAR_PID" 2>/dev/null || fail "the bar ended"
+[[ -n $(bar_window) ]] || fail "the bar window went away"
+xdotool getwindowname "$BAR_WIN" >/dev/null || fail "the bar's window does not answer"
+pass "the bar is unaffected"
+
+for w in "$CUSTOM" "$MIN" "$MAX" "$FORKED"; do xdotool windowclose "$w" 2>/dev/null || true; done
