@@ -73,13 +73,21 @@ struct GdiObject {
     CCHGDIOBJ selected = 0;
 };
 
+// A timer is often killed from inside its own tick, so its QTimer goes at the next turn.
+struct LaterDeleter {
+    void operator()(QTimer* timer) const {
+        timer->stop();
+        timer->deleteLater();
+    }
+};
+
 struct Timer {
     CCHWND window = 0;
     uint16_t id = 0;
     int interval = 0;
     qint64 due = 0;
     uint64_t serial = 0;
-    std::unique_ptr<QTimer> clock;
+    std::unique_ptr<QTimer, LaterDeleter> clock;
 };
 
 } // namespace
@@ -586,7 +594,7 @@ void CustomControlHost::startClock(Timer& timer) {
         timer.clock.reset();
         return;
     }
-    timer.clock = std::make_unique<QTimer>();
+    timer.clock.reset(new QTimer);
     timer.clock->setInterval(timer.interval);
     const CCHWND window = timer.window;
     const uint16_t id = timer.id;
