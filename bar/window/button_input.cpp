@@ -1,14 +1,179 @@
-// Placeholder until button input lands.
+// How the bar turns clicks, keys, the hot key and dropped files into actions.
 #include "window/button_input.h"
+
+#include "dialogs/dialog_openers.h"
+#include "platform/forms.h"
+#include "platform/hotkey.h"
+#include "platform/windows.h"
+#include "startup/command_words.h"
+#include "startup/settings.h"
+#include "window/frm_bar.h"
+#include "window/frm_menu.h"
+#include "window/input_mapping.h"
+#include "window/shared_routines.h"
+
+#include <QCursor>
+#include <QPointer>
+#include <QTimer>
 
 namespace qxbar {
 
-ButtonInput::ButtonInput(frmBar* bar) : m_bar(bar) {}
-ButtonInput::~ButtonInput() = default;
-void ButtonInput::imgButton_MouseDown(int, int, int, int, int) {}
-void ButtonInput::imgButton_MouseUp(int, int, int, int, int) {}
-void ButtonInput::Form_KeyDown(int, int) {}
-void ButtonInput::fmdDragDrop_DragDrop(const QStringList&, QPoint, bool) {}
-void ButtonInput::EnableHotKey(bool) {}
+ButtonInput::ButtonInput(frmBar* bar) : m_bar(bar), m_hotKey(new HotKey(this)) {
+    connect(m_bar->Timer1(), &QTimer::timeout, this, &ButtonInput::Timer1_Timer);
+    connect(m_hotKey, &HotKey::pressed, this, [this] { RaiseAndRestore(m_bar); });
+}
+
+ButtonInput::~ButtonInput() { m_hotKey->release(); }
+
+void ButtonInput::imgButton_MouseDown(int index, int button, int shift, int, int) {
+    ImageControl* img = m_bar->imgButton(index);
+    if (!img || MouseIndex(button) == 0)
+        return;
+    const Settings& c = config();
+    if (PressOpensMenu(button, shift, c.RightButtonForMenus, c.ButtonActions, index)) {
+        bar().CurrentButton = int16_t(index);
+        const ScreenTwips s = Screen();
+        const QRect g = img->geometry();
+        const TwipRect twips{g.x() * s.TwipsPerPixelX, g.y() * s.TwipsPerPixelY,
+                             g.width() * s.TwipsPerPixelX, g.height() * s.TwipsPerPixelY};
+        const QPoint barPos = m_bar->geometry().topLeft();
+        const QPoint at = MenuPoint(c.BarLocation, barPos.x() * s.TwipsPerPixelX,
+                                    barPos.y() * s.TwipsPerPixelY, twips, s);
+        ShowPopupMenu(at.x(), at.y());
+        return;
+    }
+    if (bar().PressedButton != -1)
+        return;
+    img->setBorder(true);
+    bar().PressedButton = int16_t(index);
+    m_bar->Timer1()->start(100);
+}
+
+void ButtonInput::Timer1_Timer() {
+    const int pressed = bar().PressedButton;
+    ImageControl* img = m_bar->imgButton(pressed);
+    if (pressed < 0 || pressed >= bar().ButtonsShown || !img) {
+        m_bar->Timer1()->stop();
+        return;
+    }
+    const QPoint cursor = m_bar->mapFromGlobal(QCursor::pos());
+    img->setBorder(!CursorOutsideButton(cursor, img->geometry()));
+}
+
+void ButtonInput::imgButton_MouseUp(int index, int button, int shift, int x, int y) {
+    if (bar().PressedButton <= -1)
+        return;
+    bar().PressedButton = -1;
+    m_bar->Timer1()->stop();
+    DoEvents();
+    // Letting events run may destroy the button (a reload): hold it weakly.
+    QPointer<ImageControl> img = m_bar->imgButton(index);
+    if (!img)
+        return;
+    img->setBorder(false);
+    DoEvents();
+    if (!img || !ReleaseOnButton(x, y, img->width(), img->height()))
+        return;
+    const ReleaseDecision decision = DecideRelease(button, shift, index);
+    const ActionTable& actions = config().ButtonActions;
+    switch (decision.kind) {
+    case ReleaseDecision::Nothing:
+        break;
+    case ReleaseDecision::OpenBarSetup:
+        OpenBarSetup();
+        break;
+    case ReleaseDecision::OpenButtonSetup:
+        bar().CurrentButton = int16_t(index);
+        OpenButtonSetup();
+        break;
+    case ReleaseDecision::Run:
+        // A button beyond the tables has nothing to run; what the action reports is not
+        // shown for a click.
+        if (actions.has(decision.mouse, decision.shift, index))
+            RunButtonAction(actions(decision.mouse, decision.shift, index));
+        break;
+    }
+}
+
+void ButtonInput::releaseStuckButton() {
+    m_bar->Timer1()->stop();
+    DoEvents();
+    const int pressed = bar().PressedButton;
+    if (pressed >= 0 && pressed <= bar().ButtonsShown)
+        if (ImageControl* img = m_bar->imgButton(pressed))
+            img->setBorder(false);
+    bar().PressedButton = -1;
+}
+
+void ButtonInput::stepLocation(bool back) {
+    Settings& c = config();
+    const int old = c.BarLocation;
+    c.BarLocation = int16_t(SteppedLocation(old, back));
+    WriteIniNumber("Location", c.BarLocation);
+    ArrangeBar(old);
+}
+
+void ButtonInput::Form_KeyDown(int keyCode, int shift) {
+    Settings& c = config();
+    switch (DecideKey(keyCode, shift)) {
+    case KeyCommand::None:
+        break;
+    case KeyCommand::CloseBar:
+        m_bar->close();
+        break;
+    case KeyCommand::MinimizeBar:
+        m_bar->showMinimized();
+        DoEvents();
+        LowerWindow(m_bar);
+        break;
+    case KeyCommand::BarSetup:
+        OpenBarSetup();
+        break;
+    case KeyCommand::ToggleOnTop:
+        c.AlwaysOnTop = !c.AlwaysOnTop;
+        SetAlwaysOnTop(c.AlwaysOnTop);
+        WriteIniFlag("Always_On_Top", c.AlwaysOnTop);
+        break;
+    case KeyCommand::ReleaseButton:
+        releaseStuckButton();
+        break;
+    case KeyCommand::NextLocation:
+        stepLocation(false);
+        break;
+    case KeyCommand::PreviousLocation:
+        stepLocation(true);
+        break;
+    case KeyCommand::LocationMenu: {
+        bar().CurrentButton = -666;
+        const QPoint at = QCursor::pos();
+        ShowPopupMenu(at.x(), at.y());
+        break;
+    }
+    }
+}
+
+void ButtonInput::fmdDragDrop_DragDrop(const QStringList& files, QPoint point, bool ctrl) {
+    const int m = ctrl ? 2 : 1;
+    std::vector<QRect> buttons;
+    for (int i = 0; i < m_bar->imgButtonCount(); ++i)
+        buttons.push_back(m_bar->imgButton(i)->geometry());
+    const int target = DropTarget(point, buttons, bar().ButtonsShown);
+    const ActionTable& actions = config().ButtonActions;
+    if (target < 1 || !actions.has(m, 0, target))
+        return;
+    // A copy: a drop's action may reload the tables it came from.
+    const ButtonAction action = actions(m, 0, target);
+    for (const ButtonAction& each : DropActions(action, files))
+        RunButtonAction(each);
+}
+
+void ButtonInput::EnableHotKey(bool enable) {
+    if (enable)
+        m_hotKey->grab();
+    else
+        m_hotKey->release();
+}
+
+bool ButtonInput::HotKeyEnabled() const { return m_hotKey->grabbed(); }
 
 } // namespace qxbar

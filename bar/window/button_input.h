@@ -5,11 +5,10 @@
 #include <QPoint>
 #include <QStringList>
 
-class QTimer;
-
 namespace qxbar {
 
 class frmBar;
+class HotKey;
 
 class ButtonInput : public QObject {
     Q_OBJECT
@@ -27,9 +26,17 @@ public:
     void fmdDragDrop_DragDrop(const QStringList& files, QPoint point, bool ctrl);
     // The hot key is enabled at the end of a configuration load and released when the bar ends.
     void EnableHotKey(bool enable);
+    // True while the hot key is grabbed.
+    bool HotKeyEnabled() const;
 
 private:
+    // While a button is held: the pressed look follows the cursor on and off the button.
+    void Timer1_Timer();
+    void releaseStuckButton();
+    void stepLocation(bool back);
+
     frmBar* m_bar;
+    HotKey* m_hotKey = nullptr;
 };
 
 } // namespace qxbar
