@@ -10,15 +10,18 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
 #include <QIcon>
 #include <QImageReader>
 #include <QPixmap>
 
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 
 namespace qxbar {
 
@@ -143,6 +146,39 @@ int sizeDirRank(const QString& dir) {
     return side > kIconSize ? 2 + (side - kIconSize) : 1000 + (kIconSize - side);
 }
 
+// The icon folders of one theme folder ("32x32/apps", ...), best size first.
+// Listing them costs far more than looking for a file in them, so the list is
+// kept until the theme folder itself changes.
+QStringList themeIconDirs(const QString& themePath) {
+    struct Entry {
+        QDateTime modified;
+        QStringList dirs;
+    };
+    static std::mutex lock;
+    static QHash<QString, Entry> cache;
+    const QFileInfo info(themePath);
+    if (!info.isDir())
+        return {};
+    const QDateTime modified = info.lastModified();
+    std::lock_guard guard(lock);
+    auto it = cache.constFind(themePath);
+    if (it != cache.constEnd() && it->modified == modified)
+        return it->dirs;
+    const QDir themeDir(themePath);
+    QStringList sizes = themeDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    std::stable_sort(sizes.begin(), sizes.end(), [](const QString& a, const QString& b) {
+        return sizeDirRank(a) < sizeDirRank(b);
+    });
+    QStringList dirs;
+    for (const QString& size : sizes) {
+        const QDir sizeDir(themeDir.filePath(size));
+        for (const QString& context : sizeDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            dirs << sizeDir.filePath(context);
+    }
+    cache.insert(themePath, {modified, dirs});
+    return dirs;
+}
+
 // Finds a theme icon file by hand, for when Qt's theme lookup finds nothing
 // (no platform theme, or a theme Qt does not know).
 QString findThemeIconFile(const QString& name) {
@@ -156,26 +192,14 @@ QString findThemeIconFile(const QString& name) {
         themes << QIcon::themeName();
     themes << "hicolor" << "Adwaita";
     themes.removeDuplicates();
-    for (const QString& theme : themes) {
-        for (const QString& base : bases) {
-            QDir themeDir(base + "/" + theme);
-            if (!themeDir.exists())
-                continue;
-            QStringList sizes = themeDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-            std::stable_sort(sizes.begin(), sizes.end(), [](const QString& a, const QString& b) {
-                return sizeDirRank(a) < sizeDirRank(b);
-            });
-            for (const QString& size : sizes) {
-                QDir sizeDir(themeDir.filePath(size));
-                for (const QString& context : sizeDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-                    for (const QString& ext : extensions) {
-                        const QString path = sizeDir.filePath(context + "/" + name + ext);
-                        if (QFileInfo(path).isFile())
-                            return path;
-                    }
-            }
-        }
-    }
+    for (const QString& theme : themes)
+        for (const QString& base : bases)
+            for (const QString& dir : themeIconDirs(base + "/" + theme))
+                for (const QString& ext : extensions) {
+                    const QString path = dir + "/" + name + ext;
+                    if (QFileInfo(path).isFile())
+                        return path;
+                }
     for (const QString& d : dataDirs())
         for (const QString& ext : extensions) {
             const QString path = d + "/pixmaps/" + name + ext;

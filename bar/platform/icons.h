@@ -8,8 +8,9 @@
 
 namespace qxbar {
 
-// Largest side of a picture file taken in (bitmaps, PNG, JPEG ...); a larger one is refused.
-inline constexpr int kMaxPictureSide = 8192;
+// Largest side of a picture file taken in (bitmaps, PNG, JPEG ...); a larger
+// one is refused before it is decoded. A button shows 32x32.
+inline constexpr int kMaxPictureSide = 4096;
 
 // The number of icons in file, what ExtractIcon answers for icon number -1:
 // 1 for an .ico file, an image file (PNG, SVG, XPM, JPEG), an icon theme name

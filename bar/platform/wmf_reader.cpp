@@ -12,14 +12,39 @@ extern "C" {
 
 namespace qxbar {
 
-bool LooksLikeWmf(Bytes bytes) {
-    const ByteReader r(bytes);
-    if (r.u32(0) == 0x9AC6CDD7u)
-        return true;
-    // Standard header: type 1 (memory) or 2 (disk), header size 9 words, version 0x100/0x300.
-    const auto type = r.u16(0), words = r.u16(2), version = r.u16(4);
+namespace {
+
+constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7u;
+constexpr std::uint64_t kPlaceableSize = 22;
+
+bool standardHeaderAt(const ByteReader& r, std::uint64_t at) {
+    // Type 1 (memory) or 2 (disk), a header of 9 words, version 0x100 or 0x300.
+    const auto type = r.u16(at), words = r.u16(at + 2), version = r.u16(at + 4);
     return type && words && version && (*type == 1 || *type == 2) && *words == 9 &&
            (*version == 0x100 || *version == 0x300);
+}
+
+} // namespace
+
+bool LooksLikeWmf(Bytes bytes) {
+    const ByteReader r(bytes);
+    return r.u32(0) == kPlaceableKey || standardHeaderAt(r, 0);
+}
+
+bool WmfHeaderIsSane(Bytes bytes) {
+    const ByteReader r(bytes);
+    std::uint64_t at = 0;
+    if (r.u32(0) == kPlaceableKey) {
+        const auto inch = r.u16(14);
+        if (!inch || *inch == 0)
+            return false;
+        at = kPlaceableSize;
+    }
+    if (!standardHeaderAt(r, at))
+        return false;
+    // libwmf allocates the largest record the header claims before reading any.
+    const auto maxRecord = r.u32(at + 12);
+    return maxRecord && *maxRecord >= 3 && *maxRecord <= (r.size() - at) / 2;
 }
 
 namespace {
@@ -34,7 +59,7 @@ int collectPng(void* context, char* buffer, int length) {
 } // namespace
 
 QImage RenderWmf(Bytes bytes) {
-    if (bytes.empty() || bytes.size() > std::size_t(std::numeric_limits<long>::max()))
+    if (bytes.size() > std::size_t(std::numeric_limits<long>::max()) || !WmfHeaderIsSane(bytes))
         return {};
     // libwmf keeps state that is not safe to share between threads.
     static std::mutex lock;

@@ -14,8 +14,12 @@ inline constexpr int kMaxMetafileSide = 2048;
 // standard memory/disk metafile header.
 bool LooksLikeWmf(Bytes bytes);
 
+// True when the header's own sizes fit the bytes (a placeable header's
+// units per inch are not 0; the largest record is no larger than the file).
+bool WmfHeaderIsSane(Bytes bytes);
+
 // The metafile drawn at 96 dpi (its placeable header gives the size) on white;
-// null when libwmf cannot read it.
+// null when the header is not sane or libwmf cannot read it.
 QImage RenderWmf(Bytes bytes);
 
 } // namespace qxbar
