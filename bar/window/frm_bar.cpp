@@ -1,7 +1,9 @@
 #include "window/frm_bar.h"
 
 #include "platform/forms.h"
+#include "platform/help.h"
 #include "platform/instance.h"
+#include "platform/process.h"
 #include "platform/profile.h"
 #include "platform/program.h"
 #include "platform/windows.h"
@@ -16,7 +18,6 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QMimeData>
-#include <QProcess>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -144,7 +145,7 @@ bool frmBar::Form_Load() {
     if (!m_commandLine.contains(QLatin1String("/I")) && another)
         return false;
     if (IniFlag("RunTutorial", "NO")) {
-        emit tutorialRequested();
+        ShowTutorial();
         WriteIniFlag("RunTutorial", false);
     }
     DoEvents();
@@ -185,7 +186,7 @@ void frmBar::Form_QueryUnload(bool& cancel, bool fromCode, bool sessionEnding) {
             cancel = true;
             return;
         }
-        QProcess::startDetached(ProgramPath(), {QStringLiteral("/I"), c.IniPath});
+        SpawnDetached({ProgramPath(), {ProgramPath(), QStringLiteral("/I"), c.IniPath}, QString(), {}});
         return;
     }
     if (c.ConfirmBarExit && fromCode && !sessionEnding &&

@@ -59,10 +59,6 @@ public:
     // Unloads the bar without asking and ends the program (no INI file on a reload).
     void EndProgram();
 
-signals:
-    // The first start after installation offers the tutorial.
-    void tutorialRequested();
-
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
