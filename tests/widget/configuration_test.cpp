@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace qxbar;
 
@@ -190,4 +191,40 @@ TEST_F(ConfigurationTest, HundredButtonsLoadFromOneParse) {
     ASSERT_TRUE(LoadConfiguration("", 0));
     EXPECT_EQ(ProfileParseCount() - parsesBefore, 1);
     EXPECT_EQ(config().ButtonActions(3, 2, 99).CommandLine, "prog --arg 99");
+}
+
+// Hand-edited, binary, huge and hostile files: the bar loads what it can, at once, and the
+// load writes nothing into the file.
+TEST_F(ConfigurationTest, HostileFilesLoadQuicklyAndStayUntouched) {
+    frmBar window({});
+    const QString fifo = m_home.file("icon.fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QDir().mkpath(m_home.file("icondir.ico"));
+    const QByteArray icons = "[Button_01]\r\nIcon=" + fifo.toUtf8() + ",0\r\n[Button_02]\r\nIcon=/dev/zero,0\r\n"
+                             "[Button_03]\r\nIcon=" + m_home.file("icondir.ico").toUtf8() + "\r\n"
+                             "[Button_04]\r\nIcon=/dev/zero.bmp\r\n";
+    QByteArray binary(4096, '\0');
+    for (int i = 0; i < binary.size(); ++i)
+        binary[i] = char((i * 131) & 0xff);
+    const QByteArray cases[] = {
+        "[Options]\r\nNum_Buttons=5\r\nButton_Size=99999999999\r\nLocation=-2147483649\r\n" + icons,
+        binary + "\r\n[Options]\r\nNum_Buttons=5\r\n" + icons + binary,
+        "[Options]\r\nNum_Buttons=5\r\n[Button_01]\r\nLeft=" + QByteArray(100000, 'x') + "\r\nIcon=" +
+            QByteArray(100000, ',') + "\r\n",
+        // Tens of megabytes of junk lines before the real section.
+        QByteArray(30 * 1024 * 1024 / 32, 'j').repeated(32).replace(QByteArray(64, 'j'), QByteArray(63, 'j') + "\n") +
+            "\r\n[Options]\r\nNum_Buttons=5\r\n" + icons,
+    };
+    for (const QByteArray& text : cases) {
+        const QString path = ini("qxbar.ini", text);
+        QElapsedTimer timer;
+        timer.start();
+        ASSERT_TRUE(LoadConfiguration("", bar().ButtonsShown));
+        EXPECT_LT(timer.elapsed(), 5000);
+        EXPECT_GE(bar().ButtonsShown, 1);
+        EXPECT_EQ(window.imgButtonCount(), bar().ButtonsShown);
+        EXPECT_EQ(qxtest::readFile(path), text) << "the load wrote into the file";
+    }
+    EXPECT_EQ(config().NumButtons, 5);
+    EXPECT_EQ(window.imgButton(1)->picture(), window.imgTemplate(0)); // the FIFO: blank face
 }
