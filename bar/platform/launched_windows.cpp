@@ -150,7 +150,8 @@ void LaunchedWindows::add(const LaunchedWindowRequest& request) {
 bool LaunchedWindows::activate() {
     if (m_active)
         return true;
-    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    auto* x11 = gui ? gui->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!x11 || !x11->connection())
         return false;
     m_connection = x11->connection();
@@ -164,7 +165,7 @@ bool LaunchedWindows::activate() {
     const uint32_t mask = m_rootMask | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(m_connection);
-    qApp->installNativeEventFilter(this);
+    gui->installNativeEventFilter(this);
     m_active = true;
     return true;
 }
@@ -172,7 +173,7 @@ bool LaunchedWindows::activate() {
 void LaunchedWindows::deactivate() {
     if (!m_active)
         return;
-    qApp->removeNativeEventFilter(this);
+    QCoreApplication::instance()->removeNativeEventFilter(this);
     xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &m_rootMask);
     for (const auto& [window, watched] : m_watched)
         restoreMask(window, watched.originalMask);

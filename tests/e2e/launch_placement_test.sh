@@ -80,4 +80,18 @@ kill -0 "$BAR_PID" 2>/dev/null || fail "the bar ended"
 xdotool getwindowname "$BAR_WIN" >/dev/null || fail "the bar's window does not answer"
 pass "the bar is unaffected"
 
+# Once its waits are over (the silent item's ends after about 10 s) the bar hears nothing
+# of other programs' windows: moving one around must not wake any of its threads.
+switches() { cat /proc/"$BAR_PID"/task/*/status | awk '/ctxt_switches/{n+=$2} END{print n}'; }
+quiet_while_moving() {
+  local before after i
+  before=$(switches)
+  for i in 1 2 3 4 5 6 7 8 9 10; do xdotool windowmove "$CUSTOM" $((50 + i * 7)) 60; done
+  xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null # a round trip: the moves are done
+  after=$(switches)
+  ((after - before <= 2))
+}
+wait_until 20 quiet_while_moving || fail "the bar keeps waking up for other windows"
+pass "the idle bar gets no events from other windows"
+
 for w in "$CUSTOM" "$MIN" "$MAX" "$FORKED"; do xdotool windowclose "$w" 2>/dev/null || true; done
