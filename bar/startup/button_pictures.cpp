@@ -96,7 +96,8 @@ std::int16_t LoadButtonPicture(QImage& target, const QString& file, int index) {
 }
 
 QImage ButtonZeroPicture(int buttonSize) {
-    initPictureResources();
+    static const bool resourcesReady = (initPictureResources(), true);
+    Q_UNUSED(resourcesReady);
     const int side = buttonSize == 16 ? 16 : kButtonPictureSize;
     QByteArray svg;
     QFile resource(QStringLiteral(":/qxbar/qxbar.svg"));
