@@ -99,6 +99,11 @@ QImage ButtonZeroPicture(int buttonSize) {
     static const bool resourcesReady = (initPictureResources(), true);
     Q_UNUSED(resourcesReady);
     const int side = buttonSize == 16 ? 16 : kButtonPictureSize;
+    // Pre-rendered copies spare start-up the vector renderer.
+    static const QImage small(QStringLiteral(":/qxbar/qxbar-16.png"));
+    static const QImage large(QStringLiteral(":/qxbar/qxbar-32.png"));
+    if (const QImage& ready = side == 16 ? small : large; ready.width() == side)
+        return ready;
     QByteArray svg;
     QFile resource(QStringLiteral(":/qxbar/qxbar.svg"));
     if (resource.open(QIODevice::ReadOnly))

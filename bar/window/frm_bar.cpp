@@ -38,7 +38,10 @@ frmBar::frmBar(QStringList arguments)
     g_bar = this;
     m_commandLine = arguments.join(' ');
     setWindowTitle(QStringLiteral("QX's Button Bar"));
-    setWindowIcon(QIcon(QStringLiteral(":/qxbar/qxbar.svg")));
+    QIcon icon;
+    for (const char* size : {"16", "32", "48"})
+        icon.addFile(QStringLiteral(":/qxbar/qxbar-%1.png").arg(QLatin1String(size)));
+    setWindowIcon(icon);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::black);
@@ -56,7 +59,6 @@ frmBar::frmBar(QStringList arguments)
     hp.setColor(QPalette::Window, QColor(0, 0, 192));
     hp.setColor(QPalette::WindowText, Qt::white);
     m_moveHandle->setPalette(hp);
-    m_moveHandle->setCursor(Qt::SizeAllCursor);
     m_moveHandle->setEnabled(false);
     m_moveHandle->hide();
     m_moveHandle->installEventFilter(this);
@@ -121,6 +123,9 @@ void frmBar::ApplyGeometry(const BarGeometry& g) {
     setFixedSize(px(g.Window).size());
     setGeometry(px(g.Window));
     if (g.HandleVisible) {
+        // Loading the cursor theme is slow: only floating bars pay for it.
+        if (!m_moveHandle->testAttribute(Qt::WA_SetCursor))
+            m_moveHandle->setCursor(Qt::SizeAllCursor);
         m_moveHandle->setGeometry(px(g.Handle));
         m_moveHandle->setEnabled(true);
         m_moveHandle->show();
