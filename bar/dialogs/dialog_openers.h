@@ -1,0 +1,17 @@
+// Opening the bar's own windows that the command words and the bar's clicks ask for.
+#pragma once
+
+namespace qxbar {
+
+// "SELECT PROGRAM": the program file selector.
+void OpenSelector();
+// "ENTER PROGRAM": the type-in program window.
+void OpenTypeProgram();
+// "ABOUT QXBAR": the About window, modal.
+void OpenAbout();
+// "CONFIGURE QXBAR": the bar setup, shown without blocking the bar.
+void OpenBarSetup();
+// The button setup for CurrentButton.
+void OpenButtonSetup();
+
+} // namespace qxbar

@@ -1,0 +1,422 @@
+// Windows ended its session by asking every application to close and then leaving; here
+// the applications are the other X clients and the session is the desktop's or qxbar-session's.
+#include "platform/session.h"
+
+#include "platform/messagebox.h"
+#include "platform/process.h"
+#include "platform/program.h"
+#include "platform/windows.h"
+#include "startup/leave_windows.h"
+#include "startup/settings.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QSaveFile>
+#include <QSet>
+#include <QTimer>
+#include <QWindow>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <unistd.h>
+#include <xcb/xcb.h>
+#include <xcb/xcb_ewmh.h>
+#include <xcb/xcb_icccm.h>
+
+namespace qxbar {
+
+namespace {
+
+constexpr int kDefaultCloseTimeoutMs = 5000;
+constexpr int kPollIntervalMs = 100;
+const QString kErrorTitle = QStringLiteral("Error Exiting Windows");
+
+bool s_ending = false;
+
+// ---- the X side -----------------------------------------------------------------------
+
+xcb_connection_t* connection() {
+    if (!qGuiApp)
+        return nullptr;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+struct Atoms {
+    xcb_ewmh_connection_t ewmh{};
+    xcb_atom_t deleteWindow = XCB_ATOM_NONE;
+    bool ok = false;
+};
+
+// Interned once per connection; Qt keeps its connection for the life of the application.
+Atoms* atoms(xcb_connection_t* c) {
+    static Atoms a;
+    static xcb_connection_t* forConnection = nullptr;
+    if (forConnection == c)
+        return a.ok ? &a : nullptr;
+    if (forConnection)
+        xcb_ewmh_connection_wipe(&a.ewmh);
+    forConnection = c;
+    a = Atoms{};
+    xcb_intern_atom_cookie_t* cookies = xcb_ewmh_init_atoms(c, &a.ewmh);
+    a.ok = cookies && xcb_ewmh_init_atoms_replies(&a.ewmh, cookies, nullptr);
+    const char name[] = "WM_DELETE_WINDOW";
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+    a.deleteWindow = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    a.ok = a.ok && a.deleteWindow != XCB_ATOM_NONE;
+    return a.ok ? &a : nullptr;
+}
+
+QSet<xcb_window_t> ownWindows() {
+    QSet<xcb_window_t> own;
+    for (QWindow* w : QGuiApplication::allWindows())
+        if (w->handle())
+            own.insert(xcb_window_t(w->winId()));
+    return own;
+}
+
+// Panels, docks and the desktop belong to the session itself, not to an application
+// with work to save, so they are neither asked nor waited for.
+bool isSessionFurniture(Atoms& a, xcb_window_t w) {
+    xcb_ewmh_get_atoms_reply_t types;
+    xcb_generic_error_t* error = nullptr;
+    if (!xcb_ewmh_get_wm_window_type_reply(&a.ewmh, xcb_ewmh_get_wm_window_type(&a.ewmh, w),
+                                           &types, &error)) {
+        std::free(error);
+        return false;
+    }
+    bool furniture = false;
+    for (uint32_t i = 0; i < types.atoms_len; ++i)
+        if (types.atoms[i] == a.ewmh._NET_WM_WINDOW_TYPE_DOCK ||
+            types.atoms[i] == a.ewmh._NET_WM_WINDOW_TYPE_DESKTOP)
+            furniture = true;
+    xcb_ewmh_get_atoms_reply_wipe(&types);
+    return furniture;
+}
+
+// Without a window manager there is no client list: the mapped children of the root
+// that a window manager would manage stand in for it.
+QList<xcb_window_t> rootChildren(xcb_connection_t* c, xcb_window_t root) {
+    QList<xcb_window_t> result;
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
+    if (!tree)
+        return result;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    const int count = xcb_query_tree_children_length(tree);
+    for (int i = 0; i < count; ++i) {
+        xcb_generic_error_t* error = nullptr;
+        xcb_get_window_attributes_reply_t* attr = xcb_get_window_attributes_reply(
+            c, xcb_get_window_attributes(c, children[i]), &error);
+        std::free(error);
+        if (attr && attr->map_state == XCB_MAP_STATE_VIEWABLE && !attr->override_redirect &&
+            attr->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT)
+            result.append(children[i]);
+        std::free(attr);
+    }
+    std::free(tree);
+    return result;
+}
+
+QList<xcb_window_t> clientWindows(xcb_connection_t* c, Atoms& a) {
+    const xcb_window_t root = a.ewmh.screens[0]->root;
+    xcb_ewmh_get_windows_reply_t list;
+    xcb_generic_error_t* error = nullptr;
+    if (!xcb_ewmh_get_client_list_reply(&a.ewmh, xcb_ewmh_get_client_list(&a.ewmh, 0), &list,
+                                        &error)) {
+        std::free(error);
+        return rootChildren(c, root);
+    }
+    QList<xcb_window_t> result(list.windows, list.windows + list.windows_len);
+    xcb_ewmh_get_windows_reply_wipe(&list);
+    return result;
+}
+
+QList<xcb_window_t> otherClients(xcb_connection_t* c, Atoms& a) {
+    const QSet<xcb_window_t> own = ownWindows();
+    QList<xcb_window_t> others;
+    for (xcb_window_t w : clientWindows(c, a))
+        if (!own.contains(w) && !isSessionFurniture(a, w))
+            others.append(w);
+    return others;
+}
+
+bool takesDeleteWindow(xcb_connection_t* c, Atoms& a, xcb_window_t w) {
+    xcb_icccm_get_wm_protocols_reply_t protocols;
+    xcb_generic_error_t* error = nullptr;
+    if (!xcb_icccm_get_wm_protocols_reply(
+            c, xcb_icccm_get_wm_protocols(c, w, a.ewmh.WM_PROTOCOLS), &protocols, &error)) {
+        std::free(error);
+        return false;
+    }
+    bool takes = false;
+    for (uint32_t i = 0; i < protocols.atoms_len; ++i)
+        if (protocols.atoms[i] == a.deleteWindow)
+            takes = true;
+    xcb_icccm_get_wm_protocols_reply_wipe(&protocols);
+    return takes;
+}
+
+// A window that does not take the request cannot be asked; it stays, as an application
+// that refuses does. Nothing is ever killed.
+void askToClose(xcb_connection_t* c, Atoms& a, xcb_window_t w) {
+    if (!takesDeleteWindow(c, a, w))
+        return;
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = w;
+    ev.type = a.ewmh.WM_PROTOCOLS;
+    ev.data.data32[0] = a.deleteWindow;
+    ev.data.data32[1] = XCB_CURRENT_TIME;
+    const xcb_void_cookie_t cookie = xcb_send_event_checked(
+        c, 0, w, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev));
+    std::free(xcb_request_check(c, cookie)); // a window gone meanwhile is no error here
+}
+
+int closeTimeoutMs() {
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("QXBAR_CLOSE_TIMEOUT_MS", &ok);
+    return ok && ms >= 0 ? std::min(ms, 600000) : kDefaultCloseTimeoutMs;
+}
+
+// True when every other client window has gone. The wait runs the bar's event loop, so
+// the bar keeps painting and answering while the applications close.
+bool closeOtherApplications() {
+    xcb_connection_t* c = connection();
+    Atoms* a = c ? atoms(c) : nullptr;
+    if (!a)
+        return true; // no X display: no application windows to close
+    for (xcb_window_t w : otherClients(c, *a))
+        askToClose(c, *a, w);
+    xcb_flush(c);
+    if (otherClients(c, *a).isEmpty())
+        return true;
+
+    const QDeadlineTimer deadline(closeTimeoutMs());
+    bool closed = false;
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(kPollIntervalMs);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (otherClients(c, *a).isEmpty()) {
+            closed = true;
+            loop.quit();
+        } else if (deadline.hasExpired()) {
+            loop.quit();
+        }
+    });
+    poll.start();
+    loop.exec();
+    return closed;
+}
+
+// ---- ending -----------------------------------------------------------------------------
+
+bool underSessionScript() { return qgetenv("QXBAR_SESSION") == "1"; }
+
+void reportFailure(const QString& what, const QString& why) {
+    MessageBox(QStringLiteral("Could not end the session: %1: %2").arg(what, why), 16, kErrorTitle);
+}
+
+// What ending the session will do; worked out before anything is closed, so that a bad
+// setting never closes the user's applications for nothing.
+struct Plan {
+    enum Kind { Nothing, Status, Command, RestartBar } kind = Nothing;
+    int status = 0;
+    QStringList argv;    // Command and RestartBar: what to start (argv[0] a full path)
+    QStringList runFile; // Status of exit-and-run: the program and its parameters
+};
+
+// The words of a command with its program looked up on PATH.
+std::optional<QStringList> resolve(const QStringList& words, const QString& what) {
+    const ProgramLookup found = FindProgram(words.first());
+    if (!found.ok()) {
+        reportFailure(what, words.first() + QStringLiteral(": ") + ErrorText(found.error));
+        return std::nullopt;
+    }
+    QStringList argv = words;
+    argv.first() = found.path;
+    return argv;
+}
+
+std::optional<QStringList> split(const QString& text, const QString& what) {
+    const CommandSplit s = SplitCommandLine(text);
+    if (!s.ok()) {
+        reportFailure(what, s.error);
+        return std::nullopt;
+    }
+    return s.arguments;
+}
+
+// A setting's command (set but empty: nothing runs), else the default, which is used only
+// on an X display: never end a session the bar is not shown in.
+std::optional<Plan> commandPlan(const char* setting, const QStringList& defaultWords,
+                                const QStringList& extra) {
+    Plan plan;
+    const QString what = QString::fromLatin1(setting);
+    QStringList words;
+    if (qEnvironmentVariableIsSet(setting)) {
+        const auto parts = split(qEnvironmentVariable(setting), what);
+        if (!parts)
+            return std::nullopt;
+        if (parts->isEmpty())
+            return plan;
+        words = *parts + extra;
+    } else if (OnX11()) {
+        words = defaultWords + extra;
+    }
+    if (words.isEmpty())
+        return plan;
+    const auto argv = resolve(words, what);
+    if (!argv)
+        return std::nullopt;
+    plan.kind = Plan::Command;
+    plan.argv = *argv;
+    return plan;
+}
+
+QStringList defaultExitCommand() {
+    const QString session = qEnvironmentVariable("XDG_SESSION_ID");
+    if (!session.isEmpty())
+        return {QStringLiteral("loginctl"), QStringLiteral("terminate-session"), session};
+    QString user = qEnvironmentVariable("USER");
+    if (user.isEmpty())
+        user = QString::number(getuid());
+    return {QStringLiteral("loginctl"), QStringLiteral("terminate-user"), user};
+}
+
+// The terminal an exit-and-run program runs in: "TERMINAL -e program parameters".
+QStringList terminalPrefix() {
+    for (const char* name : {"x-terminal-emulator", "xterm"})
+        if (FindProgram(QString::fromLatin1(name)).ok())
+            return {QString::fromLatin1(name), QStringLiteral("-e")};
+    return {};
+}
+
+std::optional<Plan> planFor(int code, const QStringList& run) {
+    if (underSessionScript()) {
+        Plan plan;
+        plan.kind = Plan::Status;
+        plan.runFile = run;
+        plan.status = code == EW_RESTARTWINDOWS ? SessionRestart
+                      : code == EW_REBOOTSYSTEM ? SessionReboot
+                      : code == EW_EXITANDRUN   ? SessionExitAndRun
+                                                : SessionEnd;
+        return plan;
+    }
+    switch (code) {
+    case EW_RESTARTWINDOWS:
+        if (!qEnvironmentVariableIsSet("QXBAR_RESTART_COMMAND") && OnX11()) {
+            // No desktop restarts its session on request: the nearest is what a restart
+            // leaves behind, every application closed and a freshly started bar.
+            Plan plan;
+            plan.kind = Plan::RestartBar;
+            plan.argv = {ProgramPath(), QStringLiteral("/I"), config().IniPath};
+            return plan;
+        }
+        return commandPlan("QXBAR_RESTART_COMMAND", {}, {});
+    case EW_REBOOTSYSTEM:
+        return commandPlan("QXBAR_REBOOT_COMMAND",
+                           {QStringLiteral("systemctl"), QStringLiteral("reboot")}, {});
+    case EW_EXITANDRUN:
+        return commandPlan("QXBAR_EXITRUN_COMMAND", terminalPrefix(), run);
+    default:
+        return commandPlan("QXBAR_EXIT_COMMAND", defaultExitCommand(), {});
+    }
+}
+
+bool writeRunFile(const QStringList& run) {
+    const QString path = qEnvironmentVariable("QXBAR_SESSION_RUNFILE");
+    if (path.isEmpty()) {
+        reportFailure(QStringLiteral("QXBAR_SESSION_RUNFILE"), QStringLiteral("not set"));
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        reportFailure(path, file.errorString());
+        return false;
+    }
+    for (const QString& word : run) {
+        file.write(QFile::encodeName(word));
+        file.write("", 1);
+    }
+    if (!file.commit()) {
+        reportFailure(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool start(const QStringList& argv, const QString& what) {
+    SpawnRequest request;
+    request.program = argv.first();
+    request.arguments = argv;
+    const SpawnResult result = SpawnDetached(request);
+    if (!result.ok())
+        reportFailure(what, argv.first() + QStringLiteral(": ") + ErrorText(result.error));
+    return result.ok();
+}
+
+void endThisBar(int status) {
+    s_ending = true;
+    QCoreApplication::exit(status);
+}
+
+int leave(int code, const QStringList& run) {
+    const std::optional<Plan> plan = planFor(code, run);
+    if (!plan)
+        return 1; // the reason has been shown; nothing was closed
+    if (!closeOtherApplications())
+        return 0;
+    switch (plan->kind) {
+    case Plan::Nothing:
+        break;
+    case Plan::Status:
+        if (plan->status != SessionExitAndRun || writeRunFile(plan->runFile))
+            endThisBar(plan->status);
+        break;
+    case Plan::Command:
+        start(plan->argv, plan->argv.first());
+        break;
+    case Plan::RestartBar:
+        if (start(plan->argv, plan->argv.first()))
+            endThisBar(0);
+        break;
+    }
+    return 1;
+}
+
+} // namespace
+
+int ExitWindows(int code) {
+    if (code != EW_RESTARTWINDOWS && code != EW_REBOOTSYSTEM)
+        code = EW_EXITWINDOWS;
+    return leave(code, {});
+}
+
+int ExitWindowsExec(const QString& program, const QString& parameters) {
+    const std::optional<QStringList> words = split(parameters, program);
+    if (!words)
+        return 1;
+    return leave(EW_EXITANDRUN, QStringList{program} + *words);
+}
+
+bool SessionEnding() { return s_ending; }
+
+QList<quint32> OtherClientWindows() {
+    QList<quint32> result;
+    xcb_connection_t* c = connection();
+    Atoms* a = c ? atoms(c) : nullptr;
+    if (a)
+        for (xcb_window_t w : otherClients(c, *a))
+            result.append(w);
+    return result;
+}
+
+} // namespace qxbar

@@ -1,0 +1,44 @@
+// Ending the desktop session: the other applications are asked to close first, then the
+// session ends through qxbar-session or through the desktop's own commands.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace qxbar {
+
+// Exit statuses of the bar under qxbar-session (QXBAR_SESSION=1), read by the script:
+// end the session, start the shell again, reboot, or run the program named in the file
+// $QXBAR_SESSION_RUNFILE (program and parameters, each followed by a zero byte) and then
+// start the shell again.
+enum SessionStatus { SessionEnd = 0, SessionRestart = 10, SessionReboot = 11, SessionExitAndRun = 12 };
+
+// Asks every other top-level client window to close (WM_DELETE_WINDOW, as a window
+// manager's close button does) and waits until they have gone, at most
+// $QXBAR_CLOSE_TIMEOUT_MS (default 5000 ms) while the bar keeps handling its events.
+// Returns 0 when a window stayed. Otherwise the session ends by code (0 exit,
+// EW_RESTARTWINDOWS, EW_REBOOTSYSTEM; any other code exits) and the result is 1.
+//
+// Outside qxbar-session the command for each way comes from QXBAR_EXIT_COMMAND,
+// QXBAR_RESTART_COMMAND or QXBAR_REBOOT_COMMAND, split like a command line and started
+// without a shell (set but empty: nothing runs). Defaults, used only on an X display:
+// exit "loginctl terminate-session $XDG_SESSION_ID" ("loginctl terminate-user $USER"
+// without a session id), reboot "systemctl reboot", restart: a new bar with the same INI
+// file replaces this one. A command that cannot start is reported by a message.
+int ExitWindows(int code);
+
+// The same for exit-and-run: once the others closed, the program runs with its parameters
+// (split like a command line) in a terminal. Outside qxbar-session QXBAR_EXITRUN_COMMAND
+// gets the program and the parameters as its last arguments; by default they run in
+// x-terminal-emulator (or xterm) and the bar stays.
+int ExitWindowsExec(const QString& program, const QString& parameters);
+
+// True once the bar has been told to end with the session; its close handling then lets
+// the close through without questions, as for Windows ending.
+bool SessionEnding();
+
+// X window ids of the top-level client windows of other programs on the bar's display
+// (docks and the desktop excluded); empty when the bar is not on X11.
+QList<quint32> OtherClientWindows();
+
+} // namespace qxbar
