@@ -101,8 +101,11 @@ int DropTarget(QPoint point, const std::vector<QRect>& buttons, int buttonsShown
     return -1;
 }
 
-std::vector<ButtonAction> DropActions(const ButtonAction& target, const QStringList& files) {
+std::vector<ButtonAction> DropActions(const ButtonAction& target, const QStringList& dropped) {
     std::vector<ButtonAction> actions;
+    // A "file://" without a path arrives as an empty name, which names no file.
+    QStringList files = dropped;
+    files.removeAll(QString());
     if (files.isEmpty() || target.CommandLine.trimmed().isEmpty())
         return actions;
     const QString word = upper(target.CommandLine);

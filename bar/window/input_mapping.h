@@ -62,7 +62,7 @@ int DropTarget(QPoint point, const std::vector<QRect>& buttons, int buttonsShown
 // whose action is "ENTER PROGRAM" or "SELECT PROGRAM" starts every file by itself in its
 // own directory; any other runs once with every file appended as one quoted argument.
 // A button without an action runs nothing: the first dropped file would become the
-// program.
+// program. Empty names are left out.
 std::vector<ButtonAction> DropActions(const ButtonAction& target, const QStringList& files);
 
 // One item of the pop-up menu: its index (0 Cancel, 1 setup, 2 separator, 3 .. 10 the

@@ -181,6 +181,10 @@ TEST(InputMapping, DropRunsNothingWithoutFilesOrAnAction) {
     EXPECT_TRUE(DropActions(named("Editor", "xed"), {}).empty());
     EXPECT_TRUE(DropActions(ButtonAction{}, {"/usr/bin/xterm"}).empty());
     EXPECT_TRUE(DropActions(named("Blank", "  "), {"/usr/bin/xterm"}).empty());
+    EXPECT_TRUE(DropActions(named("Editor", "xed"), {QString(), QString()}).empty());
+    const std::vector<ButtonAction> one = DropActions(named("Editor", "xed"), {"", "/tmp/a", ""});
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].CommandLine, "xed /tmp/a");
     // Hundreds of files still make one run.
     QStringList many;
     for (int i = 0; i < 500; ++i)

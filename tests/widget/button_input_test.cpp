@@ -1,0 +1,152 @@
+// Clicks and keys on a loaded bar (offscreen): the pressed look, Timer1, the key table.
+#include "window/button_input.h"
+
+#include "input_fixture.h"
+
+#include <QCursor>
+#include <QTimer>
+
+using namespace qxbar;
+
+namespace {
+
+class ButtonInputTest : public InputFixture {
+protected:
+    QString loadActions() {
+        QByteArray text = "[Options]\r\nNum_Buttons=4\r\nUse_HotKey=YES\r\nLocation=8\r\n"
+                          "FloatX=40\r\nFloatY=30\r\n[Button_01]\r\n";
+        for (const char* key : {"Left", "Right", "Middle", "Shift-Left", "Shift-Right",
+                                "Shift-Middle", "Alt-Left", "Alt-Right", "Alt-Middle"})
+            text += QByteArray(key) + "=N,\"" + recorder() + "\" " + key + ",,NORMAL\r\n";
+        text += "[Button_03]\r\nLeft=Three,\"" + recorder() + "\" three,,NORMAL\r\n";
+        return load(text);
+    }
+    ImageControl* button(int i) const { return m_bar->imgButton(i); }
+    // A plain left click on button 3: run after a step that must run nothing, it has to be
+    // the only record.
+    void expectOnlyTheSentinelRuns(const char* what) {
+        QTest::mouseClick(button(3), Qt::LeftButton, {}, QPoint(5, 5));
+        const QList<QJsonObject> all = waitForRecords(1);
+        EXPECT_EQ(argumentsOf(all), QList<QStringList>{QStringList{"three"}}) << what;
+        QFile::remove(m_record);
+    }
+};
+
+} // namespace
+
+TEST_F(ButtonInputTest, ClicksOnTheButtonControlRunTheirActions) {
+    loadActions();
+    struct {
+        Qt::MouseButton button;
+        Qt::KeyboardModifiers modifiers;
+        const char* expected;
+    } cases[] = {
+        {Qt::LeftButton, {}, "Left"},
+        {Qt::RightButton, Qt::ShiftModifier, "Shift-Right"},
+        {Qt::MiddleButton, Qt::AltModifier, "Alt-Middle"},
+        {Qt::MiddleButton, Qt::ControlModifier, "Alt-Middle"}, // Ctrl selects the Alt entry
+        {Qt::RightButton, {}, "Right"},                        // no RightButtonForMenus
+    };
+    for (const auto& c : cases) {
+        QFile::remove(m_record);
+        QTest::mouseClick(button(1), c.button, c.modifiers, QPoint(10, 10));
+        const QList<QJsonObject> all = waitForRecords(1);
+        EXPECT_EQ(argumentsOf(all), QList<QStringList>{QStringList{c.expected}}) << c.expected;
+        EXPECT_EQ(bar().PressedButton, -1);
+        EXPECT_FALSE(button(1)->border());
+    }
+}
+
+TEST_F(ButtonInputTest, OnePressedButtonAtATimeAndAltUReleasesIt) {
+    loadActions();
+    QTest::mousePress(button(1), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(button(1)->border());
+    EXPECT_EQ(bar().PressedButton, 1);
+    EXPECT_TRUE(m_bar->Timer1()->isActive());
+    EXPECT_EQ(m_bar->Timer1()->interval(), 100);
+
+    // Another mouse button on another button while one is held presses nothing more.
+    m_bar->Input()->imgButton_MouseDown(3, 2, 0, 5, 5);
+    EXPECT_FALSE(button(3)->border());
+    EXPECT_EQ(bar().PressedButton, 1);
+
+    QTest::keyClick(m_bar.get(), Qt::Key_U, Qt::AltModifier);
+    EXPECT_FALSE(button(1)->border());
+    EXPECT_EQ(bar().PressedButton, -1);
+    EXPECT_FALSE(m_bar->Timer1()->isActive());
+
+    QTest::mouseRelease(button(1), Qt::LeftButton, {}, QPoint(5, 5));
+    expectOnlyTheSentinelRuns("a release after Alt+U");
+}
+
+TEST_F(ButtonInputTest, ThePressedLookFollowsTheCursorAndAReleaseOffTheButtonRunsNothing) {
+    loadActions();
+    const QPoint inside = button(1)->mapToGlobal(QPoint(10, 10));
+    const QPoint outside = button(1)->mapToGlobal(QPoint(10, button(1)->height() + 20));
+    QCursor::setPos(inside);
+    QTest::mousePress(button(1), Qt::LeftButton, {}, QPoint(10, 10));
+    QCursor::setPos(outside);
+    QTRY_VERIFY_WITH_TIMEOUT(!button(1)->border(), 2000);
+    QCursor::setPos(inside);
+    QTRY_VERIFY_WITH_TIMEOUT(button(1)->border(), 2000);
+    QCursor::setPos(outside);
+    QTRY_VERIFY_WITH_TIMEOUT(!button(1)->border(), 2000);
+    QTest::mouseRelease(button(1), Qt::LeftButton, {}, QPoint(10, button(1)->height() + 20));
+    EXPECT_FALSE(m_bar->Timer1()->isActive());
+    expectOnlyTheSentinelRuns("a release off the button");
+}
+
+TEST_F(ButtonInputTest, CtrlLeftOpensTheSetupAndRunsNothing) {
+    loadActions();
+    bar().CurrentButton = 0;
+    QTest::mouseClick(button(1), Qt::LeftButton, Qt::ControlModifier, QPoint(5, 5));
+    EXPECT_EQ(bar().CurrentButton, 1);
+    QTest::mouseClick(button(0), Qt::LeftButton, Qt::ControlModifier, QPoint(5, 5));
+    EXPECT_EQ(bar().CurrentButton, 1); // the bar setup takes no button
+    // Shift+Ctrl and Alt with Shift or Ctrl run nothing either.
+    QTest::mouseClick(button(1), Qt::LeftButton, Qt::ShiftModifier | Qt::ControlModifier, {5, 5});
+    QTest::mouseClick(button(1), Qt::LeftButton, Qt::AltModifier | Qt::ShiftModifier, {5, 5});
+    QTest::mouseClick(button(1), Qt::RightButton, Qt::AltModifier | Qt::ControlModifier, {5, 5});
+    // Indexes with no button behind them are ignored.
+    m_bar->Input()->imgButton_MouseDown(40, 1, 0, 5, 5);
+    m_bar->Input()->imgButton_MouseUp(40, 1, 0, 5, 5);
+    m_bar->Input()->imgButton_MouseDown(-1, 1, 0, 5, 5);
+    EXPECT_EQ(bar().PressedButton, -1);
+    expectOnlyTheSentinelRuns("setup clicks and combinations without an action");
+}
+
+TEST_F(ButtonInputTest, KeysMoveTheBarAndToggleAlwaysOnTop) {
+    const QString ini = loadActions();
+    auto location = [&] {
+        const QByteArray text = qxtest::readFile(ini);
+        const int at = text.indexOf("\r\nLocation=");
+        return at < 0 ? QByteArray() : text.mid(at + 11, text.indexOf('\r', at + 2) - at - 11);
+    };
+    QTest::keyClick(m_bar.get(), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(location(), "1"); // 8 wraps round to the top
+    EXPECT_EQ(config().BarLocation, 1);
+    EXPECT_EQ(m_bar->geometry().topLeft(), QGuiApplication::primaryScreen()->geometry().topLeft());
+    QTest::keyClick(m_bar.get(), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(location(), "8");
+    QTest::keyClick(m_bar.get(), Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(location(), "1"); // Ctrl with other keys still steps
+    // Keys outside the table do nothing.
+    const QByteArray before = qxtest::readFile(ini);
+    QTest::keyClick(m_bar.get(), Qt::Key_F5, Qt::AltModifier);
+    QTest::keyClick(m_bar.get(), Qt::Key_T, Qt::AltModifier | Qt::ShiftModifier);
+    QTest::keyClick(m_bar.get(), Qt::Key_P);
+    EXPECT_EQ(qxtest::readFile(ini), before);
+
+    QTest::keyClick(m_bar.get(), Qt::Key_T, Qt::AltModifier);
+    EXPECT_TRUE(config().AlwaysOnTop);
+    EXPECT_TRUE(qxtest::readFile(ini).contains("\r\nAlways_On_Top=YES\r\n"));
+    QTest::keyClick(m_bar.get(), Qt::Key_T, Qt::AltModifier);
+    EXPECT_FALSE(config().AlwaysOnTop);
+    EXPECT_TRUE(qxtest::readFile(ini).contains("\r\nAlways_On_Top=NO\r\n"));
+    EXPECT_TRUE(records().isEmpty());
+}
+
+TEST_F(ButtonInputTest, NoHotKeyOffX11) {
+    loadActions(); // Use_HotKey=YES
+    EXPECT_FALSE(m_bar->Input()->HotKeyEnabled());
+}
