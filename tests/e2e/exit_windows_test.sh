@@ -9,6 +9,8 @@ unset QXBAR_SESSION QXBAR_SESSION_RUNFILE XDG_SESSION_ID
 
 start_x 1024 768
 start_wm
+# openbox names its check window before it manages windows; the desktop state comes last.
+wait_until 10 "xprop -root _NET_SHOWING_DESKTOP | grep -q '= '" || fail "openbox is not managing"
 
 out="$E2E_TMP/session_test.out"
 QXBAR_X11_SESSION_TESTS=1 "$QXBAR_TEST_BIN_DIR/session_test" --gtest_filter='SessionOnX11.*' \

@@ -1,0 +1,76 @@
+# The real bar as the shell of a qxbar-session session: a refusing application keeps the
+# session, RESTART WINDOWS starts the shell again, EXIT WINDOWS ends the session.
+source "$(dirname "$0")/lib.sh"
+
+session="$(dirname "$0")/../../scripts/qxbar-session"
+# Under qxbar-session the bar hands the ending to the script; should anything fall back
+# to the commands, they end nothing.
+export QXBAR_EXIT_COMMAND=false QXBAR_RESTART_COMMAND=false QXBAR_REBOOT_COMMAND=false \
+       QXBAR_EXITRUN_COMMAND=false QXBAR_CLOSE_TIMEOUT_MS=1000
+unset QXBAR_SESSION QXBAR_SESSION_RUNFILE XDG_SESSION_ID
+
+start_x 1024 768
+start_wm
+# openbox names its check window before it manages windows; the desktop state comes last.
+wait_until 10 "xprop -root _NET_SHOWING_DESKTOP | grep -q '= '" || fail "openbox is not managing"
+
+printf '[boot]\r\nshell=%s\r\n' "$QXBAR" >"$QXBAR_WINDOWS_DIR/system.ini"
+mkdir -p "$XDG_CONFIG_HOME/qxbar"
+write_ini "$XDG_CONFIG_HOME/qxbar/qxbar.ini" <<INI
+[Options]
+Num_Buttons=3
+Location=1
+Use_HotKey=NO
+Confirm_Win_Exit=NO
+Confirm_Win_Restart=NO
+[Button_01]
+Left=RESTART WINDOWS
+[Button_02]
+Left=EXIT WINDOWS
+INI
+
+bar_pid() { xdotool search --onlyvisible --name "^QX's Button Bar\$" getwindowpid 2>/dev/null | head -n 1; }
+
+"$QXBAR_TEST_BIN_DIR/stubborn_client" --title stubborn --ready "$E2E_TMP/stubborn.ready" 2>"$E2E_TMP/stubborn.err" &
+stubborn=$!
+E2E_PIDS+=("$stubborn")
+wait_until 10 "[[ -s '$E2E_TMP/stubborn.ready' ]]" || { cat "$E2E_TMP/stubborn.err" >&2; fail "the stubborn client did not map"; }
+
+"$session" >"$E2E_TMP/session.out" 2>&1 &
+session_pid=$!
+E2E_PIDS+=("$session_pid")
+wait_bar
+first=$(bar_pid)
+[[ -n $first ]] || fail "no pid for the bar"
+
+# EXIT WINDOWS while an application refuses: the message, and the session goes on.
+xdotool mousemove 80 16 click 1
+wait_until 10 "grep -q 'refused to terminate' '$QXBAR_MESSAGE_LOG'" || fail "no refusal message"
+grep -q '^Error Exiting Windows|16|One (or more) application(s) refused to terminate.$' \
+  "$QXBAR_MESSAGE_LOG" || fail "refusal message text"
+wait_until 10 "xdotool search --onlyvisible --name '^Error Exiting Windows\$'" || fail "no message box"
+xdotool key Return
+wait_until 10 "! xdotool search --onlyvisible --name '^Error Exiting Windows\$'" || fail "box stayed"
+kill -0 "$first" || fail "the bar ended although an application refused"
+kill -0 "$session_pid" || fail "the session ended although an application refused"
+pass "a refusing application keeps the session"
+
+kill "$stubborn"; wait "$stubborn" 2>/dev/null || true
+
+# RESTART WINDOWS: the bar ends and qxbar-session starts the shell again.
+xdotool mousemove 48 16 click 1
+wait_until 10 "! kill -0 $first" || fail "the bar did not end for the restart"
+wait_until 20 '[[ -n $(bar_pid) && $(bar_pid) != "$first" ]]' || fail "the shell was not started again"
+second=$(bar_pid)
+[[ $(tr '\0' '\n' <"/proc/$second/environ") == *QXBAR_SESSION=1* ]] || fail "QXBAR_SESSION not set"
+kill -0 "$session_pid" || fail "the session ended on restart"
+pass "RESTART WINDOWS starts the shell again"
+
+# EXIT WINDOWS with nothing else open ends the session.
+wait_bar
+xdotool mousemove 80 16 click 1
+wait_until 10 "! kill -0 $session_pid" || fail "the session did not end"
+wait "$session_pid"; status=$?
+((status == 0)) || fail "qxbar-session ended with $status"
+[[ -z $(bar_pid) ]] || fail "a bar is still shown"
+pass "EXIT WINDOWS ends the session"
