@@ -92,8 +92,9 @@ bool HotKey::grab() {
             for (std::size_t bit = 0; bit < locks.size(); ++bit)
                 if (subset & (1u << bit))
                     modifiers |= locks[bit];
+            // Not owner events: the key comes to the root even while the bar has the focus.
             requests.push_back({{key, modifiers},
-                                xcb_grab_key_checked(c, 1, m_root, modifiers, key,
+                                xcb_grab_key_checked(c, 0, m_root, modifiers, key,
                                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)});
         }
     }

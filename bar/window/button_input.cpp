@@ -13,6 +13,7 @@
 #include "window/shared_routines.h"
 
 #include <QCursor>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
 
@@ -153,6 +154,9 @@ void ButtonInput::Form_KeyDown(int keyCode, int shift) {
 }
 
 void ButtonInput::fmdDragDrop_DragDrop(const QStringList& files, QPoint point, bool ctrl) {
+    // The keyboard as it is now: a drag from another program brings no key events to the
+    // bar, so the modifiers it last saw may be old.
+    ctrl = ctrl || (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier);
     const int m = ctrl ? 2 : 1;
     std::vector<QRect> buttons;
     for (int i = 0; i < m_bar->imgButtonCount(); ++i)

@@ -190,6 +190,15 @@ for mods in 0 2 16 18; do
   "$PROBE" "$mods" >/dev/null && fail "Shift+Scroll Lock (with modifiers $mods) is not grabbed"
 done
 pass "the hot key is grabbed with every lock state"
+top_window() { xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*[ ,]//'; }
+bar_hex=$(printf '0x%x' "$BAR_WIN")
+xlogo -geometry 300x120+0+0 >/dev/null 2>&1 &
+E2E_PIDS+=($!)
+wait_until 10 '[[ -n $(xdotool search --onlyvisible --class xlogo) ]]' || fail "xlogo did not map"
+wait_until 5 '[[ $(top_window) != "$bar_hex" ]]' || fail "the bar stayed above the new window"
+xdotool key shift+Scroll_Lock
+wait_until 5 '[[ $(top_window) == "$bar_hex" ]]' || fail "hot key: the bar is not in front ($(top_window))"
+pass "Shift+Scroll Lock brings the bar in front of another window"
 key alt+m
 wait_until 5 '[[ $(wm_state) == Iconic ]]' || fail "Alt+M: window state $(wm_state)"
 xdotool key shift+Scroll_Lock
