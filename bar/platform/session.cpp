@@ -8,6 +8,7 @@
 #include "platform/windows.h"
 #include "startup/leave_windows.h"
 #include "startup/settings.h"
+#include "window/frm_bar.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -363,8 +364,12 @@ bool start(const QStringList& argv, const QString& what) {
     return result.ok();
 }
 
+// As when Windows ended: the bar unloads (saving a floating position), then the program
+// ends with the status; the later exit call decides the event loop's result.
 void endThisBar(int status) {
     s_ending = true;
+    if (frmBar* bar = BarWindow())
+        bar->EndProgram();
     QCoreApplication::exit(status);
 }
 

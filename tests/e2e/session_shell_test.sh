@@ -19,7 +19,9 @@ mkdir -p "$XDG_CONFIG_HOME/qxbar"
 write_ini "$XDG_CONFIG_HOME/qxbar/qxbar.ini" <<INI
 [Options]
 Num_Buttons=3
-Location=1
+Location=5
+FloatX=100
+FloatY=50
 Use_HotKey=NO
 Confirm_Win_Exit=NO
 Confirm_Win_Restart=NO
@@ -28,6 +30,14 @@ Left=RESTART WINDOWS
 [Button_02]
 Left=EXIT WINDOWS
 INI
+
+# click_button I: a left click on button I of the floating bar (its handle is half a
+# button wide, its margin 2 pixels).
+click_button() {
+  local g
+  read -r -a g <<<"$(geometry "$(bar_window)")"
+  xdotool mousemove $((g[0] + 2 + 16 + 32 * $1 + 16)) $((g[1] + 18)) click 1
+}
 
 bar_pid() { xdotool search --onlyvisible --name "^QX's Button Bar\$" getwindowpid 2>/dev/null | head -n 1; }
 
@@ -44,7 +54,7 @@ first=$(bar_pid)
 [[ -n $first ]] || fail "no pid for the bar"
 
 # EXIT WINDOWS while an application refuses: the message, and the session goes on.
-xdotool mousemove 80 16 click 1
+click_button 2
 wait_until 10 "grep -q 'refused to terminate' '$QXBAR_MESSAGE_LOG'" || fail "no refusal message"
 grep -q '^Error Exiting Windows|16|One (or more) application(s) refused to terminate.$' \
   "$QXBAR_MESSAGE_LOG" || fail "refusal message text"
@@ -58,7 +68,7 @@ pass "a refusing application keeps the session"
 kill "$stubborn"; wait "$stubborn" 2>/dev/null || true
 
 # RESTART WINDOWS: the bar ends and qxbar-session starts the shell again.
-xdotool mousemove 48 16 click 1
+click_button 1
 wait_until 10 "! kill -0 $first" || fail "the bar did not end for the restart"
 wait_until 20 '[[ -n $(bar_pid) && $(bar_pid) != "$first" ]]' || fail "the shell was not started again"
 second=$(bar_pid)
@@ -66,11 +76,16 @@ second=$(bar_pid)
 kill -0 "$session_pid" || fail "the session ended on restart"
 pass "RESTART WINDOWS starts the shell again"
 
-# EXIT WINDOWS with nothing else open ends the session.
+# EXIT WINDOWS with nothing else open ends the session; the bar unloads as it goes,
+# saving where it floats.
 wait_bar
-xdotool mousemove 80 16 click 1
+xdotool windowmove "$BAR_WIN" 300 200
+wait_until 10 '[[ $(geometry "$BAR_WIN") == "300 200 "* ]]' || fail "the bar did not move"
+click_button 2
 wait_until 10 "! kill -0 $session_pid" || fail "the session did not end"
 wait "$session_pid"; status=$?
 ((status == 0)) || fail "qxbar-session ended with $status"
 [[ -z $(bar_pid) ]] || fail "a bar is still shown"
+ini=$(tr -d '\r' <"$XDG_CONFIG_HOME/qxbar/qxbar.ini")
+[[ $ini == *$'\nFloatX=300\n'* && $ini == *$'\nFloatY=200'* ]] || fail "float position not saved: $ini"
 pass "EXIT WINDOWS ends the session"
