@@ -83,17 +83,17 @@ wait_until 5 '[[ "$(geometry "$BAR_WIN")" == "0 0 130 34" ]]' || fail "bar at $(
 wait_until 5 '[[ $(pixel 48 16) == "255,0,0" ]]' || fail "button 1 is not red"
 
 # ---- the nine actions and the combinations that take another meaning ----
-for spec in "1:Left" "3:Right" "2:Middle" "1:Shift-Left:shift" "3:Shift-Right:shift" \
+for combo in "1:Left" "3:Right" "2:Middle" "1:Shift-Left:shift" "3:Shift-Right:shift" \
             "2:Shift-Middle:shift" "1:Alt-Left:alt" "3:Alt-Right:alt" "2:Alt-Middle:alt" \
             "2:Alt-Middle:ctrl"; do
-  IFS=: read -r b name mod <<<"$spec"
+  IFS=: read -r b name mod <<<"$combo"
   before=$(records)
   if [[ -n $mod ]]; then click 1 "$b" "$mod"; else click 1 "$b"; fi
   expect_run "b1-$name" "${mod:+$mod + }button $b runs b1-$name"
 done
 
-for spec in "1:alt:shift" "3:alt:ctrl" "1:shift:ctrl" "3:shift:ctrl"; do
-  IFS=: read -r b m1 m2 <<<"$spec"
+for combo in "1:alt:shift" "3:alt:ctrl" "1:shift:ctrl" "3:shift:ctrl"; do
+  IFS=: read -r b m1 m2 <<<"$combo"
   before=$(records)
   click 1 "$b" "$m1" "$m2"
   expect_nothing "$m1 + $m2 + button $b runs nothing"
