@@ -465,8 +465,15 @@ TEST_F(ProfileTest, KilledWriterLeavesOldOrNewFile) {
                 WritePrivateProfileStringA("s", "k", (i % 2 ? first : second).c_str(), file.c_str());
             ::_exit(0);
         }
-        // Killing at a random moment is the point of the test.
-        std::this_thread::sleep_for(std::chrono::microseconds(random() % 15000));
+        // Killing at a random moment is the point of the test. The last round waits for a
+        // write to land first, so a slow (sanitizer, loaded) machine still sees one go through.
+        if (round == 39) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (contents(file) == fileWith("start") && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        } else {
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % 15000));
+        }
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
