@@ -34,7 +34,7 @@ const ContextPage kPages[] = {
 };
 
 class HelpBrowserWindow : public QWidget {
-public:
+  public:
     HelpBrowserWindow() {
         setWindowTitle(QStringLiteral("QXBar Help"));
         setAttribute(Qt::WA_QuitOnClose, false); // closing the help never ends the bar
@@ -72,7 +72,7 @@ public:
         activateWindow();
     }
 
-private:
+  private:
     QTextBrowser* m_browser = nullptr;
 };
 
@@ -89,7 +89,9 @@ void openPage(const QString& page) {
 
 } // namespace
 
-QString HelpDirectory() { return SharedDataDirectory() + QStringLiteral("/help"); }
+QString HelpDirectory() {
+    return SharedDataDirectory() + QStringLiteral("/help");
+}
 
 QString HelpPageForContext(int context) {
     for (const ContextPage& p : kPages)
@@ -98,9 +100,13 @@ QString HelpPageForContext(int context) {
     return QStringLiteral("index.html");
 }
 
-void ShowHelp(int context) { openPage(HelpPageForContext(context)); }
+void ShowHelp(int context) {
+    openPage(HelpPageForContext(context));
+}
 
-void ShowTutorial() { openPage(QStringLiteral("tutorial.html")); }
+void ShowTutorial() {
+    openPage(QStringLiteral("tutorial.html"));
+}
 
 void InstallF1Help(QWidget* form, int context) {
     if (!form)
@@ -115,6 +121,8 @@ int HelpContext(const QWidget* form) {
     return form ? form->property(kContextProperty).toInt() : 0;
 }
 
-QWidget* HelpWindow() { return window(); }
+QWidget* HelpWindow() {
+    return window();
+}
 
 } // namespace qxbar

@@ -66,8 +66,8 @@ Atoms* atoms(xcb_connection_t* c) {
     xcb_intern_atom_cookie_t* cookies = xcb_ewmh_init_atoms(c, &a.ewmh);
     a.ok = cookies && xcb_ewmh_init_atoms_replies(&a.ewmh, cookies, nullptr);
     const char name[] = "WM_DELETE_WINDOW";
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
     a.deleteWindow = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(reply);
     a.ok = a.ok && a.deleteWindow != XCB_ATOM_NONE;
@@ -87,8 +87,8 @@ QSet<xcb_window_t> ownWindows() {
 bool isSessionFurniture(Atoms& a, xcb_window_t w) {
     xcb_ewmh_get_atoms_reply_t types;
     xcb_generic_error_t* error = nullptr;
-    if (!xcb_ewmh_get_wm_window_type_reply(&a.ewmh, xcb_ewmh_get_wm_window_type(&a.ewmh, w),
-                                           &types, &error)) {
+    if (!xcb_ewmh_get_wm_window_type_reply(&a.ewmh, xcb_ewmh_get_wm_window_type(&a.ewmh, w), &types,
+                                           &error)) {
         std::free(error);
         return false;
     }
@@ -112,8 +112,8 @@ QList<xcb_window_t> rootChildren(xcb_connection_t* c, xcb_window_t root) {
     const int count = xcb_query_tree_children_length(tree);
     for (int i = 0; i < count; ++i) {
         xcb_generic_error_t* error = nullptr;
-        xcb_get_window_attributes_reply_t* attr = xcb_get_window_attributes_reply(
-            c, xcb_get_window_attributes(c, children[i]), &error);
+        xcb_get_window_attributes_reply_t* attr =
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), &error);
         std::free(error);
         if (attr && attr->map_state == XCB_MAP_STATE_VIEWABLE && !attr->override_redirect &&
             attr->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT)
@@ -150,8 +150,8 @@ QList<xcb_window_t> otherClients(xcb_connection_t* c, Atoms& a) {
 bool takesDeleteWindow(xcb_connection_t* c, Atoms& a, xcb_window_t w) {
     xcb_icccm_get_wm_protocols_reply_t protocols;
     xcb_generic_error_t* error = nullptr;
-    if (!xcb_icccm_get_wm_protocols_reply(
-            c, xcb_icccm_get_wm_protocols(c, w, a.ewmh.WM_PROTOCOLS), &protocols, &error)) {
+    if (!xcb_icccm_get_wm_protocols_reply(c, xcb_icccm_get_wm_protocols(c, w, a.ewmh.WM_PROTOCOLS),
+                                          &protocols, &error)) {
         std::free(error);
         return false;
     }
@@ -175,8 +175,8 @@ void askToClose(xcb_connection_t* c, Atoms& a, xcb_window_t w) {
     ev.type = a.ewmh.WM_PROTOCOLS;
     ev.data.data32[0] = a.deleteWindow;
     ev.data.data32[1] = XCB_CURRENT_TIME;
-    const xcb_void_cookie_t cookie = xcb_send_event_checked(
-        c, 0, w, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev));
+    const xcb_void_cookie_t cookie = xcb_send_event_checked(c, 0, w, XCB_EVENT_MASK_NO_EVENT,
+                                                            reinterpret_cast<const char*>(&ev));
     std::free(xcb_request_check(c, cookie)); // a window gone meanwhile is no error here
 }
 
@@ -219,7 +219,9 @@ bool closeOtherApplications() {
 
 // ---- ending -----------------------------------------------------------------------------
 
-bool underSessionScript() { return qgetenv("QXBAR_SESSION") == "1"; }
+bool underSessionScript() {
+    return qgetenv("QXBAR_SESSION") == "1";
+}
 
 void reportFailure(const QString& what, const QString& why) {
     MessageBox(QStringLiteral("Could not end the session: %1: %2").arg(what, why), 16, kErrorTitle);
@@ -412,7 +414,9 @@ int ExitWindowsExec(const QString& program, const QString& parameters) {
     return leave(EW_EXITANDRUN, QStringList{program} + *words);
 }
 
-bool SessionEnding() { return s_ending; }
+bool SessionEnding() {
+    return s_ending;
+}
 
 QList<quint32> OtherClientWindows() {
     QList<quint32> result;

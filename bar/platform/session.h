@@ -11,7 +11,12 @@ namespace qxbar {
 // end the session, start the shell again, reboot, or run the program named in the file
 // $QXBAR_SESSION_RUNFILE (program and parameters, each followed by a zero byte) and then
 // start the shell again.
-enum SessionStatus { SessionEnd = 0, SessionRestart = 10, SessionReboot = 11, SessionExitAndRun = 12 };
+enum SessionStatus {
+    SessionEnd = 0,
+    SessionRestart = 10,
+    SessionReboot = 11,
+    SessionExitAndRun = 12
+};
 
 // Asks every other top-level client window to close (WM_DELETE_WINDOW, as a window
 // manager's close button does) and waits until they have gone, at most
@@ -33,8 +38,8 @@ int ExitWindows(int code);
 // x-terminal-emulator (or xterm) and the bar stays.
 int ExitWindowsExec(const QString& program, const QString& parameters);
 
-// True once the bar has been told to end with the session; its close handling then lets
-// the close through without questions, as for Windows ending.
+// True once the bar has ended itself with the session (under qxbar-session, or for the
+// restart that hands over to a new bar): it has unloaded and its event loop is ending.
 bool SessionEnding();
 
 // X window ids of the top-level client windows of other programs on the bar's display

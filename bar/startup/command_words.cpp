@@ -33,10 +33,14 @@ void closeBar(bool restart) {
 }
 
 // Windows sent F1 to the active window, whose help context chose the page.
-void showHelpOfActiveWindow() { ShowHelp(HelpContext(QApplication::activeWindow())); }
+void showHelpOfActiveWindow() {
+    ShowHelp(HelpContext(QApplication::activeWindow()));
+}
 
 // The outcome is not reported, as with the ShellExecute this replaces.
-void editIniFile() { OpenWithDefaultApplication(config().IniPath, ProgramDirectory()); }
+void editIniFile() {
+    OpenWithDefaultApplication(config().IniPath, ProgramDirectory());
+}
 
 struct CommandWord {
     const char* word;
@@ -95,8 +99,14 @@ QString RunButtonAction(const ButtonAction& action) {
 }
 
 int LocationFromWord(const QString& rest) {
-    static const char* const names[] = {"TOP", "RIGHT", "BOTTOM", "LEFT", "FLOAT HORIZONTAL",
-                                        "FLOAT VERTICAL", "FIXED HORIZONTAL", "FIXED VERTICAL"};
+    static const char* const names[] = {"TOP",
+                                        "RIGHT",
+                                        "BOTTOM",
+                                        "LEFT",
+                                        "FLOAT HORIZONTAL",
+                                        "FLOAT VERTICAL",
+                                        "FIXED HORIZONTAL",
+                                        "FIXED VERTICAL"};
     for (int i = 0; i < 8; ++i)
         if (rest == QLatin1String(names[i]))
             return i + 1;

@@ -18,7 +18,7 @@ const QString kExecutablesFilter = QStringLiteral("Executables (*)");
 
 // Keeps directories and, while the executables filter is chosen, the files that may run.
 class ExecutableFilter : public QSortFilterProxyModel {
-public:
+  public:
     explicit ExecutableFilter(QObject* parent) : QSortFilterProxyModel(parent) {}
     void setExecutablesOnly(bool only) {
         if (only == m_only)
@@ -27,7 +27,7 @@ public:
         invalidateFilter();
     }
 
-protected:
+  protected:
     bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
         auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
         if (!m_only || !files)
@@ -37,7 +37,7 @@ protected:
         return info.isDir() || info.isExecutable();
     }
 
-private:
+  private:
     bool m_only = false;
 };
 
@@ -66,7 +66,8 @@ void leave(int mode, bool confirm) {
     if (confirm && AskMessage(question(mode), 16 + 4, QStringLiteral("EXIT WINDOWS")) == 7)
         return;
     if (mode == EW_EXITANDRUN) {
-        const QString answer = AskProgramFileName(QStringLiteral("Select File to Run Outside Windows"));
+        const QString answer =
+            AskProgramFileName(QStringLiteral("Select File to Run Outside Windows"));
         if (answer.isEmpty())
             return;
         QString program, parameters;
@@ -99,8 +100,9 @@ QString AskProgramFileName(const QString& title) {
     auto* filter = new ExecutableFilter(&dialog);
     dialog.setProxyModel(filter);
     dialog.setNameFilters({kAllFilesFilter, kExecutablesFilter});
-    QObject::connect(&dialog, &QFileDialog::filterSelected, filter,
-                     [filter](const QString& name) { filter->setExecutablesOnly(name == kExecutablesFilter); });
+    QObject::connect(&dialog, &QFileDialog::filterSelected, filter, [filter](const QString& name) {
+        filter->setExecutablesOnly(name == kExecutablesFilter);
+    });
     dialog.selectNameFilter(kExecutablesFilter);
     filter->setExecutablesOnly(true);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -1,12 +1,11 @@
 // The command words on a real (offscreen) bar: moves, reloads, the session words, the bar's
 // own close and restart, help, editing the INI file, and what is launched instead.
-#include "startup/command_words.h"
-
 #include "platform/help.h"
 #include "platform/messagebox.h"
 #include "platform/profile.h"
 #include "platform/program.h"
 #include "session_recording.h"
+#include "startup/command_words.h"
 #include "startup/configuration.h"
 #include "startup/settings.h"
 #include "test_support.h"
@@ -27,10 +26,10 @@ namespace {
 
 // Counts the hides of the bar window: every re-arrangement hides and shows it again.
 class HideCounter : public QObject {
-public:
+  public:
     int hides = 0;
 
-protected:
+  protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Hide)
             ++hides;
@@ -46,7 +45,7 @@ ButtonAction named(const QString& name) {
 }
 
 class CommandWordsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         m_programDir = m_home.file("opt/qxbar");
         QDir().mkpath(m_programDir);
@@ -180,8 +179,8 @@ TEST_F(CommandWordsTest, ExitAndRestartGoThroughTheBarsCloseRequest) {
 }
 
 TEST_F(CommandWordsTest, MinimizeAndTheWordsThatOnlyOpenWindows) {
-    for (const char* word : {"SELECT PROGRAM", "ENTER PROGRAM", "ABOUT QXBAR", "CONFIGURE QXBAR",
-                             "MENU", "menu"})
+    for (const char* word :
+         {"SELECT PROGRAM", "ENTER PROGRAM", "ABOUT QXBAR", "CONFIGURE QXBAR", "MENU", "menu"})
         EXPECT_EQ(RunButtonAction(named(word)), "") << word; // run inside, never launched
     EXPECT_FALSE(m_bar->isMinimized());
     EXPECT_EQ(RunButtonAction(named("minimize")), "");
@@ -224,7 +223,8 @@ TEST_F(CommandWordsTest, HelpOpensThePageOfTheActiveWindow) {
 TEST_F(CommandWordsTest, EditIniFileOpensTheDefaultApplication) {
     qxtest::writeFile(m_home.file("data/applications/qxbar-test-editor.desktop"),
                       "[Desktop Entry]\nType=Application\nName=Test Editor\nExec=" +
-                          qxtest::helperPath("recorder").toUtf8() + " edit %f\n"
+                          qxtest::helperPath("recorder").toUtf8() +
+                          " edit %f\n"
                           "MimeType=text/plain;\n");
     qxtest::writeFile(m_home.file("config/mimeapps.list"),
                       "[Default Applications]\ntext/plain=qxbar-test-editor.desktop\n");

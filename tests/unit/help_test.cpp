@@ -1,7 +1,6 @@
 // The help window and its pages: context numbers, F1, and pages whose links all lead
 // somewhere.
 #include "platform/help.h"
-
 #include "startup/settings.h"
 
 #include <QApplication>
@@ -43,8 +42,9 @@ TEST(Help, ContextNumbersChooseThePage) {
         int context;
         const char* page;
     } cases[] = {
-        {0, "index.html"},          {300, "startup_group.html"}, {400, "button_setup.html"},
-        {600, "select_program.html"}, {800, "enter_program.html"}, {500, "index.html"},
+        {0, "index.html"},           {300, "startup_group.html"},
+        {400, "button_setup.html"},  {600, "select_program.html"},
+        {800, "enter_program.html"}, {500, "index.html"},
         {-1, "index.html"},
     };
     for (const auto& c : cases) {

@@ -1,9 +1,8 @@
 // Leaving the session: when it asks, what it asks, the exit-and-run file dialog, and the
 // way of ending each mode leads to (the commands point at the recorder).
-#include "startup/leave_windows.h"
-
 #include "platform/messagebox.h"
 #include "session_recording.h"
+#include "startup/leave_windows.h"
 #include "test_support.h"
 
 #include <QApplication>
@@ -14,8 +13,8 @@
 #include <QListView>
 #include <QTimer>
 #include <functional>
-#include <memory>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace qxbar;
 using qxtest::SessionRecording;
@@ -33,7 +32,7 @@ const QString kRestart = "Do you really want to restart\r\n your Windows session
 const QString kReboot = "Do you really want to reboot \r\nyour computer?";
 
 class LeaveWindowsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         SetMessageHandler([this](const QString& text, int style, const QString& title) {
             m_asked.append({text, style, title});
@@ -78,17 +77,18 @@ TEST_F(LeaveWindowsTest, ConfirmationRules) {
         QString question; // empty: no question
         QString command;
     } cases[] = {
-        {EW_EXITWINDOWS, true, kEnd, "exit"},
-        {EW_EXITWINDOWS, false, "", "exit"},
-        {EW_RESTARTWINDOWS, true, kRestart, "restart"},
-        {EW_RESTARTWINDOWS, false, "", "restart"},
+        {EW_EXITWINDOWS, true, kEnd, "exit"},           {EW_EXITWINDOWS, false, "", "exit"},
+        {EW_RESTARTWINDOWS, true, kRestart, "restart"}, {EW_RESTARTWINDOWS, false, "", "restart"},
         {EW_REBOOTSYSTEM, false, kReboot, "reboot"}, // a reboot always asks
         {EW_REBOOTSYSTEM, true, kReboot, "reboot"},
     };
     for (const auto& c : cases) {
         for (const int answer : {IDYES, IDNO}) {
             const std::string what = QStringLiteral("mode %1 confirm %2 answer %3")
-                                         .arg(c.mode).arg(c.confirm).arg(answer).toStdString();
+                                         .arg(c.mode)
+                                         .arg(c.confirm)
+                                         .arg(answer)
+                                         .toStdString();
             m_asked.clear();
             m_rec.clear();
             m_answer = answer;

@@ -5,6 +5,7 @@
 #include "platform/process.h"
 #include "test_support.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -14,14 +15,13 @@
 #include <QProcess>
 #include <QStringList>
 #include <QThread>
-#include <QCoreApplication>
 #include <optional>
 #include <utility>
 
 namespace qxtest {
 
 class SessionRecording {
-public:
+  public:
     explicit SessionRecording(const QString& directory) : m_log(directory + "/calls.jsonl") {
         set("QXBAR_RECORD", m_log);
         for (const char* way : {"EXIT", "RESTART", "REBOOT", "EXITRUN"})
@@ -98,7 +98,7 @@ public:
 
     void clear() const { QFile::remove(m_log); }
 
-private:
+  private:
     void save(const QByteArray& name) {
         for (const auto& s : m_saved)
             if (s.first == name)

@@ -1,9 +1,8 @@
 // The session service: which command ends the session for each way, what qxbar-session is
 // told, and, on a private X server, the other applications asked to close first.
-#include "platform/session.h"
-
 #include "platform/messagebox.h"
 #include "platform/program.h"
+#include "platform/session.h"
 #include "platform/windows.h"
 #include "session_recording.h"
 #include "startup/leave_windows.h"
@@ -16,9 +15,9 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <QWidget>
-#include <gtest/gtest.h>
 #include <algorithm>
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <memory>
 
 using namespace qxbar;
@@ -33,7 +32,7 @@ struct Message {
 };
 
 class SessionTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         SetMessageHandler([this](const QString& text, int style, const QString& title) {
             m_messages.append({text, style, title});
@@ -84,10 +83,11 @@ TEST_F(SessionTest, ExitAndRunGetsProgramAndParametersLiterally) {
     const QString before = QDir::currentPath();
     QDir::setCurrent(m_home.path()); // where a shell would have made its files
     const QString program = "/opt/dos tools/run me";
-    EXPECT_EQ(ExitWindowsExec(program, "-a 'b c' ; rm -rf ~ $(touch PWNED) `touch PWNED2` > out"), 1);
+    EXPECT_EQ(ExitWindowsExec(program, "-a 'b c' ; rm -rf ~ $(touch PWNED) `touch PWNED2` > out"),
+              1);
     EXPECT_EQ(m_rec.waitCalls(1),
-              (QList<QStringList>{{"exitrun", program, "-a", "b c", ";", "rm", "-rf", "~", "$(touch",
-                                   "PWNED)", "`touch", "PWNED2`", ">", "out"}}));
+              (QList<QStringList>{{"exitrun", program, "-a", "b c", ";", "rm", "-rf", "~",
+                                   "$(touch", "PWNED)", "`touch", "PWNED2`", ">", "out"}}));
     m_rec.settledCalls();
     EXPECT_FALSE(QFileInfo::exists(m_home.file("PWNED")));
     EXPECT_FALSE(QFileInfo::exists(m_home.file("out")));
@@ -185,7 +185,8 @@ TEST(SessionScriptMode, StatusAndRunFile) {
         {EW_EXITWINDOWS, 0, {}},
         {EW_RESTARTWINDOWS, 10, {}},
         {EW_REBOOTSYSTEM, 11, {}},
-        {EW_EXITANDRUN, 12, zeroTerminated({"/usr/local/bin/dos prog", "-x", "two words", "$HOME"})},
+        {EW_EXITANDRUN, 12,
+         zeroTerminated({"/usr/local/bin/dos prog", "-x", "two words", "$HOME"})},
     };
     for (const auto& c : cases) {
         QFile::remove(runFile);
@@ -199,7 +200,8 @@ TEST(SessionScriptMode, StatusAndRunFile) {
         child.start(QCoreApplication::applicationFilePath(),
                     {"--gtest_filter=SessionScriptChild.EndsTheEventLoop"});
         ASSERT_TRUE(child.waitForFinished(60000));
-        const QString out = QString::fromUtf8(child.readAllStandardOutput() + child.readAllStandardError());
+        const QString out =
+            QString::fromUtf8(child.readAllStandardOutput() + child.readAllStandardError());
         EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
         EXPECT_TRUE(out.contains(QStringLiteral("status=%1 ending=1").arg(c.status)))
             << c.code << out.toStdString();
@@ -214,7 +216,7 @@ namespace {
 
 // One stubborn_client process; killed when the object goes.
 class Client {
-public:
+  public:
     Client(const QString& dir, const QString& name, const QStringList& options) {
         m_ready = dir + '/' + name + ".ready";
         m_log = dir + '/' + name + ".log";
@@ -242,7 +244,7 @@ public:
         m_process.waitForFinished(5000);
     }
 
-private:
+  private:
     QProcess m_process;
     QString m_ready, m_log;
 };
@@ -283,7 +285,7 @@ bool waitForClients(int count) {
 }
 
 class SessionOnX11 : public SessionTest {
-protected:
+  protected:
     void SetUp() override {
         if (!OnX11() || qgetenv("QXBAR_X11_SESSION_TESTS") != "1")
             GTEST_SKIP() << "needs the private X server of e2e.exit_windows_test";
