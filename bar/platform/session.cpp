@@ -379,6 +379,8 @@ int leave(int code, const QStringList& run) {
     const std::optional<Plan> plan = planFor(code, run);
     if (!plan)
         return 1; // the reason has been shown; nothing was closed
+    if (plan->kind == Plan::Nothing)
+        return 1; // this way of ending is off: the applications are not closed for nothing
     if (!closeOtherApplications())
         return 0;
     switch (plan->kind) {

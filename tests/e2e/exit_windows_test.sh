@@ -17,5 +17,5 @@ QXBAR_X11_SESSION_TESTS=1 "$QXBAR_TEST_BIN_DIR/session_test" --gtest_filter='Ses
   >"$out" 2>&1 || { cat "$out" >&2; fail "the session tests on X failed"; }
 # They must have run, not skipped themselves.
 grep -q '^\[  SKIPPED \]' "$out" && { cat "$out" >&2; fail "the session tests on X were skipped"; }
-grep -q '^\[  PASSED  \] 5 tests' "$out" || { cat "$out" >&2; fail "not every session test ran"; }
+grep -q '^\[  PASSED  \] 6 tests' "$out" || { cat "$out" >&2; fail "not every session test ran"; }
 pass "ExitWindows with closing, refusing, dock and deaf clients"

@@ -397,6 +397,17 @@ TEST_F(SessionOnX11, DocksAreLeftAloneAndDeafWindowsCountAsRefusing) {
     EXPECT_EQ(m_rec.settledCalls().size(), 1);
 }
 
+TEST_F(SessionOnX11, AWayTurnedOffClosesNothing) {
+    auto closer = client("closer", {"--close"});
+    ASSERT_NE(closer->window(), 0u);
+    ASSERT_TRUE(waitForClients(1));
+    m_rec.set("QXBAR_EXIT_COMMAND", "");
+    EXPECT_EQ(ExitWindows(EW_EXITWINDOWS), 1);
+    EXPECT_EQ(ExitWindows(EW_REBOOTSYSTEM), 1); // the reboot's command still runs
+    EXPECT_EQ(m_rec.waitCalls(1), QList<QStringList>{{"reboot"}});
+    EXPECT_EQ(closer->requests(), 1); // asked once, by the reboot alone
+}
+
 TEST_F(SessionOnX11, DefaultCommandsOfADesktop) {
     fakeDesktopPrograms();
     m_rec.set("XDG_SESSION_ID", "c42");
