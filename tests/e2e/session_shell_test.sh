@@ -65,6 +65,17 @@ kill -0 "$first" || fail "the bar ended although an application refused"
 kill -0 "$session_pid" || fail "the session ended although an application refused"
 pass "a refusing application keeps the session"
 
+# The wait for the applications is over: nothing of it wakes the bar any more (its poll
+# ran ten times a second).
+switches() { cat /proc/"$1"/task/*/status | awk '/ctxt_switches/{n+=$2} END{print n}'; }
+quiet_for_a_second() {
+  local before after
+  before=$(switches "$first"); sleep 1; after=$(switches "$first")
+  ((after - before <= 2))
+}
+wait_until 10 quiet_for_a_second || fail "the bar keeps waking up after the refused exit"
+pass "the idle bar has no wake-ups left from the wait"
+
 kill "$stubborn"; wait "$stubborn" 2>/dev/null || true
 
 # RESTART WINDOWS: the bar ends and qxbar-session starts the shell again.
