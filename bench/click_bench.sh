@@ -14,11 +14,6 @@ unset SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS
 pids=()
 trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$tmp"' EXIT
 
-# The yardstick and the clicker are built here, with the flags a release build uses.
-c++ -O2 -std=c++20 -fPIC bench/click_bench_window.cpp $(pkg-config --cflags --libs Qt6Widgets) \
-  -o "$tmp/click_bench_window"
-c++ -O2 -std=c++20 bench/click_bench_clicker.cpp $(pkg-config --cflags --libs xcb xcb-xtest) \
-  -o "$tmp/click_bench_clicker"
 
 mkfifo "$tmp/displayfd"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp 3>"$tmp/displayfd" >/dev/null 2>&1 &
@@ -36,10 +31,10 @@ printf '[Options]\r\nNum_Buttons=2\r\nButton_Size=32\r\nLocation=1\r\nUse_HotKey
 QXBAR_RECORD=$tmp/bar.jsonl "$build/qxbar" /I "$tmp/bar.ini" >/dev/null 2>&1 &
 bar=$!
 pids+=($bar)
-QXBAR_RECORD=$tmp/spawn.jsonl "$tmp/click_bench_window" 0 300 "$recorder" >/dev/null 2>&1 &
+QXBAR_RECORD=$tmp/spawn.jsonl "$build/bench/click_bench_window" 0 300 "$recorder" >/dev/null 2>&1 &
 bare=$!
 pids+=($bare)
-QXBAR_RECORD=$tmp/qprocess.jsonl "$tmp/click_bench_window" --qprocess 0 400 "$recorder" >/dev/null 2>&1 &
+QXBAR_RECORD=$tmp/qprocess.jsonl "$build/bench/click_bench_window" --qprocess 0 400 "$recorder" >/dev/null 2>&1 &
 pids+=($!)
 for name in "QX's Button Bar" "Bare Click Window spawn" "Bare Click Window QProcess"; do
   for _ in $(seq 400); do xdotool search --onlyvisible --name "^$name\$" >/dev/null 2>&1 && break; sleep 0.05; done
@@ -49,7 +44,7 @@ sleep 1
 echo "click to the started program's main(), $clicks clicks each, taken by turns:"
 # Button 1 of the bar is at x 32..63 of the top edge; the bare windows are at (0, 300) and
 # (0, 400): one starts the program with posix_spawn, one with QProcess::startDetached.
-"$tmp/click_bench_clicker" "$clicks" "qxbar:48:16:$tmp/bar.jsonl" "spawn:65:317:$tmp/spawn.jsonl" \
+"$build/bench/click_bench_clicker" "$clicks" "qxbar:48:16:$tmp/bar.jsonl" "spawn:65:317:$tmp/spawn.jsonl" \
   "qprocess:65:417:$tmp/qprocess.jsonl"
 
 # Idle wake-ups: every thread's voluntary and involuntary context switches, over the idle time.

@@ -8,6 +8,9 @@ export HOME="$E2E_TMP/home" XDG_CONFIG_HOME="$E2E_TMP/home/.config" \
        XDG_DATA_HOME="$E2E_TMP/home/.local/share" XDG_CACHE_HOME="$E2E_TMP/home/.cache" \
        XDG_RUNTIME_DIR="$E2E_TMP/runtime" QXBAR_WINDOWS_DIR="$E2E_TMP/windows" \
        QXBAR_MESSAGE_LOG="$E2E_TMP/messages.log"
+# Ending the session can never reach the real loginctl or systemctl from a test.
+export QXBAR_EXIT_COMMAND=false QXBAR_RESTART_COMMAND=false QXBAR_REBOOT_COMMAND=false \
+       QXBAR_EXITRUN_COMMAND=false
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" "$QXBAR_WINDOWS_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS
@@ -43,7 +46,9 @@ start_x() {
 start_wm() {
   openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
   E2E_PIDS+=($!)
+  # _NET_SHOWING_DESKTOP is set once openbox manages windows; earlier maps can go unmanaged.
   wait_until 10 "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" || fail "openbox did not start"
+  wait_until 10 "xprop -root _NET_SHOWING_DESKTOP | grep -q '= '" || fail "openbox is not managing"
 }
 
 # wait_until SECONDS COMMAND: polls COMMAND until it succeeds.

@@ -7,7 +7,9 @@
 namespace qxtest {
 
 static const char* const kRedirected[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME",
-                                          "XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "QXBAR_WINDOWS_DIR"};
+                                          "XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "QXBAR_WINDOWS_DIR",
+                                          "QXBAR_EXIT_COMMAND", "QXBAR_RESTART_COMMAND",
+                                          "QXBAR_REBOOT_COMMAND", "QXBAR_EXITRUN_COMMAND"};
 
 TempHome::TempHome() {
     for (const char* name : kRedirected)
@@ -17,12 +19,18 @@ TempHome::TempHome() {
     root.mkpath("data");
     root.mkpath("runtime");
     root.mkpath("cache");
+    QFile::setPermissions(root.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("HOME", m_dir.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", root.filePath("config").toUtf8());
     qputenv("XDG_DATA_HOME", root.filePath("data").toUtf8());
     qputenv("XDG_RUNTIME_DIR", root.filePath("runtime").toUtf8());
     qputenv("XDG_CACHE_HOME", root.filePath("cache").toUtf8());
     qputenv("QXBAR_WINDOWS_DIR", root.filePath("config/qxbar/windows").toUtf8());
+    // A test that reaches the session's end runs "false", never a real log-out or reboot;
+    // tests that check those commands set their own recorders.
+    for (const char* name : {"QXBAR_EXIT_COMMAND", "QXBAR_RESTART_COMMAND", "QXBAR_REBOOT_COMMAND",
+                             "QXBAR_EXITRUN_COMMAND"})
+        qputenv(name, "false");
 }
 
 TempHome::~TempHome() {
