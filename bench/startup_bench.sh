@@ -28,17 +28,18 @@ convert -size 32x32 xc:'#0080ff' "$tmp/icon.png"
 
 median() { sort -n | awk '{a[NR]=$1} END{print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
 
-# Button 1's centre: (48, 16) on the bar; the first label's centre on the bare window.
-measure() { # name x y command...
-  local name=$1 x=$2 y=$3; shift 3
-  : >"$tmp/$name.times"
-  for _ in $(seq "$runs"); do
-    "$build/bench/map_watch" "$@" >>"$tmp/$name.times" || echo "run failed" >&2
-    sleep 0.2
-  done
-}
-measure bar 48 16 "QX's Button Bar" 48 16 0080ff -- "$build/qxbar" /I "$tmp/bar.ini"
-measure bare 16 16 "Bare Qt Bar" 16 16 0080ff -- "$build/bench/bare_window" "$tmp/icon.png" 21 32
+# Runs alternate between the two, so a change in the machine's load touches both alike.
+# Button 1's centre is (48, 16) on the bar; the first label's centre (16, 16) on the bare window.
+: >"$tmp/bar.times"
+: >"$tmp/bare.times"
+for _ in $(seq "$runs"); do
+  "$build/bench/map_watch" "QX's Button Bar" 48 16 0080ff -- "$build/qxbar" /I "$tmp/bar.ini" \
+    >>"$tmp/bar.times" || echo "bar run failed" >&2
+  sleep 0.2
+  "$build/bench/map_watch" "Bare Qt Bar" 16 16 0080ff -- "$build/bench/bare_window" "$tmp/icon.png" 21 32 \
+    >>"$tmp/bare.times" || echo "bare run failed" >&2
+  sleep 0.2
+done
 
 report_times() {
   local name=$1

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTimer>
 #include <algorithm>
 #include <memory>
 
@@ -146,8 +147,9 @@ bool LoadConfiguration(const QString& commandText, int oldButtonCount) {
     if (w)
         w->show();
     splash.reset();
+    // Taken once the bar is on screen: the grab's round trips need not hold up its first paint.
     if (c.UseHotKey && w)
-        w->Input()->EnableHotKey(true);
+        QTimer::singleShot(0, w, [w] { w->Input()->EnableHotKey(true); });
     return true;
 }
 

@@ -52,7 +52,8 @@ frmBar::frmBar(QStringList arguments)
     m_blankFace = BlankButtonFace();
     m_smallPicture = ButtonZeroPicture(16);
 
-    m_moveHandle = new QLabel(this);
+    // A captionless label: a plain widget spares start-up the label's text machinery.
+    m_moveHandle = new QWidget(this);
     SetTag(m_moveHandle, QStringLiteral("Window Move Handle"));
     m_moveHandle->setAutoFillBackground(true);
     QPalette hp = m_moveHandle->palette();

@@ -46,7 +46,7 @@ public:
 
     QImage imgTemplate(int index) const { return index == 0 ? m_blankFace : m_smallPicture; }
     void SetButtonZeroPicture();
-    QLabel* lblMoveForm() const { return m_moveHandle; }
+    QWidget* lblMoveForm() const { return m_moveHandle; }
     QTimer* Timer1() const { return m_timer1; }
     ButtonInput* Input() const { return m_input.get(); }
 
@@ -78,7 +78,7 @@ private:
     std::vector<ImageControl*> m_buttons;
     QImage m_blankFace;
     QImage m_smallPicture;
-    QLabel* m_moveHandle = nullptr;
+    QWidget* m_moveHandle = nullptr;
     QTimer* m_timer1 = nullptr;
     std::unique_ptr<ButtonInput> m_input;
     bool m_inResize = false;

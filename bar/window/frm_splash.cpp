@@ -2,7 +2,6 @@
 
 #include "platform/forms.h"
 
-#include <QLabel>
 #include <QPainter>
 
 namespace qxbar {
@@ -20,16 +19,12 @@ frmSplash::frmSplash(const QIcon& icon)
     pal.setColor(QPalette::Window, QColor(192, 192, 192));
     setPalette(pal);
 
-    auto* label = new QLabel(QStringLiteral("Loading QX's Button Bar"), this);
-    label->setObjectName("Label1");
-    label->setGeometry(990 / tx, 270 / ty, 4605 / tx, 465 / ty);
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSize(18);
-    label->setFont(font);
-    QPalette lp = label->palette();
-    lp.setColor(QPalette::WindowText, QColor(255, 0, 0));
-    label->setPalette(lp);
+}
+
+QRect frmSplash::Label1Rect() {
+    const ScreenTwips s = Screen();
+    return QRect(990 / s.TwipsPerPixelX, 270 / s.TwipsPerPixelY, 4605 / s.TwipsPerPixelX,
+                 465 / s.TwipsPerPixelY);
 }
 
 void frmSplash::paintEvent(QPaintEvent*) {
@@ -37,6 +32,13 @@ void frmSplash::paintEvent(QPaintEvent*) {
     const int tx = s.TwipsPerPixelX, ty = s.TwipsPerPixelY;
     QPainter p(this);
     m_icon.paint(&p, QRect(270 / tx, 270 / ty, 480 / tx, 480 / ty));
+    // Label1: drawn here rather than by a label widget, so fonts load only when it paints.
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSize(18);
+    p.setFont(font);
+    p.setPen(QColor(255, 0, 0));
+    p.drawText(Label1Rect(), Qt::AlignLeft | Qt::AlignTop, Caption());
     auto line = [&](QColor color, int x1, int y1, int x2, int y2) {
         p.setPen(color);
         p.drawLine(x1 / tx, y1 / ty, x2 / tx, y2 / ty);

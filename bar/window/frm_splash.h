@@ -12,6 +12,8 @@ public:
     explicit frmSplash(const QIcon& icon);
     static constexpr int DesignWidth = 5880;  // twips
     static constexpr int DesignHeight = 1020; // twips
+    static QString Caption() { return QStringLiteral("Loading QX's Button Bar"); }
+    static QRect Label1Rect(); // pixels
 
 protected:
     void paintEvent(QPaintEvent*) override;
