@@ -1,0 +1,24 @@
+// libFuzzer target for command lines and desktop entries' Exec values: splitting never runs
+// past the text, and quoting what was split gives the same arguments back.
+#include "platform/association.h"
+#include "platform/process.h"
+
+#include <QStringList>
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QString line = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    const qxbar::CommandSplit split = qxbar::SplitCommandLine(line);
+    if (split.ok()) {
+        QStringList quoted;
+        for (const QString& argument : split.arguments)
+            quoted << qxbar::QuoteArgument(argument);
+        const qxbar::CommandSplit again = qxbar::SplitCommandLine(quoted.join(' '));
+        if (!again.ok() || again.arguments != split.arguments)
+            __builtin_trap();
+    }
+    qxbar::ExpandDesktopExec(line, QStringLiteral("/tmp/a b.txt"), QStringLiteral("Name"),
+                             QStringLiteral("icon"), QStringLiteral("/tmp/x.desktop"));
+    return 0;
+}
