@@ -75,12 +75,22 @@ stop_bar
 check_location 5 1 "100 50 148 36"
 stop_bar
 
-# A floating bar moved away remembers its place when it closes.
-bar_ini 5 1
+# A floating bar dragged by its handle remembers its place when it closes; Always_On_Top
+# puts it in the topmost band from the start.
+bar_ini 5 1 "Always_On_Top=YES"
 start_bar /I "$ini"
 wait_bar
-xdotool windowmove "$BAR_WIN" 300 200
-wait_until 5 '[[ "$(geometry "$BAR_WIN")" == "300 200 "* ]]' || fail "bar did not move"
+wait_until 5 "xprop -id $BAR_WIN _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE" ||
+  fail "Always_On_Top=YES: $(xprop -id "$BAR_WIN" _NET_WM_STATE)"
+# The handle is the dark blue strip, half a button wide, left of button 0.
+[[ $(pixel 108 66) == "0,0,192" ]] || fail "handle colour $(pixel 108 66)"
+xdotool mousemove 108 66 mousedown 1
+sleep 0.2
+xdotool mousemove 250 150
+sleep 0.2
+xdotool mousemove 308 216 mouseup 1
+wait_until 5 '[[ "$(geometry "$BAR_WIN")" == "300 200 "* ]]' || fail "drag by the handle: bar at $(geometry "$BAR_WIN")"
+pass "dragged by its handle, above other windows"
 stop_bar
 grep -q $'FloatX=300\r' "$ini" && grep -q $'FloatY=200\r' "$ini" || fail "float position not saved: $(grep Float "$ini")"
 pass "float position saved on close"
