@@ -1,6 +1,10 @@
 #include "test_support.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTest>
 #include <QFile>
 #include <QFileInfo>
 
@@ -57,5 +61,28 @@ QByteArray readFile(const QString& path) {
 
 QString helperPath(const QString& name) { return QStringLiteral(QXBAR_TEST_BIN_DIR "/") + name; }
 QString fixturePath(const QString& name) { return QStringLiteral(QXBAR_FIXTURES "/") + name; }
+
+QList<QJsonObject> readRecords(const QString& path) {
+    QList<QJsonObject> records;
+    for (const QByteArray& line : readFile(path).split('\n'))
+        if (!line.trimmed().isEmpty())
+            records << QJsonDocument::fromJson(line).object();
+    return records;
+}
+
+QList<QJsonObject> waitForRecords(const QString& path, int count, int timeoutMs) {
+    QList<QJsonObject> records;
+    const QDeadlineTimer deadline(timeoutMs);
+    while ((records = readRecords(path)).size() < count && !deadline.hasExpired())
+        QTest::qWait(5);
+    return records;
+}
+
+QStringList argvOf(const QJsonObject& record) {
+    QStringList argv;
+    for (const QJsonValue& v : record.value("argv").toArray())
+        argv << v.toString();
+    return argv;
+}
 
 } // namespace qxtest

@@ -2,7 +2,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <ostream>
@@ -33,5 +36,12 @@ QByteArray readFile(const QString& path);
 // Full path of a helper program built beside the tests.
 QString helperPath(const QString& name);
 QString fixturePath(const QString& name);
+
+// The records the recorder helper wrote to path, one JSON object per line.
+QList<QJsonObject> readRecords(const QString& path);
+// Waits (running events) until at least count records are there or timeoutMs passed.
+QList<QJsonObject> waitForRecords(const QString& path, int count, int timeoutMs = 10000);
+// A record's argv as strings, argv[0] included.
+QStringList argvOf(const QJsonObject& record);
 
 } // namespace qxtest

@@ -65,19 +65,7 @@ Desktop& desktop() {
     return *one;
 }
 
-QList<QJsonObject> waitForRecords(const QString& path, int count) {
-    QList<QJsonObject> records;
-    QDeadlineTimer deadline(10000);
-    for (;;) {
-        records.clear();
-        for (const QByteArray& line : qxtest::readFile(path).split('\n'))
-            if (!line.isEmpty())
-                records << QJsonDocument::fromJson(line).object();
-        if (records.size() >= count || deadline.hasExpired())
-            return records;
-        QTest::qWait(5);
-    }
-}
+using qxtest::waitForRecords;
 
 } // namespace
 

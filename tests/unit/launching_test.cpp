@@ -61,28 +61,10 @@ Sandbox& sandbox() {
     return *one;
 }
 
-QList<QJsonObject> readRecords() {
-    QList<QJsonObject> records;
-    for (const QByteArray& line : qxtest::readFile(sandbox().record).split('\n'))
-        if (!line.isEmpty())
-            records << QJsonDocument::fromJson(line).object();
-    return records;
-}
+QList<QJsonObject> readRecords() { return qxtest::readRecords(sandbox().record); }
+QList<QJsonObject> waitForRecords(int count) { return qxtest::waitForRecords(sandbox().record, count); }
 
-QList<QJsonObject> waitForRecords(int count) {
-    QList<QJsonObject> records;
-    QDeadlineTimer deadline(10000);
-    while ((records = readRecords()).size() < count && !deadline.hasExpired())
-        QTest::qWait(5);
-    return records;
-}
-
-QStringList argvOf(const QJsonObject& record) {
-    QStringList list;
-    for (const QJsonValue& v : record["argv"].toArray())
-        list << v.toString();
-    return list;
-}
+using qxtest::argvOf;
 
 ButtonAction action(const QString& command, const QString& dir = QString(), int16_t mode = 1) {
     ButtonAction a;

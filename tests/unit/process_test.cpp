@@ -23,22 +23,8 @@ using namespace qxbar;
 
 namespace {
 
-QList<QJsonObject> readRecords(const QString& path) {
-    QList<QJsonObject> records;
-    for (const QByteArray& line : qxtest::readFile(path).split('\n'))
-        if (!line.isEmpty())
-            records << QJsonDocument::fromJson(line).object();
-    return records;
-}
-
-// Waits until count records are there (the child writes them on its own time).
-QList<QJsonObject> waitForRecords(const QString& path, int count) {
-    QList<QJsonObject> records;
-    QDeadlineTimer deadline(10000);
-    while ((records = readRecords(path)).size() < count && !deadline.hasExpired())
-        QTest::qWait(5);
-    return records;
-}
+using qxtest::readRecords;
+using qxtest::waitForRecords;
 
 QStringList strings(const QJsonValue& array) {
     QStringList list;

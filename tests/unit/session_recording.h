@@ -61,13 +61,7 @@ class SessionRecording {
     QList<QStringList> fullCalls() const { return read(true); }
 
     // Every record whole (argv, cwd, env ...), as the recorder wrote it.
-    QList<QJsonObject> records() const {
-        QList<QJsonObject> result;
-        for (const QByteArray& line : readFile(m_log).split('\n'))
-            if (!line.trimmed().isEmpty())
-                result << QJsonDocument::fromJson(line).object();
-        return result;
-    }
+    QList<QJsonObject> records() const { return qxtest::readRecords(m_log); }
 
     // Waits (10 s at most) until count calls are recorded.
     QList<QStringList> waitCalls(int count) const {

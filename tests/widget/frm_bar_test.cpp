@@ -48,22 +48,7 @@ protected:
         m_tagAfter = Tag(&window);
         return window.lastCloseAccepted();
     }
-    QList<QJsonObject> records(int atLeast) {
-        QList<QJsonObject> list;
-        QDeadlineTimer deadline(5000);
-        do {
-            list.clear();
-            QFile f(m_record);
-            if (f.open(QIODevice::ReadOnly))
-                for (const QByteArray& line : f.readAll().split('\n'))
-                    if (!line.isEmpty())
-                        list << QJsonDocument::fromJson(line).object();
-            if (list.size() >= atLeast)
-                break;
-            QTest::qWait(20);
-        } while (!deadline.hasExpired());
-        return list;
-    }
+    QList<QJsonObject> records(int atLeast) { return qxtest::waitForRecords(m_record, atLeast, 5000); }
 
     qxtest::TempHome m_home;
     QString m_record;

@@ -48,27 +48,9 @@ protected:
 
     QByteArray recorder() const { return qxtest::helperPath("recorder").toUtf8(); }
 
-    QList<QJsonObject> records() const {
-        QList<QJsonObject> all;
-        for (const QByteArray& line : qxtest::readFile(m_record).split('\n'))
-            if (!line.isEmpty())
-                all << QJsonDocument::fromJson(line).object();
-        return all;
-    }
-    // Waits until at least count records are there (or ten seconds passed).
-    QList<QJsonObject> waitForRecords(int count) const {
-        QList<QJsonObject> all;
-        QDeadlineTimer deadline(10000);
-        while ((all = records()).size() < count && !deadline.hasExpired())
-            QTest::qWait(5);
-        return all;
-    }
-    static QStringList argvOf(const QJsonObject& record) {
-        QStringList argv;
-        for (const QJsonValue& v : record.value("argv").toArray())
-            argv << v.toString();
-        return argv;
-    }
+    QList<QJsonObject> records() const { return qxtest::readRecords(m_record); }
+    QList<QJsonObject> waitForRecords(int count) const { return qxtest::waitForRecords(m_record, count); }
+    static QStringList argvOf(const QJsonObject& record) { return qxtest::argvOf(record); }
     // The arguments after the program name of every record, in order.
     QList<QStringList> argumentsOf(const QList<QJsonObject>& all) const {
         QList<QStringList> list;
