@@ -78,6 +78,15 @@ QList<QJsonObject> waitForRecords(const QString& path, int count, int timeoutMs)
     return records;
 }
 
+int childProcesses() {
+    int count = 0;
+    for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        count += QString::fromLatin1(readFile("/proc/self/task/" + task + "/children"))
+                     .split(' ', Qt::SkipEmptyParts)
+                     .size();
+    return count;
+}
+
 QStringList argvOf(const QJsonObject& record) {
     QStringList argv;
     for (const QJsonValue& v : record.value("argv").toArray())

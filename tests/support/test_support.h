@@ -41,6 +41,8 @@ QString fixturePath(const QString& name);
 QList<QJsonObject> readRecords(const QString& path);
 // Waits (running events) until at least count records are there or timeoutMs passed.
 QList<QJsonObject> waitForRecords(const QString& path, int count, int timeoutMs = 10000);
+// Children of this process, zombies included.
+int childProcesses();
 // A record's argv as strings, argv[0] included.
 QStringList argvOf(const QJsonObject& record);
 

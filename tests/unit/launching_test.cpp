@@ -75,14 +75,7 @@ ButtonAction action(const QString& command, const QString& dir = QString(), int1
     return a;
 }
 
-int childProcesses() {
-    int count = 0;
-    for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        count += QString::fromLatin1(qxtest::readFile("/proc/self/task/" + task + "/children"))
-                     .split(' ', Qt::SkipEmptyParts)
-                     .size();
-    return count;
-}
+using qxtest::childProcesses;
 
 class LaunchTest : public ::testing::Test {
 protected:

@@ -33,15 +33,7 @@ QStringList strings(const QJsonValue& array) {
     return list;
 }
 
-// Children of this process, zombies included.
-int childProcesses() {
-    int count = 0;
-    for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        count += QString::fromLatin1(qxtest::readFile("/proc/self/task/" + task + "/children"))
-                     .split(' ', Qt::SkipEmptyParts)
-                     .size();
-    return count;
-}
+using qxtest::childProcesses;
 
 int openDescriptorCount() {
     return int(QDir("/proc/self/fd").entryList(QDir::NoDotAndDotDot | QDir::System).size());
