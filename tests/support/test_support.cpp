@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QTest>
 #include <QFile>
 #include <QFileInfo>
@@ -44,6 +45,23 @@ TempHome::~TempHome() {
         else
             qputenv(name.constData(), value);
     }
+}
+
+bool InstallMimeTypes(const TempHome& home, const QList<QPair<QString, QString>>& typesAndGlobs) {
+    const QString sys = home.file("sysdata");
+    QDir().mkpath(sys);
+    QFile::link("/usr/share/mime", sys + "/mime");
+    qputenv("XDG_DATA_DIRS", sys.toUtf8());
+    qputenv("XDG_CONFIG_DIRS", home.file("sysconfig").toUtf8());
+    const QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    QByteArray xml = "<?xml version=\"1.0\"?>\n"
+                     "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
+    for (const auto& [type, glob] : typesAndGlobs)
+        xml += "  <mime-type type=\"" + type.toUtf8() + "\"><comment>test</comment><glob pattern=\"" +
+               glob.toUtf8() + "\"/></mime-type>\n";
+    xml += "</mime-info>\n";
+    writeFile(data + "/mime/packages/qxbar-test.xml", xml);
+    return QProcess::execute("update-mime-database", {data + "/mime"}) == 0;
 }
 
 QString writeFile(const QString& path, const QByteArray& bytes) {

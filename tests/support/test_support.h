@@ -29,6 +29,11 @@ private:
     QList<QPair<QByteArray, QByteArray>> m_saved;
 };
 
+// Makes GIO see only the system's MIME database and the temporary home's own types and
+// applications, then registers each (MIME type, glob) pair there. False when the MIME
+// database could not be built. GIO reads these once per process: call it once.
+bool InstallMimeTypes(const TempHome& home, const QList<QPair<QString, QString>>& typesAndGlobs);
+
 // Writes bytes to path (creating parent directories); returns path.
 QString writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);

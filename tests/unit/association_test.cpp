@@ -26,20 +26,10 @@ struct Desktop {
     bool ready = false;
 
     Desktop() {
-        const QString sys = home.file("sysdata");
-        QDir().mkpath(sys);
-        QFile::link("/usr/share/mime", sys + "/mime");
-        qputenv("XDG_DATA_DIRS", sys.toUtf8());
-        qputenv("XDG_CONFIG_DIRS", home.file("sysconfig").toUtf8());
+        ready = qxtest::InstallMimeTypes(home, {{"application/x-qxbar-test", "*.qxtest"},
+                                                {"application/x-qxbar-orphan", "*.qxorphan"},
+                                                {"application/x-qxbar-broken", "*.qxbroken"}});
         const QString data = qEnvironmentVariable("XDG_DATA_HOME");
-        qxtest::writeFile(data + "/mime/packages/qxbar-test.xml", R"(<?xml version="1.0"?>
-<mime-info xmlns="http://www.freedesktop.org/standards/shared-mime-info">
-  <mime-type type="application/x-qxbar-test"><comment>test</comment><glob pattern="*.qxtest"/></mime-type>
-  <mime-type type="application/x-qxbar-orphan"><comment>orphan</comment><glob pattern="*.qxorphan"/></mime-type>
-  <mime-type type="application/x-qxbar-broken"><comment>broken</comment><glob pattern="*.qxbroken"/></mime-type>
-</mime-info>
-)");
-        ready = QProcess::execute("update-mime-database", {data + "/mime"}) == 0;
         qxtest::writeFile(data + "/applications/qxbar-recorder.desktop",
                           "[Desktop Entry]\nType=Application\nName=Recorder\nIcon=qx-icon\n"
                           "Exec=" + qxtest::helperPath("recorder").toUtf8() +

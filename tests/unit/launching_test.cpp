@@ -28,19 +28,9 @@ struct Sandbox {
     bool mimeReady = false;
 
     Sandbox() {
-        const QString sys = home.file("sysdata");
-        QDir().mkpath(sys);
-        QFile::link("/usr/share/mime", sys + "/mime");
-        qputenv("XDG_DATA_DIRS", sys.toUtf8());
-        qputenv("XDG_CONFIG_DIRS", home.file("sysconfig").toUtf8());
+        mimeReady = qxtest::InstallMimeTypes(home, {{"application/x-qxbar-test", "*.qxtest"},
+                                                    {"application/x-qxbar-orphan", "*.qxorphan"}});
         const QString data = qEnvironmentVariable("XDG_DATA_HOME");
-        qxtest::writeFile(data + "/mime/packages/qxbar-test.xml", R"(<?xml version="1.0"?>
-<mime-info xmlns="http://www.freedesktop.org/standards/shared-mime-info">
-  <mime-type type="application/x-qxbar-test"><comment>test</comment><glob pattern="*.qxtest"/></mime-type>
-  <mime-type type="application/x-qxbar-orphan"><comment>orphan</comment><glob pattern="*.qxorphan"/></mime-type>
-</mime-info>
-)");
-        mimeReady = QProcess::execute("update-mime-database", {data + "/mime"}) == 0;
         qxtest::writeFile(data + "/applications/qxbar-opener.desktop",
                           "[Desktop Entry]\nType=Application\nName=Opener\nExec=" +
                               qxtest::helperPath("recorder").toUtf8() +
