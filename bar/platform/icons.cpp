@@ -66,18 +66,33 @@ struct ImageRequest {
     int shrinkTo = 0;                 // raster images larger than this are scaled down to fit
 };
 
+// The format of the common kinds by their first bytes. Left to Qt, a guess from the content
+// loads and asks every image plugin in turn, which costs a start milliseconds.
+QByteArray sniffFormat(const QByteArray& data) {
+    if (data.startsWith("\x89PNG\r\n\x1a\n"))
+        return "png";
+    if (data.startsWith("\xff\xd8\xff"))
+        return "jpeg";
+    if (data.startsWith("BM"))
+        return "bmp";
+    if (data.startsWith("/* XPM */"))
+        return "xpm";
+    return {};
+}
+
 QImage decodeImage(const QByteArray& data, const ImageRequest& request) {
     QBuffer buffer;
     buffer.setData(data);
     if (!buffer.open(QIODevice::ReadOnly))
         return {};
-    QImageReader reader(&buffer, request.forcedFormat);
-    reader.setDecideFormatFromContent(request.forcedFormat.isEmpty());
-    const QByteArray format = reader.format().toLower();
-    if (format.isEmpty() ||
-        (!request.allowedFormats.isEmpty() && !request.allowedFormats.contains(format)))
+    const QByteArray format = request.forcedFormat.isEmpty() ? sniffFormat(data) : request.forcedFormat;
+    QImageReader reader(&buffer, format);
+    reader.setDecideFormatFromContent(format.isEmpty());
+    const QByteArray readFormat = reader.format().toLower();
+    if (readFormat.isEmpty() ||
+        (!request.allowedFormats.isEmpty() && !request.allowedFormats.contains(readFormat)))
         return {};
-    const bool vector = format == "svg" || format == "svgz";
+    const bool vector = readFormat == "svg" || readFormat == "svgz";
     const QSize size = reader.size();
     if (vector) {
         QSize target = size.isValid() && !size.isEmpty() ? size : QSize(kIconSize, kIconSize);

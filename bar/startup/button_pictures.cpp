@@ -100,8 +100,8 @@ QImage ButtonZeroPicture(int buttonSize) {
     Q_UNUSED(resourcesReady);
     const int side = buttonSize == 16 ? 16 : kButtonPictureSize;
     // Pre-rendered copies spare start-up the vector renderer.
-    static const QImage small(QStringLiteral(":/qxbar/qxbar-16.png"));
-    static const QImage large(QStringLiteral(":/qxbar/qxbar-32.png"));
+    static const QImage small(QStringLiteral(":/qxbar/qxbar-16.png"), "PNG");
+    static const QImage large(QStringLiteral(":/qxbar/qxbar-32.png"), "PNG");
     if (const QImage& ready = side == 16 ? small : large; ready.width() == side)
         return ready;
     QByteArray svg;

@@ -39,8 +39,9 @@ frmBar::frmBar(QStringList arguments)
     m_commandLine = arguments.join(' ');
     setWindowTitle(QStringLiteral("QX's Button Bar"));
     QIcon icon;
+    // Named as PNG: Qt would otherwise ask every image plugin what the files are.
     for (const char* size : {"16", "32", "48"})
-        icon.addFile(QStringLiteral(":/qxbar/qxbar-%1.png").arg(QLatin1String(size)));
+        icon.addPixmap(QPixmap(QStringLiteral(":/qxbar/qxbar-%1.png").arg(QLatin1String(size)), "PNG"));
     setWindowIcon(icon);
     setAutoFillBackground(true);
     QPalette pal = palette();
