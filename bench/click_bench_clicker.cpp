@@ -37,7 +37,9 @@ int64_t now() {
 }
 
 // The server has handled everything sent so far once this round trip returns.
-void sync(xcb_connection_t* c) { free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); }
+void sync(xcb_connection_t* c) {
+    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
 
 void fake(xcb_connection_t* c, uint8_t type, uint8_t detail, int x = 0, int y = 0) {
     xcb_test_fake_input(c, type, detail, XCB_CURRENT_TIME, XCB_NONE, int16_t(x), int16_t(y), 0);

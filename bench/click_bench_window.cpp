@@ -16,7 +16,7 @@ extern char** environ;
 namespace {
 
 class SpawnOnRelease : public QWidget {
-public:
+  public:
     SpawnOnRelease(bool qprocess, QString program, QStringList arguments)
         : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), m_qprocess(qprocess),
           m_program(std::move(program)), m_arguments(std::move(arguments)) {
@@ -24,7 +24,7 @@ public:
         setStyleSheet(QStringLiteral("background: #0080ff"));
     }
 
-protected:
+  protected:
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
             return;
@@ -47,7 +47,7 @@ protected:
         posix_spawnattr_destroy(&attr);
     }
 
-private:
+  private:
     bool m_qprocess;
     QString m_program;
     QStringList m_arguments;

@@ -45,7 +45,8 @@ qint64 monotonicNs() {
 // Context switches of every thread of this process.
 qint64 contextSwitches() {
     qint64 total = 0;
-    for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    for (const QString& task :
+         QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile status("/proc/self/task/" + task + "/status");
         if (!status.open(QIODevice::ReadOnly))
             continue;
@@ -71,7 +72,9 @@ struct Stats {
 
 Stats stats(std::vector<qint64> samples) {
     std::sort(samples.begin(), samples.end());
-    const auto at = [&](double q) { return samples[size_t(q * double(samples.size() - 1))] / 1000.0; };
+    const auto at = [&](double q) {
+        return samples[size_t(q * double(samples.size() - 1))] / 1000.0;
+    };
     double sum = 0;
     for (qint64 s : samples)
         sum += double(s);

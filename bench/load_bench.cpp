@@ -1,7 +1,7 @@
 // Configuration load of 100 buttons with all nine actions and an icon each.
 //   load_bench DIR  (writes DIR/qxbar.ini and icons; prints median ms and parses per load)
-#include "platform/profile.h"
 #include "platform/messagebox.h"
+#include "platform/profile.h"
 #include "platform/program.h"
 #include "startup/configuration.h"
 #include "window/frm_bar.h"
@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
     icon.save(dir + "/icon.png");
     QByteArray text = "[Options]\r\nNum_Buttons=100\r\nUse_HotKey=NO\r\n";
     for (int b = 0; b < 100; ++b) {
-        text += "[" + qxbar::ButtonSection(b).toUtf8() + "]\r\nIcon=" + (dir + "/icon.png").toUtf8() + ",0\r\n";
+        text += "[" + qxbar::ButtonSection(b).toUtf8() +
+                "]\r\nIcon=" + (dir + "/icon.png").toUtf8() + ",0\r\n";
         for (const char* key : {"Left", "Right", "Middle", "Shift-Left", "Shift-Right",
                                 "Shift-Middle", "Alt-Left", "Alt-Right", "Alt-Middle"})
             text += QByteArray(key) + "=Prog " + QByteArray::number(b) + ",prog --n " +
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
     std::sort(times.begin(), times.end());
     printf("LoadConfiguration 100 buttons x 9 actions + icon: median %.2f ms (min %.2f, max %.2f), "
            "%d parse(s) per load, %d buttons shown\n",
-           times[times.size() / 2], times.front(), times.back(), parses, int(qxbar::bar().ButtonsShown));
+           times[times.size() / 2], times.front(), times.back(), parses,
+           int(qxbar::bar().ButtonsShown));
     return 0;
 }

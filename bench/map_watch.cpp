@@ -35,7 +35,8 @@ static std::string windowName(xcb_connection_t* c, xcb_window_t w) {
 }
 
 static uint32_t rootPixel(xcb_connection_t* c, xcb_window_t root, int x, int y) {
-    auto cookie = xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, int16_t(x), int16_t(y), 1, 1, ~0u);
+    auto cookie =
+        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, int16_t(x), int16_t(y), 1, 1, ~0u);
     xcb_get_image_reply_t* r = xcb_get_image_reply(c, cookie, nullptr);
     uint32_t pixel = 0xffffffff;
     if (r && xcb_get_image_data_length(r) >= 4)

@@ -12,7 +12,9 @@
 
 namespace qxbar {
 
-static QString utf8(const char* text) { return text ? QString::fromUtf8(text) : QString(); }
+static QString utf8(const char* text) {
+    return text ? QString::fromUtf8(text) : QString();
+}
 
 // Expands the field codes inside one argument; returns false for a deprecated or unknown
 // code standing alone, which drops the argument.
@@ -28,11 +30,25 @@ static bool expandArgument(const QString& arg, const QString& path, const QStrin
         }
         const QChar code = arg[++i];
         switch (code.unicode()) {
-        case u'%': out += u'%'; break;
-        case u'f': case u'F': out += path; usedFile = true; break;
-        case u'u': case u'U': out += uri; usedFile = true; break;
-        case u'c': out += name; break;
-        case u'k': out += desktopFile; break;
+        case u'%':
+            out += u'%';
+            break;
+        case u'f':
+        case u'F':
+            out += path;
+            usedFile = true;
+            break;
+        case u'u':
+        case u'U':
+            out += uri;
+            usedFile = true;
+            break;
+        case u'c':
+            out += name;
+            break;
+        case u'k':
+            out += desktopFile;
+            break;
         default: // %d %D %n %N %v %m and unknown codes expand to nothing
             if (n == 2)
                 return false;
@@ -87,8 +103,9 @@ static OpenResult startApplication(GAppInfo* app, const QString& path, const QSt
         return result;
     }
     if (terminal)
-        command.arguments = QStringList{QStringLiteral("x-terminal-emulator"), QStringLiteral("-e")} +
-                            command.arguments;
+        command.arguments =
+            QStringList{QStringLiteral("x-terminal-emulator"), QStringLiteral("-e")} +
+            command.arguments;
     const ProgramLookup program = FindProgram(command.arguments.first(), directory);
     if (!program.ok()) {
         result.error = program.error;
@@ -125,8 +142,8 @@ OpenResult OpenWithDefaultApplication(const QString& document, const QString& di
         result.status = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_NOT_FOUND)
                             ? OpenResult::NotFound
                             : OpenResult::Failed;
-        result.error = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED) ? EACCES
-                                                                                       : ENOENT;
+        result.error =
+            g_error_matches(error, G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED) ? EACCES : ENOENT;
         return result;
     }
     const char* type = g_file_info_get_content_type(info);

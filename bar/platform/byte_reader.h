@@ -15,7 +15,7 @@ using Bytes = std::span<const std::uint8_t>;
 // (nullopt, or an empty span) instead of reading past the end; offsets and
 // sizes are 64-bit so offset + size never wraps.
 class ByteReader {
-public:
+  public:
     ByteReader() = default;
     explicit ByteReader(Bytes bytes) : m_bytes(bytes) {}
 
@@ -78,7 +78,7 @@ public:
         return true;
     }
 
-private:
+  private:
     Bytes m_bytes;
 };
 

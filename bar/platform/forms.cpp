@@ -19,16 +19,16 @@ void SetTag(QObject* object, const QString& tag) {
         object->setProperty("qxbarTag", tag);
 }
 
-void DoEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void DoEvents() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 
 ScreenTwips Screen() {
     ScreenTwips s;
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return s;
-    auto perPixel = [](qreal dpi) {
-        return dpi > 0 ? std::max(1, int(1440.0 / dpi + 0.5)) : 15;
-    };
+    auto perPixel = [](qreal dpi) { return dpi > 0 ? std::max(1, int(1440.0 / dpi + 0.5)) : 15; };
     s.TwipsPerPixelX = perPixel(screen->logicalDotsPerInchX());
     s.TwipsPerPixelY = perPixel(screen->logicalDotsPerInchY());
     const QRect g = screen->geometry();
@@ -68,10 +68,14 @@ void ImageControl::paintEvent(QPaintEvent*) {
 
 int MouseButtonValue(Qt::MouseButton button) {
     switch (button) {
-    case Qt::LeftButton: return 1;
-    case Qt::RightButton: return 2;
-    case Qt::MiddleButton: return 4;
-    default: return 0;
+    case Qt::LeftButton:
+        return 1;
+    case Qt::RightButton:
+        return 2;
+    case Qt::MiddleButton:
+        return 4;
+    default:
+        return 0;
     }
 }
 
@@ -81,21 +85,37 @@ int VirtualKeyCode(int qtKey) {
     if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24)
         return 112 + (qtKey - Qt::Key_F1);
     switch (qtKey) {
-    case Qt::Key_Up: return 38;
-    case Qt::Key_Down: return 40;
-    case Qt::Key_PageUp: return 33;
-    case Qt::Key_PageDown: return 34;
-    case Qt::Key_Left: return 37;
-    case Qt::Key_Right: return 39;
-    case Qt::Key_Return: case Qt::Key_Enter: return 13;
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Space: return 32;
-    case Qt::Key_Tab: return 9;
-    case Qt::Key_ScrollLock: return 145;
-    case Qt::Key_Shift: return 16;
-    case Qt::Key_Control: return 17;
-    case Qt::Key_Alt: return 18;
-    default: return 0;
+    case Qt::Key_Up:
+        return 38;
+    case Qt::Key_Down:
+        return 40;
+    case Qt::Key_PageUp:
+        return 33;
+    case Qt::Key_PageDown:
+        return 34;
+    case Qt::Key_Left:
+        return 37;
+    case Qt::Key_Right:
+        return 39;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Escape:
+        return 27;
+    case Qt::Key_Space:
+        return 32;
+    case Qt::Key_Tab:
+        return 9;
+    case Qt::Key_ScrollLock:
+        return 145;
+    case Qt::Key_Shift:
+        return 16;
+    case Qt::Key_Control:
+        return 17;
+    case Qt::Key_Alt:
+        return 18;
+    default:
+        return 0;
     }
 }
 

@@ -30,24 +30,24 @@ ScreenTwips Screen();
 // single-line border (the pressed look of a bar button).
 class ImageControl : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit ImageControl(QWidget* parent = nullptr);
     void setPicture(const QImage& picture);
     const QImage& picture() const { return m_picture; }
     void setBorder(bool single);
     bool border() const { return m_border; }
 
-signals:
+  signals:
     void mouseDown(int button, int shift, int x, int y);
     void mouseUp(int button, int shift, int x, int y);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
-private:
+  private:
     QImage m_picture;
     bool m_border = false;
 };

@@ -59,7 +59,9 @@ uint16_t modifierOf(xcb_connection_t* c, const std::vector<xcb_keycode_t>& keyco
 
 HotKey::HotKey(QObject* parent) : QObject(parent) {}
 
-HotKey::~HotKey() { release(); }
+HotKey::~HotKey() {
+    release();
+}
 
 bool HotKey::grab() {
     if (grabbed())
@@ -163,7 +165,12 @@ bool HotKey::nativeEventFilter(const QByteArray& eventType, void* message, qintp
         auto* mapping = reinterpret_cast<xcb_mapping_notify_event_t*>(event);
         if (mapping->request != XCB_MAPPING_POINTER && grabbed()) {
             QMetaObject::invokeMethod(
-                this, [this] { release(); grab(); }, Qt::QueuedConnection);
+                this,
+                [this] {
+                    release();
+                    grab();
+                },
+                Qt::QueuedConnection);
         }
         return false;
     }

@@ -10,7 +10,7 @@ namespace qxbar {
 // Event driven: the X server reports the key, nothing polls. Off X11 nothing is grabbed.
 class HotKey : public QObject, public QAbstractNativeEventFilter {
     Q_OBJECT
-public:
+  public:
     explicit HotKey(QObject* parent = nullptr);
     ~HotKey() override; // releases the grab
 
@@ -23,10 +23,10 @@ public:
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
-signals:
+  signals:
     void pressed();
 
-private:
+  private:
     struct Grab {
         uint8_t keycode;
         uint16_t modifiers;

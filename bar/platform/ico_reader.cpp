@@ -10,7 +10,9 @@ namespace {
 
 constexpr std::string_view kPngSignature("\x89PNG\r\n\x1a\n", 8);
 
-bool isPng(const ByteReader& r) { return r.startsWith(0, kPngSignature); }
+bool isPng(const ByteReader& r) {
+    return r.startsWith(0, kPngSignature);
+}
 
 QImage decodePng(const ByteReader& r) {
     // Check the stated size before handing the bytes to the decoder, so a
@@ -73,8 +75,15 @@ bool dibLayout(const ByteReader& r, DibLayout& out) {
     if (compression != 0)
         return false;
     switch (out.bpp) {
-    case 1: case 4: case 8: case 16: case 24: case 32: break;
-    default: return false;
+    case 1:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32:
+        break;
+    default:
+        return false;
     }
     if (out.bpp <= 8)
         out.paletteCount = colorsUsed ? colorsUsed : (1u << out.bpp);
@@ -133,9 +142,15 @@ QImage decodeDib(const ByteReader& r) {
         for (int x = 0; x < d.width; ++x) {
             QRgb c = 0;
             switch (d.bpp) {
-            case 1: c = paletteColor((b[row + x / 8] >> (7 - x % 8)) & 1); break;
-            case 4: c = paletteColor((b[row + x / 2] >> (x % 2 ? 0 : 4)) & 0xF); break;
-            case 8: c = paletteColor(b[row + x]); break;
+            case 1:
+                c = paletteColor((b[row + x / 8] >> (7 - x % 8)) & 1);
+                break;
+            case 4:
+                c = paletteColor((b[row + x / 2] >> (x % 2 ? 0 : 4)) & 0xF);
+                break;
+            case 8:
+                c = paletteColor(b[row + x]);
+                break;
             case 16: {
                 const unsigned v = b[row + 2 * x] | (b[row + 2 * x + 1] << 8);
                 const int r5 = (v >> 10) & 31, g5 = (v >> 5) & 31, b5 = v & 31;
@@ -168,9 +183,12 @@ QImage decodeDib(const ByteReader& r) {
 
 int depthFromColorCount(int colors) {
     switch (colors) {
-    case 2: return 1;
-    case 16: return 4;
-    default: return colors > 16 ? 8 : 0;
+    case 2:
+        return 1;
+    case 16:
+        return 4;
+    default:
+        return colors > 16 ? 8 : 0;
     }
 }
 

@@ -18,7 +18,7 @@ inline constexpr int kMaxIconDirEntries = 512;
 
 // One image of an icon as its directory describes it.
 struct IconDirEntry {
-    int width = 0;   // 1..256 (a stored 0 means 256)
+    int width = 0; // 1..256 (a stored 0 means 256)
     int height = 0;
     int bitCount = 0; // colour depth; 0 when neither the entry nor the image says
     Bytes image;      // the image bytes (a DIB with its AND mask, or a PNG)

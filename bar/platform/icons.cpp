@@ -43,10 +43,10 @@ QString lowerSuffix(const QString& file) {
 
 // Endings that name a file, never an icon theme name.
 bool isFileKindEnding(const QString& suffix) {
-    static const QStringList kinds = {
-        "exe", "dll", "ico", "icl", "cur", "bmp", "dib", "rle", "wmf", "emf", "png", "svg",
-        "svgz", "xpm", "jpg", "jpeg", "gif", "desktop", "txt", "ini", "com", "bat", "pif",
-        "cpl", "drv", "scr", "ocx", "vbx", "fon", "mod", "sh"};
+    static const QStringList kinds = {"exe", "dll",     "ico", "icl", "cur",  "bmp", "dib", "rle",
+                                      "wmf", "emf",     "png", "svg", "svgz", "xpm", "jpg", "jpeg",
+                                      "gif", "desktop", "txt", "ini", "com",  "bat", "pif", "cpl",
+                                      "drv", "scr",     "ocx", "vbx", "fon",  "mod", "sh"};
     return kinds.contains(suffix);
 }
 
@@ -62,8 +62,8 @@ struct ImageRequest {
     QByteArray forcedFormat;          // empty: decided by the content
     QList<QByteArray> allowedFormats; // empty: any Qt reads
     int maxSide = kMaxPictureSide;    // larger raster images are refused
-    QSize vectorSize;                 // vector images are drawn to fit this; invalid: their own size
-    int shrinkTo = 0;                 // raster images larger than this are scaled down to fit
+    QSize vectorSize; // vector images are drawn to fit this; invalid: their own size
+    int shrinkTo = 0; // raster images larger than this are scaled down to fit
 };
 
 // The format of the common kinds by their first bytes. Left to Qt, a guess from the content
@@ -85,7 +85,8 @@ QImage decodeImage(const QByteArray& data, const ImageRequest& request) {
     buffer.setData(data);
     if (!buffer.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray format = request.forcedFormat.isEmpty() ? sniffFormat(data) : request.forcedFormat;
+    const QByteArray format =
+        request.forcedFormat.isEmpty() ? sniffFormat(data) : request.forcedFormat;
     QImageReader reader(&buffer, format);
     reader.setDecideFormatFromContent(format.isEmpty());
     const QByteArray readFormat = reader.format().toLower();
@@ -106,8 +107,9 @@ QImage decodeImage(const QByteArray& data, const ImageRequest& request) {
             return {};
         if (request.shrinkTo > 0 &&
             (size.width() > request.shrinkTo || size.height() > request.shrinkTo))
-            reader.setScaledSize(size.scaled(request.shrinkTo, request.shrinkTo, Qt::KeepAspectRatio)
-                                     .expandedTo(QSize(1, 1)));
+            reader.setScaledSize(
+                size.scaled(request.shrinkTo, request.shrinkTo, Qt::KeepAspectRatio)
+                    .expandedTo(QSize(1, 1)));
     }
     QImage img = reader.read();
     if (img.isNull() || img.width() > request.maxSide || img.height() > request.maxSide)
@@ -205,7 +207,8 @@ QString findThemeIconFile(const QString& name) {
     QStringList themes;
     if (!QIcon::themeName().isEmpty())
         themes << QIcon::themeName();
-    themes << "hicolor" << "Adwaita";
+    themes << "hicolor"
+           << "Adwaita";
     themes.removeDuplicates();
     for (const QString& theme : themes)
         for (const QString& base : bases)

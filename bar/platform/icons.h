@@ -1,4 +1,5 @@
-// Icons and pictures from files: icon files, programs and libraries, images, theme names, desktop entries.
+// Icons and pictures from files: icon files, programs and libraries, images, theme names, desktop
+// entries.
 #pragma once
 
 #include "platform/byte_reader.h"

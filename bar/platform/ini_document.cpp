@@ -121,8 +121,7 @@ LineParts classify(const char* d, uint32_t start, uint32_t end) {
 }
 
 // Calls visit(start, contentEnd, lineEnd) for each line of d[from, to).
-template <class Visit>
-void forEachLine(const char* d, uint32_t from, uint32_t to, Visit visit) {
+template <class Visit> void forEachLine(const char* d, uint32_t from, uint32_t to, Visit visit) {
     uint32_t pos = from;
     while (pos < to) {
         uint32_t end = pos;
@@ -152,63 +151,68 @@ IniDocument::IniDocument(std::span<const char> bytes) {
 void IniDocument::parse() {
     const char* d = m_bytes.data();
     uint32_t pendingComment = kNone; // first comment after the open section's last entry
-    forEachLine(d, m_textStart, uint32_t(m_bytes.size()), [&](uint32_t start, uint32_t end, uint32_t next) {
-        if (next - end == 2)
-            ++m_crlf;
-        else if (next > end)
-            ++(d[end] == '\n' ? m_lf : m_cr);
+    forEachLine(
+        d, m_textStart, uint32_t(m_bytes.size()), [&](uint32_t start, uint32_t end, uint32_t next) {
+            if (next - end == 2)
+                ++m_crlf;
+            else if (next > end)
+                ++(d[end] == '\n' ? m_lf : m_cr);
 
-        const LineParts line = classify(d, start, end);
-        switch (line.kind) {
-        case LineKind::Blank:
-            break;
-        case LineKind::Comment:
-            if (m_openSection >= 0 && pendingComment == kNone)
-                pendingComment = start;
-            break;
-        case LineKind::Header: {
-            closeSection(start, pendingComment);
-            pendingComment = kNone;
-            const std::string_view name(d + line.nameStart, line.nameEnd - line.nameStart);
-            const uint32_t hash = foldedHash(name, 0);
-            reserveSlot(m_sectionSlots, m_sections);
-            const std::size_t slot = probe(m_sectionSlots, hash, [&](uint32_t i) {
-                return m_sections[i].hash == hash && foldedEqual(text(m_sections[i].nameStart, m_sections[i].nameLength), name);
-            });
-            if (m_sectionSlots[slot] != 0)
-                break; // a later section of a known name: unreachable
-            m_sections.push_back({line.nameStart, uint32_t(name.size()), hash, start, end, next, 0, 0});
-            m_sectionSlots[slot] = uint32_t(m_sections.size());
-            m_openSection = int(m_sections.size() - 1);
-            break;
-        }
-        case LineKind::Key:
-        case LineKind::Bare: {
-            if (m_openSection < 0)
+            const LineParts line = classify(d, start, end);
+            switch (line.kind) {
+            case LineKind::Blank:
                 break;
-            Section& section = m_sections[std::size_t(m_openSection)];
-            section.lastContentEnd = end;
-            section.lastLineEnd = next;
-            pendingComment = kNone;
-            if (line.kind == LineKind::Bare)
+            case LineKind::Comment:
+                if (m_openSection >= 0 && pendingComment == kNone)
+                    pendingComment = start;
                 break;
-            const std::string_view key(d + line.nameStart, line.nameEnd - line.nameStart);
-            const uint32_t hash = foldedHash(key, uint32_t(m_openSection) + 1);
-            reserveSlot(m_entrySlots, m_entries);
-            const std::size_t slot = probe(m_entrySlots, hash, [&](uint32_t i) {
-                const Entry& e = m_entries[i];
-                return e.hash == hash && e.section == uint32_t(m_openSection) &&
-                       foldedEqual(text(e.keyStart, e.keyLength), key);
-            });
-            if (m_entrySlots[slot] != 0)
-                break; // the first occurrence wins, as on Windows
-            m_entries.push_back({line.nameStart, uint32_t(key.size()), line.valueStart,
-                                 line.valueEnd - line.valueStart, start, next, uint32_t(m_openSection), hash});
-            m_entrySlots[slot] = uint32_t(m_entries.size());
-            break;
-        }
-        }
-    });
+            case LineKind::Header: {
+                closeSection(start, pendingComment);
+                pendingComment = kNone;
+                const std::string_view name(d + line.nameStart, line.nameEnd - line.nameStart);
+                const uint32_t hash = foldedHash(name, 0);
+                reserveSlot(m_sectionSlots, m_sections);
+                const std::size_t slot = probe(m_sectionSlots, hash, [&](uint32_t i) {
+                    return m_sections[i].hash == hash &&
+                           foldedEqual(text(m_sections[i].nameStart, m_sections[i].nameLength),
+                                       name);
+                });
+                if (m_sectionSlots[slot] != 0)
+                    break; // a later section of a known name: unreachable
+                m_sections.push_back(
+                    {line.nameStart, uint32_t(name.size()), hash, start, end, next, 0, 0});
+                m_sectionSlots[slot] = uint32_t(m_sections.size());
+                m_openSection = int(m_sections.size() - 1);
+                break;
+            }
+            case LineKind::Key:
+            case LineKind::Bare: {
+                if (m_openSection < 0)
+                    break;
+                Section& section = m_sections[std::size_t(m_openSection)];
+                section.lastContentEnd = end;
+                section.lastLineEnd = next;
+                pendingComment = kNone;
+                if (line.kind == LineKind::Bare)
+                    break;
+                const std::string_view key(d + line.nameStart, line.nameEnd - line.nameStart);
+                const uint32_t hash = foldedHash(key, uint32_t(m_openSection) + 1);
+                reserveSlot(m_entrySlots, m_entries);
+                const std::size_t slot = probe(m_entrySlots, hash, [&](uint32_t i) {
+                    const Entry& e = m_entries[i];
+                    return e.hash == hash && e.section == uint32_t(m_openSection) &&
+                           foldedEqual(text(e.keyStart, e.keyLength), key);
+                });
+                if (m_entrySlots[slot] != 0)
+                    break; // the first occurrence wins, as on Windows
+                m_entries.push_back({line.nameStart, uint32_t(key.size()), line.valueStart,
+                                     line.valueEnd - line.valueStart, start, next,
+                                     uint32_t(m_openSection), hash});
+                m_entrySlots[slot] = uint32_t(m_entries.size());
+                break;
+            }
+            }
+        });
     closeSection(uint32_t(m_bytes.size()), pendingComment);
 }
 
@@ -231,7 +235,8 @@ int IniDocument::findSection(std::string_view name) const {
     name = trimmed(name);
     const uint32_t hash = foldedHash(name, 0);
     const std::size_t slot = probe(m_sectionSlots, hash, [&](uint32_t i) {
-        return m_sections[i].hash == hash && foldedEqual(text(m_sections[i].nameStart, m_sections[i].nameLength), name);
+        return m_sections[i].hash == hash &&
+               foldedEqual(text(m_sections[i].nameStart, m_sections[i].nameLength), name);
     });
     return int(m_sectionSlots[slot]) - 1;
 }
@@ -243,14 +248,18 @@ int IniDocument::findEntry(int section, std::string_view key) const {
     const uint32_t hash = foldedHash(key, uint32_t(section) + 1);
     const std::size_t slot = probe(m_entrySlots, hash, [&](uint32_t i) {
         const Entry& e = m_entries[i];
-        return e.hash == hash && e.section == uint32_t(section) && foldedEqual(text(e.keyStart, e.keyLength), key);
+        return e.hash == hash && e.section == uint32_t(section) &&
+               foldedEqual(text(e.keyStart, e.keyLength), key);
     });
     return int(m_entrySlots[slot]) - 1;
 }
 
-bool IniDocument::hasSection(std::string_view section) const { return findSection(section) >= 0; }
+bool IniDocument::hasSection(std::string_view section) const {
+    return findSection(section) >= 0;
+}
 
-std::optional<std::string_view> IniDocument::value(std::string_view section, std::string_view key) const {
+std::optional<std::string_view> IniDocument::value(std::string_view section,
+                                                   std::string_view key) const {
     const int entry = findEntry(findSection(section), key);
     if (entry < 0)
         return std::nullopt;
@@ -282,11 +291,12 @@ std::vector<std::string_view> IniDocument::keyNames(std::string_view section) co
 std::vector<std::string_view> IniDocument::sectionNames() const {
     std::vector<std::string_view> names;
     const char* d = m_bytes.data();
-    forEachLine(d, m_textStart, uint32_t(m_bytes.size()), [&](uint32_t start, uint32_t end, uint32_t) {
-        const LineParts line = classify(d, start, end);
-        if (line.kind == LineKind::Header && line.nameEnd > line.nameStart)
-            names.push_back(text(line.nameStart, line.nameEnd - line.nameStart));
-    });
+    forEachLine(d, m_textStart, uint32_t(m_bytes.size()),
+                [&](uint32_t start, uint32_t end, uint32_t) {
+                    const LineParts line = classify(d, start, end);
+                    if (line.kind == LineKind::Header && line.nameEnd > line.nameStart)
+                        names.push_back(text(line.nameStart, line.nameEnd - line.nameStart));
+                });
     return names;
 }
 
@@ -298,7 +308,8 @@ std::string_view IniDocument::lineEnding() const {
     return "\r\n";
 }
 
-std::string IniDocument::replaced(std::size_t start, std::size_t length, std::string_view with) const {
+std::string IniDocument::replaced(std::size_t start, std::size_t length,
+                                  std::string_view with) const {
     std::string out;
     out.reserve(m_bytes.size() - length + with.size());
     out.append(m_bytes, 0, start).append(with).append(m_bytes, start + length);
@@ -306,7 +317,8 @@ std::string IniDocument::replaced(std::size_t start, std::size_t length, std::st
 }
 
 // A new line always ends with a line ending; a last line that had none gets one first.
-std::string IniDocument::insertedLine(uint32_t contentEnd, uint32_t lineEnd, std::string_view line) const {
+std::string IniDocument::insertedLine(uint32_t contentEnd, uint32_t lineEnd,
+                                      std::string_view line) const {
     std::string inserted;
     if (lineEnd == contentEnd)
         inserted.append(lineEnding());
@@ -341,7 +353,8 @@ std::optional<std::string> IniDocument::withValue(std::string_view section, std:
     return insertedLine(s.lastContentEnd, s.lastLineEnd, line);
 }
 
-std::optional<std::string> IniDocument::withoutKey(std::string_view section, std::string_view key) const {
+std::optional<std::string> IniDocument::withoutKey(std::string_view section,
+                                                   std::string_view key) const {
     const int entry = findEntry(findSection(section), key);
     if (entry < 0)
         return std::nullopt;

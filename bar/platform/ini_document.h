@@ -1,4 +1,5 @@
-// One INI file's bytes, indexed once for Windows-style lookups and edited without touching other bytes.
+// One INI file's bytes, indexed once for Windows-style lookups and edited without touching other
+// bytes.
 #pragma once
 
 #include <cstddef>
@@ -20,7 +21,7 @@ namespace qxbar {
 // end-of-file mark), so a trailing NUL or Ctrl-Z adds nothing to a value.
 // A UTF-8 byte order mark at the start is skipped.
 class IniDocument {
-public:
+  public:
     // Larger inputs are not parsed: the document is empty and isComplete() is false.
     static constexpr std::size_t kMaxBytes = std::size_t(64) << 20;
 
@@ -59,13 +60,13 @@ public:
     // The line ending used most in the file; CRLF when it has none, or on a tie.
     std::string_view lineEnding() const;
 
-private:
+  private:
     struct Section {
         uint32_t nameStart, nameLength, hash;
-        uint32_t headerStart;                         // first byte of the header line
-        uint32_t lastContentEnd, lastLineEnd;         // last entry's line (the header's when none)
-        uint32_t bodyEnd;                             // next header line or end of file
-        uint32_t removalEnd;                          // where withoutSection stops
+        uint32_t headerStart;                 // first byte of the header line
+        uint32_t lastContentEnd, lastLineEnd; // last entry's line (the header's when none)
+        uint32_t bodyEnd;                     // next header line or end of file
+        uint32_t removalEnd;                  // where withoutSection stops
     };
     struct Entry {
         uint32_t keyStart, keyLength, valueStart, valueLength;
@@ -82,7 +83,7 @@ private:
 
     std::string m_bytes;
     bool m_complete = true;
-    uint32_t m_textStart = 0; // past a byte order mark
+    uint32_t m_textStart = 0;        // past a byte order mark
     std::vector<Section> m_sections; // first section of each name only
     std::vector<Entry> m_entries;    // first key of each name in those sections only
     std::vector<uint32_t> m_sectionSlots, m_entrySlots; // open addressing: index + 1, 0 = free

@@ -17,9 +17,8 @@ static QString lockPath() {
     if (display.isEmpty())
         display = qgetenv("QT_QPA_PLATFORM");
     display.replace('/', '_');
-    return QString::fromLocal8Bit(runtime) + QStringLiteral("/qxbar-%1-%2.lock")
-                                                 .arg(QString::fromLocal8Bit(display))
-                                                 .arg(getuid());
+    return QString::fromLocal8Bit(runtime) +
+           QStringLiteral("/qxbar-%1-%2.lock").arg(QString::fromLocal8Bit(display)).arg(getuid());
 }
 
 // Every running instance holds a shared lock; an exclusive try fails while any other

@@ -6,8 +6,8 @@
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QTimer>
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <string>
@@ -42,7 +42,8 @@ struct XRes {
             void* handle = ::dlopen("libxcb-res.so.0", RTLD_NOW | RTLD_LOCAL);
             if (!handle)
                 return x;
-            x.query = reinterpret_cast<decltype(x.query)>(::dlsym(handle, "xcb_res_query_client_ids"));
+            x.query =
+                reinterpret_cast<decltype(x.query)>(::dlsym(handle, "xcb_res_query_client_ids"));
             x.reply = reinterpret_cast<decltype(x.reply)>(
                 ::dlsym(handle, "xcb_res_query_client_ids_reply"));
             x.ids = reinterpret_cast<decltype(x.ids)>(
@@ -73,7 +74,7 @@ struct Watched {
 };
 
 class LaunchedWindows : public QObject, public QAbstractNativeEventFilter {
-public:
+  public:
     static LaunchedWindows& instance() {
         static LaunchedWindows* one = new LaunchedWindows; // lives as long as the process
         return *one;
@@ -85,7 +86,7 @@ public:
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override;
 
-private:
+  private:
     LaunchedWindows() {
         m_expiry.setSingleShot(true);
         connect(&m_expiry, &QTimer::timeout, this, &LaunchedWindows::expire);
@@ -185,10 +186,9 @@ void LaunchedWindows::deactivate() {
 
 void LaunchedWindows::restoreMask(xcb_window_t window, uint32_t mask) {
     // The window may be gone by now: the error is dropped instead of reaching Qt's log.
-    xcb_discard_reply(m_connection,
-                      xcb_change_window_attributes_checked(m_connection, window, XCB_CW_EVENT_MASK,
-                                                           &mask)
-                          .sequence);
+    xcb_discard_reply(m_connection, xcb_change_window_attributes_checked(m_connection, window,
+                                                                         XCB_CW_EVENT_MASK, &mask)
+                                        .sequence);
 }
 
 void LaunchedWindows::armExpiry() {
@@ -208,11 +208,12 @@ void LaunchedWindows::expire() {
 }
 
 void LaunchedWindows::readIdentity(xcb_window_t window, Watched& watched) {
-    auto pidCookie = xcb_get_property(m_connection, 0, window, atom("_NET_WM_PID"),
-                                      XCB_ATOM_CARDINAL, 0, 1);
+    auto pidCookie =
+        xcb_get_property(m_connection, 0, window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 0, 1);
     auto idCookie = xcb_get_property(m_connection, 0, window, atom("_NET_STARTUP_ID"),
                                      XCB_GET_PROPERTY_TYPE_ANY, 0, 256);
-    if (xcb_get_property_reply_t* reply = xcb_get_property_reply(m_connection, pidCookie, nullptr)) {
+    if (xcb_get_property_reply_t* reply =
+            xcb_get_property_reply(m_connection, pidCookie, nullptr)) {
         if (reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
             watched.pid = *static_cast<const uint32_t*>(xcb_get_property_value(reply));
         std::free(reply);
@@ -324,15 +325,17 @@ void LaunchedWindows::apply(xcb_window_t window, const LaunchedWindowRequest& re
         uint32_t extents[4] = {0, 0, 0, 0}; // left, right, top, bottom
         xcb_get_property_reply_t* reply = xcb_get_property_reply(
             m_connection,
-            xcb_get_property(m_connection, 0, window, atom("_NET_FRAME_EXTENTS"),
-                             XCB_ATOM_CARDINAL, 0, 4),
+            xcb_get_property(m_connection, 0, window, atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL,
+                             0, 4),
             nullptr);
         if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 16)
             std::memcpy(extents, xcb_get_property_value(reply), sizeof extents);
         std::free(reply);
         const QRect& r = request.rect;
-        const uint32_t width = uint32_t(std::max<qint64>(1, qint64(r.width()) - extents[0] - extents[1]));
-        const uint32_t height = uint32_t(std::max<qint64>(1, qint64(r.height()) - extents[2] - extents[3]));
+        const uint32_t width =
+            uint32_t(std::max<qint64>(1, qint64(r.width()) - extents[0] - extents[1]));
+        const uint32_t height =
+            uint32_t(std::max<qint64>(1, qint64(r.height()) - extents[2] - extents[3]));
         if (wmSupports(atom("_NET_MOVERESIZE_WINDOW"))) {
             const uint32_t flags = 1 /* NorthWest */ | (0xF << 8) | (2 << 12);
             sendToRoot(window, atom("_NET_MOVERESIZE_WINDOW"),
@@ -397,8 +400,12 @@ void WatchLaunchedWindow(const LaunchedWindowRequest& request) {
     LaunchedWindows::instance().add(request);
 }
 
-int PendingWindowWaits() { return LaunchedWindows::instance().pending(); }
+int PendingWindowWaits() {
+    return LaunchedWindows::instance().pending();
+}
 
-void SetWindowWaitTimeout(int milliseconds) { LaunchedWindows::instance().m_timeout = milliseconds; }
+void SetWindowWaitTimeout(int milliseconds) {
+    LaunchedWindows::instance().m_timeout = milliseconds;
+}
 
 } // namespace qxbar

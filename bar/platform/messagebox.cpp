@@ -12,7 +12,9 @@ static MessageHandler& handler() {
     return h;
 }
 
-void SetMessageHandler(MessageHandler h) { handler() = std::move(h); }
+void SetMessageHandler(MessageHandler h) {
+    handler() = std::move(h);
+}
 
 // End-to-end tests read the texts the program showed from this log.
 static void logMessage(const QString& text, int style, const QString& title) {
@@ -32,11 +34,21 @@ int MessageBox(const QString& text, int style, const QString& title) {
     box.setWindowTitle(title);
     box.setText(QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
     switch (style & 0x70) {
-    case MB_ICONSTOP: box.setIcon(QMessageBox::Critical); break;
-    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-    case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
-    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
-    default: box.setIcon(QMessageBox::NoIcon); break;
+    case MB_ICONSTOP:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MB_ICONQUESTION:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case MB_ICONEXCLAMATION:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MB_ICONINFORMATION:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
     }
     if ((style & 0x7) == MB_YESNO) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);

@@ -9,8 +9,14 @@ namespace qxbar {
 // Styles: 0 OK, 16 stop icon, 32 question, 48 exclamation, 64 information; +4 Yes/No.
 // Answers: 1 OK, 6 Yes, 7 No.
 enum MessageAnswers { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
-enum MessageStyles { MB_OK = 0, MB_YESNO = 4, MB_ICONSTOP = 16, MB_ICONQUESTION = 32,
-                     MB_ICONEXCLAMATION = 48, MB_ICONINFORMATION = 64 };
+enum MessageStyles {
+    MB_OK = 0,
+    MB_YESNO = 4,
+    MB_ICONSTOP = 16,
+    MB_ICONQUESTION = 32,
+    MB_ICONEXCLAMATION = 48,
+    MB_ICONINFORMATION = 64
+};
 
 int MessageBox(const QString& text, int style, const QString& title);
 

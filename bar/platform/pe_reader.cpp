@@ -13,7 +13,7 @@ struct Section {
 };
 
 class PeImage {
-public:
+  public:
     PeImage(const ByteReader& file, std::vector<Section> sections)
         : m_file(file), m_sections(std::move(sections)) {}
 
@@ -42,7 +42,7 @@ public:
         return {};
     }
 
-private:
+  private:
     ByteReader m_file;
     std::vector<Section> m_sections;
 };
@@ -57,7 +57,8 @@ struct DirEntry {
 
 std::vector<DirEntry> readDirectory(const ByteReader& res, std::uint32_t offset) {
     std::vector<DirEntry> out;
-    const auto named = res.u16(std::uint64_t(offset) + 12), ids = res.u16(std::uint64_t(offset) + 14);
+    const auto named = res.u16(std::uint64_t(offset) + 12),
+               ids = res.u16(std::uint64_t(offset) + 14);
     if (!named || !ids)
         return out;
     const std::uint32_t total = std::uint32_t(*named) + *ids;

@@ -4,8 +4,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QSocketNotifier>
 #include <QtGui/private/qtx11extras_p.h>
 #include <cerrno>
@@ -65,8 +65,7 @@ CommandSplit SplitCommandLine(QStringView line) {
                 }
                 if (line[j] == u'"')
                     break;
-                if (line[j] == u'\\' && j + 1 < n &&
-                    QStringView(u"\\\"$`\n").contains(line[j + 1]))
+                if (line[j] == u'\\' && j + 1 < n && QStringView(u"\\\"$`\n").contains(line[j + 1]))
                     ++j;
                 word += line[j];
             }
@@ -267,12 +266,12 @@ SpawnResult SpawnDetached(const SpawnRequest& request) {
     sigfillset(&all);
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setsigdefault(&attr, &all);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK |
-                                        POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setflags(&attr,
+                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     pid_t pid = -1;
-    const int rc = ::posix_spawn(&pid, program.constData(), &actions, &attr, argv.data(),
-                                 envp.data());
+    const int rc =
+        ::posix_spawn(&pid, program.constData(), &actions, &attr, argv.data(), envp.data());
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
@@ -302,6 +301,8 @@ QByteArray NewStartupId(const QString& programName) {
            QByteArray::number(++counter) + "_TIME" + QByteArray::number(time);
 }
 
-QString ErrorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+QString ErrorText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 
 } // namespace qxbar

@@ -40,10 +40,10 @@ struct ProgramLookup {
 ProgramLookup FindProgram(const QString& name, const QString& directory = QString());
 
 struct SpawnRequest {
-    QString program;            // the file to execute (FindProgram's path)
-    QStringList arguments;      // argv, argv[0] included
-    QString workingDirectory;   // empty: the caller's current directory
-    QByteArray startupId;       // DESKTOP_STARTUP_ID for the child; empty: none
+    QString program;          // the file to execute (FindProgram's path)
+    QStringList arguments;    // argv, argv[0] included
+    QString workingDirectory; // empty: the caller's current directory
+    QByteArray startupId;     // DESKTOP_STARTUP_ID for the child; empty: none
 };
 
 struct SpawnResult {
@@ -70,10 +70,10 @@ int UnreapedChildren();
 // Tells about children ending; the one instance lives as long as the application.
 class ChildEvents : public QObject {
     Q_OBJECT
-public:
+  public:
     static ChildEvents* instance();
 
-signals:
+  signals:
     // status as waitpid gives it.
     void childExited(qint64 pid, int status);
 };

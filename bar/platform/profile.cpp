@@ -1,4 +1,5 @@
-// The profile functions: file access without blocking, the per-thread parse cache, locked atomic writes.
+// The profile functions: file access without blocking, the per-thread parse cache, locked atomic
+// writes.
 #include "platform/profile.h"
 
 #include "platform/ini_document.h"
@@ -50,23 +51,27 @@ struct FileIdentity {
     timespec modified{};
     timespec changed{};
 
-    static FileIdentity of(const struct stat& st) { return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim}; }
+    static FileIdentity of(const struct stat& st) {
+        return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+    }
     bool operator==(const FileIdentity& o) const {
-        return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
-               modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec &&
-               changed.tv_nsec == o.changed.tv_nsec;
+        return device == o.device && inode == o.inode && size == o.size &&
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
+               changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
     }
 };
 
 class ParseCache {
-public:
-    std::shared_ptr<const IniDocument> find(const std::string& path, const FileIdentity& identity) const {
+  public:
+    std::shared_ptr<const IniDocument> find(const std::string& path,
+                                            const FileIdentity& identity) const {
         for (const Entry& e : m_entries)
             if (e.path == path && e.identity == identity)
                 return e.document;
         return nullptr;
     }
-    void store(const std::string& path, const FileIdentity& identity, std::shared_ptr<const IniDocument> document) {
+    void store(const std::string& path, const FileIdentity& identity,
+               std::shared_ptr<const IniDocument> document) {
         forget(path);
         if (m_entries.size() >= kCachedFiles)
             m_entries.erase(m_entries.begin());
@@ -76,7 +81,7 @@ public:
         std::erase_if(m_entries, [&](const Entry& e) { return e.path == path; });
     }
 
-private:
+  private:
     struct Entry {
         std::string path;
         FileIdentity identity;
@@ -89,7 +94,7 @@ private:
 thread_local ParseCache t_cache;
 
 class FileDescriptor {
-public:
+  public:
     explicit FileDescriptor(int fd) : m_fd(fd) {}
     ~FileDescriptor() {
         if (m_fd >= 0)
@@ -99,7 +104,7 @@ public:
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     int get() const { return m_fd; }
 
-private:
+  private:
     int m_fd;
 };
 
@@ -111,7 +116,9 @@ struct LoadedFile {
     struct stat status {};
 };
 
-bool isUsable(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_size <= kMaxFileBytes; }
+bool isUsable(const struct stat& st) {
+    return S_ISREG(st.st_mode) && st.st_size <= kMaxFileBytes;
+}
 
 // Reads a regular file of at most the size cap; nullopt for anything else.
 std::optional<std::string> readAll(int fd, std::size_t expected) {
@@ -165,7 +172,8 @@ LoadedFile loadFile(const std::string& path) {
     if (!bytes)
         return file;
     struct stat after;
-    const bool unchanged = ::fstat(fd.get(), &after) == 0 && FileIdentity::of(after) == FileIdentity::of(st);
+    const bool unchanged =
+        ::fstat(fd.get(), &after) == 0 && FileIdentity::of(after) == FileIdentity::of(st);
     file = {FileState::Readable, parseText(*bytes), st};
     if (unchanged)
         t_cache.store(path, FileIdentity::of(st), file.document);
@@ -174,7 +182,9 @@ LoadedFile loadFile(const std::string& path) {
     return file;
 }
 
-std::string encodedPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string encodedPath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
 
 // A bare file name lives in the Windows directory, as on Windows; null means WIN.INI.
 std::string resolveName(const char* file) {
@@ -188,9 +198,10 @@ std::string resolveName(const char* file) {
 
 // The side lock of a file; closing the descriptor releases it, also when the process dies.
 class WriterLock {
-public:
+  public:
     explicit WriterLock(const std::string& path)
-        : m_fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0644)) {}
+        : m_fd(::open(path.c_str(),
+                      O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0644)) {}
     bool acquire() const {
         struct stat st;
         if (m_fd.get() < 0 || ::fstat(m_fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
@@ -207,7 +218,7 @@ public:
         }
     }
 
-private:
+  private:
     FileDescriptor m_fd;
 };
 
@@ -228,7 +239,8 @@ bool replaceFile(const std::string& temp, const std::string& target, std::string
                  const struct stat* old, struct stat& written) {
     // Any file of this name was left by a writer that died: the lock is ours.
     ::unlink(temp.c_str());
-    FileDescriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, old ? 0600 : 0666));
+    FileDescriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                             old ? 0600 : 0666));
     if (fd.get() < 0)
         return false;
     bool ok = writeAll(fd.get(), text);
@@ -278,9 +290,11 @@ bool changeFile(const char* file, const Edit& edit, bool createMissing) {
     if (current.state == FileState::Missing && !createMissing)
         return true;
     // A file we may not write keeps its bytes, as a read-only file does on Windows.
-    if (current.state == FileState::Readable && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+    if (current.state == FileState::Readable &&
+        ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
         return false;
-    const std::shared_ptr<const IniDocument> document = current.document ? current.document : parseText({});
+    const std::shared_ptr<const IniDocument> document =
+        current.document ? current.document : parseText({});
     const std::optional<std::string> text = edit(*document);
     if (!text)
         return true;
@@ -292,7 +306,8 @@ bool changeFile(const char* file, const Edit& edit, bool createMissing) {
         return false;
     }
     struct stat now;
-    if (::stat(path.c_str(), &now) == 0 && now.st_dev == written.st_dev && now.st_ino == written.st_ino)
+    if (::stat(path.c_str(), &now) == 0 && now.st_dev == written.st_dev &&
+        now.st_ino == written.st_ino)
         t_cache.store(path, FileIdentity::of(now), parseText(*text));
     else
         t_cache.forget(path);
@@ -304,15 +319,19 @@ struct ProfileText {
     bool isList = false; // names, each followed by NUL
 };
 
-bool isDefaultBlank(char c) { return c == ' ' || c == '\t'; }
+bool isDefaultBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 ProfileText readProfile(const char* section, const char* key, const char* def, const char* file) {
     ProfileText result;
     const std::string path = resolveName(file);
-    const LoadedFile loaded = path.empty() ? LoadedFile{FileState::Unusable, nullptr, {}} : loadFile(path);
+    const LoadedFile loaded =
+        path.empty() ? LoadedFile{FileState::Unusable, nullptr, {}} : loadFile(path);
     const IniDocument* document = loaded.document.get();
     if (document && (!section || !key) && (!section || document->hasSection(section))) {
-        for (std::string_view name : section ? document->keyNames(section) : document->sectionNames())
+        for (std::string_view name :
+             section ? document->keyNames(section) : document->sectionNames())
             result.text.append(name).push_back('\0');
         result.isList = true;
         return result;
@@ -358,25 +377,27 @@ int copyToBuffer(const ProfileText& result, char* buffer, int size) {
     return int(capacity - 2);
 }
 
-bool hasLineBreak(const char* text) { return text && std::strpbrk(text, "\r\n"); }
+bool hasLineBreak(const char* text) {
+    return text && std::strpbrk(text, "\r\n");
+}
 
 // A QString argument as a C string; a null QString becomes the null pointer.
 class CString {
-public:
+  public:
     explicit CString(const QString& text) : m_null(text.isNull()), m_bytes(text.toUtf8()) {}
     const char* get() const { return m_null ? nullptr : m_bytes.constData(); }
 
-private:
+  private:
     bool m_null;
     QByteArray m_bytes;
 };
 
 class CPath {
-public:
+  public:
     explicit CPath(const QString& path) : m_null(path.isNull()), m_bytes(QFile::encodeName(path)) {}
     const char* get() const { return m_null ? nullptr : m_bytes.constData(); }
 
-private:
+  private:
     bool m_null;
     QByteArray m_bytes;
 };
@@ -385,21 +406,27 @@ private:
 QString leadingCodePoints(const QString& text, qsizetype count) {
     qsizetype i = 0;
     for (qsizetype seen = 0; i < text.size() && seen < count; ++seen)
-        i += (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) ? 2 : 1;
+        i +=
+            (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+                ? 2
+                : 1;
     return text.left(i);
 }
 
 qsizetype codePointCount(const QString& text) {
     qsizetype n = 0;
     for (qsizetype i = 0; i < text.size(); ++n)
-        i += (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) ? 2 : 1;
+        i +=
+            (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+                ? 2
+                : 1;
     return n;
 }
 
 } // namespace
 
-int GetPrivateProfileStringA(const char* section, const char* key, const char* def, char* buffer, int size,
-                             const char* file) {
+int GetPrivateProfileStringA(const char* section, const char* key, const char* def, char* buffer,
+                             int size, const char* file) {
     if (!buffer || size <= 0)
         return 0;
     return copyToBuffer(readProfile(section, key, def, file), buffer, size);
@@ -425,25 +452,29 @@ int GetPrivateProfileIntA(const char* section, const char* key, int def, const c
     return int(int32_t(number));
 }
 
-bool WritePrivateProfileStringA(const char* section, const char* key, const char* value, const char* file) {
+bool WritePrivateProfileStringA(const char* section, const char* key, const char* value,
+                                const char* file) {
     if (!section || hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value))
         return false;
     const std::string_view sectionName(section);
     if (!key)
-        return changeFile(file, [&](const IniDocument& d) { return d.withoutSection(sectionName); }, false);
+        return changeFile(
+            file, [&](const IniDocument& d) { return d.withoutSection(sectionName); }, false);
     const std::string_view keyName(key);
     if (!value)
-        return changeFile(file, [&](const IniDocument& d) { return d.withoutKey(sectionName, keyName); }, false);
+        return changeFile(
+            file, [&](const IniDocument& d) { return d.withoutKey(sectionName, keyName); }, false);
     const std::string_view text(value);
-    return changeFile(file, [&](const IniDocument& d) { return d.withValue(sectionName, keyName, text); }, true);
+    return changeFile(
+        file, [&](const IniDocument& d) { return d.withValue(sectionName, keyName, text); }, true);
 }
 
-QString GetPrivateProfileString(const QString& section, const QString& key, const QString& def, int size,
-                                const QString& file) {
+QString GetPrivateProfileString(const QString& section, const QString& key, const QString& def,
+                                int size, const QString& file) {
     if (size <= 0)
         return QString();
-    const ProfileText result = readProfile(CString(section).get(), CString(key).get(), CString(def).get(),
-                                           CPath(file).get());
+    const ProfileText result = readProfile(CString(section).get(), CString(key).get(),
+                                           CString(def).get(), CPath(file).get());
     const QString text = QString::fromUtf8(result.text.data(), qsizetype(result.text.size()));
     if (!result.isList)
         return leadingCodePoints(text, size - 1);
@@ -453,17 +484,19 @@ QString GetPrivateProfileString(const QString& section, const QString& key, cons
 }
 
 int GetPrivateProfileInt(const QString& section, const QString& key, int def, const QString& file) {
-    return GetPrivateProfileIntA(CString(section).get(), CString(key).get(), def, CPath(file).get());
+    return GetPrivateProfileIntA(CString(section).get(), CString(key).get(), def,
+                                 CPath(file).get());
 }
 
 bool WritePrivateProfileString(const QString& section, const QString& key, const QString& value,
                                const QString& file) {
-    return WritePrivateProfileStringA(CString(section).get(), CString(key).get(), CString(value).get(),
-                                      CPath(file).get());
+    return WritePrivateProfileStringA(CString(section).get(), CString(key).get(),
+                                      CString(value).get(), CPath(file).get());
 }
 
 QString GetProfileString(const QString& section, const QString& key, const QString& def, int size) {
-    return GetPrivateProfileString(section, key, def, size, WindowsIniPath(QStringLiteral("win.ini")));
+    return GetPrivateProfileString(section, key, def, size,
+                                   WindowsIniPath(QStringLiteral("win.ini")));
 }
 
 QString GetWindowsDirectory() {
@@ -492,6 +525,8 @@ QString WindowsIniPath(const QString& name) {
     return lower;
 }
 
-int ProfileParseCount() { return g_parseCount.load(std::memory_order_relaxed); }
+int ProfileParseCount() {
+    return g_parseCount.load(std::memory_order_relaxed);
+}
 
 } // namespace qxbar

@@ -1,4 +1,5 @@
-// The Windows profile functions (INI files) with Windows read semantics, atomic byte-preserving writes and a parse cache.
+// The Windows profile functions (INI files) with Windows read semantics, atomic byte-preserving
+// writes and a parse cache.
 #pragma once
 
 #include <QString>
@@ -28,27 +29,29 @@ namespace qxbar {
 // section, the section names) into buffer, following Windows: at most size - 1
 // bytes plus NUL, a list as "name\0name\0\0" cut to fit. Returns the count
 // without the final NUL (of a list: without the extra NUL).
-int GetPrivateProfileStringA(const char* section, const char* key, const char* def, char* buffer, int size,
-                             const char* file);
+int GetPrivateProfileStringA(const char* section, const char* key, const char* def, char* buffer,
+                             int size, const char* file);
 // The value's leading decimal digits, after an optional sign, wrapping at 32
 // bits; no leading digit gives 0; a missing or empty value gives def.
 int GetPrivateProfileIntA(const char* section, const char* key, int def, const char* file);
 // Sets key=value; a null value deletes the key, a null key the section; a null
 // section fails. False when the file could not be written.
-bool WritePrivateProfileStringA(const char* section, const char* key, const char* value, const char* file);
+bool WritePrivateProfileStringA(const char* section, const char* key, const char* value,
+                                const char* file);
 
 // The same on QString (file text is UTF-8); a null QString is the C null pointer.
 // size counts code points: at most size - 1 are returned. With a null key the
 // result is the key list as the count says: "name1\0name2\0", without the extra NUL.
-QString GetPrivateProfileString(const QString& section, const QString& key, const QString& def, int size,
-                                const QString& file);
+QString GetPrivateProfileString(const QString& section, const QString& key, const QString& def,
+                                int size, const QString& file);
 int GetPrivateProfileInt(const QString& section, const QString& key, int def, const QString& file);
 bool WritePrivateProfileString(const QString& section, const QString& key, const QString& value,
                                const QString& file);
 // Reads WIN.INI of the Windows directory.
 QString GetProfileString(const QString& section, const QString& key, const QString& def, int size);
 
-// $QXBAR_WINDOWS_DIR, else $XDG_CONFIG_HOME/qxbar/windows (~/.config when unset), without a final '/'.
+// $QXBAR_WINDOWS_DIR, else $XDG_CONFIG_HOME/qxbar/windows (~/.config when unset), without a final
+// '/'.
 QString GetWindowsDirectory();
 // The path of the Windows directory's file of that name in any letter case
 // (WIN.INI, win.ini), or the lower-case path when none exists.

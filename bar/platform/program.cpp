@@ -17,9 +17,15 @@ QString ProgramPath() {
     return exe.isEmpty() ? QCoreApplication::applicationFilePath() : exe;
 }
 
-QString ProgramDirectory() { return QFileInfo(ProgramPath()).path(); }
-QString ProgramExeName() { return QFileInfo(ProgramPath()).fileName(); }
-void OverrideProgramPath(const QString& fullPath) { overridden() = fullPath; }
+QString ProgramDirectory() {
+    return QFileInfo(ProgramPath()).path();
+}
+QString ProgramExeName() {
+    return QFileInfo(ProgramPath()).fileName();
+}
+void OverrideProgramPath(const QString& fullPath) {
+    overridden() = fullPath;
+}
 
 QString SharedDataDirectory() {
     const QString installed = QStringLiteral(QXBAR_DATADIR);

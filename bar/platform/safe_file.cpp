@@ -22,8 +22,7 @@ bool ReadRegularFile(const QString& path, QByteArray& out, qint64 cap) {
         return false;
 
     struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
-              st.st_size <= cap;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 && st.st_size <= cap;
     if (ok) {
         QByteArray data;
         data.resize(qsizetype(st.st_size));

@@ -14,7 +14,9 @@ static xcb_connection_t* connection() {
     return x11 ? x11->connection() : nullptr;
 }
 
-bool OnX11() { return connection() != nullptr; }
+bool OnX11() {
+    return connection() != nullptr;
+}
 
 static xcb_atom_t atom(xcb_connection_t* c, const char* name) {
     xcb_intern_atom_reply_t* reply =
@@ -57,8 +59,7 @@ void LowerWindow(QWidget* window) {
         window->lower();
     if (xcb_connection_t* c = connection(); c && window) {
         const uint32_t mode = XCB_STACK_MODE_BELOW;
-        xcb_configure_window(c, xcb_window_t(window->winId()), XCB_CONFIG_WINDOW_STACK_MODE,
-                             &mode);
+        xcb_configure_window(c, xcb_window_t(window->winId()), XCB_CONFIG_WINDOW_STACK_MODE, &mode);
         xcb_flush(c);
     }
 }

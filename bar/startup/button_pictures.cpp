@@ -12,7 +12,9 @@
 
 // The icon is compiled into the core library; a static library needs its
 // resources pulled in by name, outside any namespace.
-static void initPictureResources() { Q_INIT_RESOURCE(qxbar); }
+static void initPictureResources() {
+    Q_INIT_RESOURCE(qxbar);
+}
 
 namespace qxbar {
 

@@ -20,7 +20,9 @@
 
 namespace qxbar {
 
-static QString absolute(const QString& path) { return QFileInfo(path).absoluteFilePath(); }
+static QString absolute(const QString& path) {
+    return QFileInfo(path).absoluteFilePath();
+}
 
 // The per-user copy of the shipped default, made on the first run.
 static QString userIniFile() {
@@ -200,8 +202,9 @@ void LoadButtonIcons(int count) {
         w->imgButton(b)->setPicture(picture);
     }
     if (!failures.isEmpty())
-        ShowMessage("Could not load some images" + LineBreak + "Please edit the following lines in " +
-                        c.IniPath + LineBreak + LineBreak + failures,
+        ShowMessage("Could not load some images" + LineBreak +
+                        "Please edit the following lines in " + c.IniPath + LineBreak + LineBreak +
+                        failures,
                     0, QString());
 }
 

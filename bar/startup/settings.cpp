@@ -26,16 +26,34 @@ Settings& config() {
 }
 
 const QStringList& CommandWords() {
-    static const QStringList words = {
-        "MENU", "EXIT AND RUN", "EXIT WINDOWS", "EXIT QXBAR", "RESTART WINDOWS",
-        "RESTART QXBAR", "REBOOT SYSTEM", "EDIT INI FILE", "ABOUT QXBAR", "CONFIGURE QXBAR",
-        "SELECT PROGRAM", "ENTER PROGRAM", "MINIMIZE", "QXBAR HELP", "QXBAR TUTORIAL",
-        "MOVE QXBAR TOP", "MOVE QXBAR BOTTOM", "MOVE QXBAR LEFT", "MOVE QXBAR RIGHT",
-        "MOVE QXBAR FLOAT HORIZONTAL", "MOVE QXBAR FLOAT VERTICAL", "MOVE QXBAR FIXED HORIZONTAL",
-        "MOVE QXBAR FIXED VERTICAL"};
+    static const QStringList words = {"MENU",
+                                      "EXIT AND RUN",
+                                      "EXIT WINDOWS",
+                                      "EXIT QXBAR",
+                                      "RESTART WINDOWS",
+                                      "RESTART QXBAR",
+                                      "REBOOT SYSTEM",
+                                      "EDIT INI FILE",
+                                      "ABOUT QXBAR",
+                                      "CONFIGURE QXBAR",
+                                      "SELECT PROGRAM",
+                                      "ENTER PROGRAM",
+                                      "MINIMIZE",
+                                      "QXBAR HELP",
+                                      "QXBAR TUTORIAL",
+                                      "MOVE QXBAR TOP",
+                                      "MOVE QXBAR BOTTOM",
+                                      "MOVE QXBAR LEFT",
+                                      "MOVE QXBAR RIGHT",
+                                      "MOVE QXBAR FLOAT HORIZONTAL",
+                                      "MOVE QXBAR FLOAT VERTICAL",
+                                      "MOVE QXBAR FIXED HORIZONTAL",
+                                      "MOVE QXBAR FIXED VERTICAL"};
     return words;
 }
 
-bool IsCommandWord(const QString& text) { return CommandWords().contains(text.toUpper()); }
+bool IsCommandWord(const QString& text) {
+    return CommandWords().contains(text.toUpper());
+}
 
 } // namespace qxbar

@@ -37,7 +37,7 @@ struct ButtonIcon {
 
 // ButtonActions(mouse 1..3, shift 0..2, button 0..NumButtons-1).
 class ActionTable {
-public:
+  public:
     void resize(int buttons);
     int buttons() const { return m_buttons; }
     // True when (mouse, shift, button) names an entry; anything else has none.
@@ -45,7 +45,7 @@ public:
     ButtonAction& operator()(int mouse, int shift, int button);
     const ButtonAction& operator()(int mouse, int shift, int button) const;
 
-private:
+  private:
     int index(int mouse, int shift, int button) const {
         return (button * 3 + shift) * 3 + (mouse - 1);
     }
@@ -54,8 +54,14 @@ private:
 };
 
 enum BarLocations : int16_t {
-    LocTop = 1, LocRight = 2, LocBottom = 3, LocLeft = 4,
-    LocFloatHorizontal = 5, LocFloatVertical = 6, LocFixedHorizontal = 7, LocFixedVertical = 8
+    LocTop = 1,
+    LocRight = 2,
+    LocBottom = 3,
+    LocLeft = 4,
+    LocFloatHorizontal = 5,
+    LocFloatVertical = 6,
+    LocFixedHorizontal = 7,
+    LocFixedVertical = 8
 };
 
 struct Settings {

@@ -10,15 +10,27 @@ int16_t ButtonsThatFit(int location, int buttonSize, const ScreenTwips& s) {
     const int32_t size = buttonSize > 0 ? buttonSize : 1;
     int32_t fit;
     switch (location) {
-    case 1: case 3: case 7: fit = widthPx / size; break;
-    case 5: fit = (widthPx - size / 2) / size; break;
-    case 6: fit = (heightPx - size / 2) / size; break;
-    default: fit = heightPx / size; break;
+    case 1:
+    case 3:
+    case 7:
+        fit = widthPx / size;
+        break;
+    case 5:
+        fit = (widthPx - size / 2) / size;
+        break;
+    case 6:
+        fit = (heightPx - size / 2) / size;
+        break;
+    default:
+        fit = heightPx / size;
+        break;
     }
     return int16_t(std::clamp<int32_t>(fit, 0, INT16_MAX));
 }
 
-static int32_t roundHalf(double value) { return int32_t(std::lround(value)); }
+static int32_t roundHalf(double value) {
+    return int32_t(std::lround(value));
+}
 
 BarGeometry ComputeBarLayout(int location, int justification, int buttonSize, int buttonsShown,
                              const ScreenTwips& s, const FloatReader& readFloat) {
@@ -45,8 +57,18 @@ BarGeometry ComputeBarLayout(int location, int justification, int buttonSize, in
         Top = FY;
     }
     switch (loc) {
-    case 8: W = BW + 2 * MX; H = N * BH + 2 * MY; X0 = MX; Y0 = MY; break;
-    case 7: W = N * BW + 2 * MX; H = BH + 2 * MY; X0 = MX; Y0 = MY; break;
+    case 8:
+        W = BW + 2 * MX;
+        H = N * BH + 2 * MY;
+        X0 = MX;
+        Y0 = MY;
+        break;
+    case 7:
+        W = N * BW + 2 * MX;
+        H = BH + 2 * MY;
+        X0 = MX;
+        Y0 = MY;
+        break;
     case 6:
         W = BW + 2 * MX;
         H = roundHalf(N * BH + 2 * MY + BH / 2.0);
@@ -63,7 +85,8 @@ BarGeometry ComputeBarLayout(int location, int justification, int buttonSize, in
         g.HandleVisible = true;
         g.Handle = {MX, MY, roundHalf(BW / 2.0), BH};
         break;
-    case 2: case 4:
+    case 2:
+    case 4:
         W = BW + MX;
         H = N * BH + MY;
         if (loc == 2) {

@@ -16,7 +16,7 @@ struct TwipRect {
 };
 
 struct BarGeometry {
-    int16_t Location = 1;      // after out-of-range values were replaced by 1
+    int16_t Location = 1; // after out-of-range values were replaced by 1
     int16_t Justification = 1;
     TwipRect Window;
     bool HandleVisible = false;

@@ -24,7 +24,9 @@ ButtonInput::ButtonInput(frmBar* bar) : m_bar(bar), m_hotKey(new HotKey(this)) {
     connect(m_hotKey, &HotKey::pressed, this, [this] { RaiseAndRestore(m_bar); });
 }
 
-ButtonInput::~ButtonInput() { m_hotKey->release(); }
+ButtonInput::~ButtonInput() {
+    m_hotKey->release();
+}
 
 void ButtonInput::imgButton_MouseDown(int index, int button, int shift, int, int) {
     ImageControl* img = m_bar->imgButton(index);
@@ -178,6 +180,8 @@ void ButtonInput::EnableHotKey(bool enable) {
         m_hotKey->release();
 }
 
-bool ButtonInput::HotKeyEnabled() const { return m_hotKey->grabbed(); }
+bool ButtonInput::HotKeyEnabled() const {
+    return m_hotKey->grabbed();
+}
 
 } // namespace qxbar

@@ -12,7 +12,7 @@ class HotKey;
 
 class ButtonInput : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit ButtonInput(frmBar* bar);
     ~ButtonInput() override;
 
@@ -29,7 +29,7 @@ public:
     // True while the hot key is grabbed.
     bool HotKeyEnabled() const;
 
-private:
+  private:
     // While a button is held: the pressed look follows the cursor on and off the button.
     void Timer1_Timer();
     void releaseStuckButton();

@@ -31,17 +31,19 @@ BarState& bar() {
     return state;
 }
 
-frmBar* BarWindow() { return g_bar; }
+frmBar* BarWindow() {
+    return g_bar;
+}
 
-frmBar::frmBar(QStringList arguments)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
+frmBar::frmBar(QStringList arguments) : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
     g_bar = this;
     m_commandLine = arguments.join(' ');
     setWindowTitle(QStringLiteral("QX's Button Bar"));
     QIcon icon;
     // Named as PNG: Qt would otherwise ask every image plugin what the files are.
     for (const char* size : {"16", "32", "48"})
-        icon.addPixmap(QPixmap(QStringLiteral(":/qxbar/qxbar-%1.png").arg(QLatin1String(size)), "PNG"));
+        icon.addPixmap(
+            QPixmap(QStringLiteral(":/qxbar/qxbar-%1.png").arg(QLatin1String(size)), "PNG"));
     setWindowIcon(icon);
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -193,7 +195,8 @@ void frmBar::Form_QueryUnload(bool& cancel, bool fromCode, bool sessionEnding) {
             cancel = true;
             return;
         }
-        SpawnDetached({ProgramPath(), {ProgramPath(), QStringLiteral("/I"), c.IniPath}, QString(), {}});
+        SpawnDetached(
+            {ProgramPath(), {ProgramPath(), QStringLiteral("/I"), c.IniPath}, QString(), {}});
         return;
     }
     if (c.ConfirmBarExit && fromCode && !sessionEnding &&
@@ -293,11 +296,11 @@ void LayoutBar(int oldLocation) {
         return;
     SaveFloatPosition(oldLocation);
     Settings& c = config();
-    const BarGeometry g = ComputeBarLayout(
-        c.BarLocation, c.BarJustification, c.ButtonSize, bar().ButtonsShown, Screen(),
-        [&](const char* key, int32_t def) {
-            return GetPrivateProfileInt("Options", key, def, c.IniPath);
-        });
+    const BarGeometry g =
+        ComputeBarLayout(c.BarLocation, c.BarJustification, c.ButtonSize, bar().ButtonsShown,
+                         Screen(), [&](const char* key, int32_t def) {
+                             return GetPrivateProfileInt("Options", key, def, c.IniPath);
+                         });
     c.BarLocation = g.Location;
     c.BarJustification = g.Justification;
     w->ApplyGeometry(g);
@@ -350,6 +353,8 @@ void SaveFloatPosition(int location) {
     WriteIniNumber("FloatY", y);
 }
 
-void SetAlwaysOnTop(bool flag) { SetWindowAbove(BarWindow(), flag); }
+void SetAlwaysOnTop(bool flag) {
+    SetWindowAbove(BarWindow(), flag);
+}
 
 } // namespace qxbar

@@ -28,7 +28,7 @@ BarState& bar();
 
 class frmBar : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit frmBar(QStringList arguments);
     ~frmBar() override;
 
@@ -59,7 +59,7 @@ public:
     // Unloads the bar without asking and ends the program (no INI file on a reload).
     void EndProgram();
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -68,7 +68,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void Form_QueryUnload(bool& cancel, bool fromCode, bool sessionEnding);
     void Form_Unload();
     void lblMoveForm_MouseDown(int button);

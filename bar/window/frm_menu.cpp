@@ -33,7 +33,8 @@ void frmMenu::Form_Load() {
     m_items.clear();
     const Settings& c = config();
     for (const MenuItem& item : MenuItems(bar().CurrentButton, c.BarLocation, c.ButtonActions)) {
-        QAction* action = item.index == 2 ? m_menu->addSeparator() : m_menu->addAction(item.caption);
+        QAction* action =
+            item.index == 2 ? m_menu->addSeparator() : m_menu->addAction(item.caption);
         action->setData(item.index);
         if (item.checked) {
             action->setCheckable(true);

@@ -14,7 +14,7 @@ namespace qxbar {
 // from the tables.
 class frmMenu : public QWidget {
     Q_OBJECT
-public:
+  public:
     frmMenu();
     ~frmMenu() override;
 
@@ -28,7 +28,7 @@ public:
     // The item of index, null when the menu has none.
     QAction* SubMenu(int index) const;
 
-private:
+  private:
     QMenu* m_menu = nullptr;
     std::map<int, QAction*> m_items;
 };

@@ -18,7 +18,6 @@ frmSplash::frmSplash(const QIcon& icon)
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(192, 192, 192));
     setPalette(pal);
-
 }
 
 QRect frmSplash::Label1Rect() {

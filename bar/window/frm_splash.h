@@ -8,17 +8,17 @@ namespace qxbar {
 
 class frmSplash : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit frmSplash(const QIcon& icon);
     static constexpr int DesignWidth = 5880;  // twips
     static constexpr int DesignHeight = 1020; // twips
     static QString Caption() { return QStringLiteral("Loading QX's Button Bar"); }
     static QRect Label1Rect(); // pixels
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override;
 
-private:
+  private:
     QIcon m_icon;
 };
 

@@ -12,10 +12,18 @@ constexpr int kShift = 1, kCtrl = 2, kAlt = 4;
 constexpr int kLeft = 1, kRight = 2;
 constexpr int kLocationMenu = -666;
 
-const char* const kLocationCaptions[] = {"Top",  "Right", "Bottom", "Left", "Float Horizontal",
-                                         "Float Vertical", "Fixed Horizontal", "Fixed Vertical"};
+const char* const kLocationCaptions[] = {"Top",
+                                         "Right",
+                                         "Bottom",
+                                         "Left",
+                                         "Float Horizontal",
+                                         "Float Vertical",
+                                         "Fixed Horizontal",
+                                         "Fixed Vertical"};
 
-QString upper(const QString& text) { return text.toUpper(); }
+QString upper(const QString& text) {
+    return text.toUpper();
+}
 
 // A name is the user's text: an '&' in it is no mnemonic and a tab would split the caption.
 QString menuText(const QString& name) {
@@ -132,10 +140,10 @@ std::vector<MenuItem> MenuItems(int currentButton, int barLocation, const Action
     std::vector<MenuItem> items;
     const bool barItem = currentButton == kLocationMenu || currentButton == 0;
     items.push_back({0, QStringLiteral("&Cancel"), false});
-    items.push_back({1,
-                     barItem ? QStringLiteral("Configure QX&Bar...")
-                             : QStringLiteral("Configure &Button..."),
-                     false});
+    items.push_back(
+        {1,
+         barItem ? QStringLiteral("Configure QX&Bar...") : QStringLiteral("Configure &Button..."),
+         false});
     items.push_back({2, QStringLiteral("-"), false});
     if (currentButton == kLocationMenu) {
         for (int location = 1; location <= 8; ++location)

@@ -92,8 +92,15 @@ MenuChoice DecideMenuChoice(int index, int currentButton, int barLocation);
 // What a key-down on the bar does (key code as the Windows virtual key, shift value).
 // The table is tested in order; the first match acts.
 enum class KeyCommand {
-    None, CloseBar, MinimizeBar, BarSetup, ToggleOnTop, ReleaseButton,
-    NextLocation, PreviousLocation, LocationMenu
+    None,
+    CloseBar,
+    MinimizeBar,
+    BarSetup,
+    ToggleOnTop,
+    ReleaseButton,
+    NextLocation,
+    PreviousLocation,
+    LocationMenu
 };
 KeyCommand DecideKey(int keyCode, int shiftValue);
 

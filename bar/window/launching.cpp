@@ -85,8 +85,8 @@ ProgramStart StartProgram(const QString& commandLine, int windowStyle) {
         WatchLaunchedWindow({spawned.pid, request.startupId, windowStyle, false, QRect()});
         return start;
     }
-    const QString named = program.ok() ? program.path
-                                       : QDir::current().absoluteFilePath(split.arguments.first());
+    const QString named =
+        program.ok() ? program.path : QDir::current().absoluteFilePath(split.arguments.first());
     if (QFileInfo(named).isDir())
         start.error = EISDIR; // clearer than the EACCES or ENOENT that exec and PATH give
     // Windows reported a document or a missing file differently from a broken program;
@@ -152,8 +152,8 @@ QString LaunchAction(const ButtonAction& action) {
 }
 
 void PlaceLaunchedWindow(qint64 instance, int x, int y, int width, int height) {
-    WatchLaunchedWindow({instance, startupIdOf(instance), RunNormal, true,
-                         QRect(x, y, width, height)});
+    WatchLaunchedWindow(
+        {instance, startupIdOf(instance), RunNormal, true, QRect(x, y, width, height)});
 }
 
 QString OwnCommandLine() {
@@ -202,8 +202,8 @@ void RunStartupGroup() {
     const QString group = GetIniString("Options", "StartupGroup");
     if (group.isEmpty() || group.toUpper() == QLatin1String("NONE"))
         return;
-    const QString keys = GetPrivateProfileString("Startup", QString(), QString(""), 250,
-                                                 config().IniPath);
+    const QString keys =
+        GetPrivateProfileString("Startup", QString(), QString(""), 250, config().IniPath);
     if (keys.isEmpty())
         return;
     QStringList names;

@@ -1,8 +1,8 @@
 #include "window/shared_routines.h"
 
+#include "platform/forms.h"
 #include "platform/messagebox.h"
 #include "platform/profile.h"
-#include "platform/forms.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -60,13 +60,22 @@ QString FormatButtonAction(ButtonAction& action) {
     } else {
         QString mode;
         switch (action.RunMode) {
-        case RunMaximized: mode = "MAX"; break;
-        case RunMinimized: mode = "MIN"; break;
+        case RunMaximized:
+            mode = "MAX";
+            break;
+        case RunMinimized:
+            mode = "MIN";
+            break;
         case RunCustom:
             mode = QStringLiteral("CUSTOM,%1,%2,%3,%4")
-                       .arg(action.X).arg(action.Y).arg(action.Width).arg(action.Height);
+                       .arg(action.X)
+                       .arg(action.Y)
+                       .arg(action.Width)
+                       .arg(action.Height);
             break;
-        default: mode = "NORMAL"; break;
+        default:
+            mode = "NORMAL";
+            break;
         }
         text = action.Name + ',' + action.CommandLine + ',' + action.StartDir + ',' + mode;
     }
@@ -149,7 +158,9 @@ bool FileExists(const QString& path) {
         return false;
     if (path.contains('*') || path.contains('?')) {
         const QFileInfo info(path);
-        return !QDir(info.path()).entryList({info.fileName()}, QDir::Files | QDir::Hidden).isEmpty();
+        return !QDir(info.path())
+                    .entryList({info.fileName()}, QDir::Files | QDir::Hidden)
+                    .isEmpty();
     }
     struct stat st;
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
@@ -158,10 +169,14 @@ bool FileExists(const QString& path) {
 QString ActionKeyName(int shift, int mouse) {
     const QString button = mouse == 2 ? "Right" : mouse == 1 ? "Left" : "Middle";
     switch (shift) {
-    case 0: return button;
-    case 1: return "Shift-" + button;
-    case 2: return "Alt-" + button;
-    default: return QString();
+    case 0:
+        return button;
+    case 1:
+        return "Shift-" + button;
+    case 2:
+        return "Alt-" + button;
+    default:
+        return QString();
     }
 }
 

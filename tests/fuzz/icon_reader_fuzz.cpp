@@ -1,4 +1,5 @@
-// Fuzz entry over the icon readers: .ico directories, icon images, PE and NE resources, from raw bytes.
+// Fuzz entry over the icon readers: .ico directories, icon images, PE and NE resources, from raw
+// bytes.
 #include "platform/ico_reader.h"
 #include "platform/icons.h"
 #include "platform/ne_reader.h"

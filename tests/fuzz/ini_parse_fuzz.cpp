@@ -1,4 +1,5 @@
-// libFuzzer target for the INI parser: arbitrary bytes, then lookups and edits whose results must hold up.
+// libFuzzer target for the INI parser: arbitrary bytes, then lookups and edits whose results must
+// hold up.
 //
 // The parser's source is compiled into this file so that it carries the fuzzer's
 // coverage instrumentation (the core library is built without it); nothing else

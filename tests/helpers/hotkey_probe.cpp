@@ -14,8 +14,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "hotkey_probe: no display\n");
         return 2;
     }
-    const uint16_t modifiers =
-        uint16_t(XCB_MOD_MASK_SHIFT | (argc > 1 ? std::atoi(argv[1]) : 0));
+    const uint16_t modifiers = uint16_t(XCB_MOD_MASK_SHIFT | (argc > 1 ? std::atoi(argv[1]) : 0));
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(c);
     xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, 0xff14); // Scroll_Lock
@@ -26,9 +25,9 @@ int main(int argc, char** argv) {
     const xcb_keycode_t key = codes[0];
     std::free(codes);
     xcb_key_symbols_free(symbols);
-    xcb_generic_error_t* error = xcb_request_check(
-        c, xcb_grab_key_checked(c, 1, root, modifiers, key, XCB_GRAB_MODE_ASYNC,
-                                XCB_GRAB_MODE_ASYNC));
+    xcb_generic_error_t* error =
+        xcb_request_check(c, xcb_grab_key_checked(c, 1, root, modifiers, key, XCB_GRAB_MODE_ASYNC,
+                                                  XCB_GRAB_MODE_ASYNC));
     const bool taken = error != nullptr;
     std::free(error);
     if (!taken)

@@ -134,8 +134,8 @@ int main(int argc, char** argv) {
     char cwd[4096] = {};
     const bool haveCwd = ::getcwd(cwd, sizeof cwd) != nullptr;
 
-    std::string record = "{\"time_ns\":" +
-                         std::to_string(started.tv_sec * 1000000000LL + started.tv_nsec);
+    std::string record =
+        "{\"time_ns\":" + std::to_string(started.tv_sec * 1000000000LL + started.tv_nsec);
     record += ",\"pid\":" + std::to_string(::getpid());
     record += ",\"ppid\":" + std::to_string(::getppid());
     record += ",\"sid\":" + std::to_string(::getsid(0));

@@ -2,19 +2,25 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTest>
-#include <QFile>
-#include <QFileInfo>
 
 namespace qxtest {
 
-static const char* const kRedirected[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME",
-                                          "XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "QXBAR_WINDOWS_DIR",
-                                          "QXBAR_EXIT_COMMAND", "QXBAR_RESTART_COMMAND",
-                                          "QXBAR_REBOOT_COMMAND", "QXBAR_EXITRUN_COMMAND"};
+static const char* const kRedirected[] = {"HOME",
+                                          "XDG_CONFIG_HOME",
+                                          "XDG_DATA_HOME",
+                                          "XDG_RUNTIME_DIR",
+                                          "XDG_CACHE_HOME",
+                                          "QXBAR_WINDOWS_DIR",
+                                          "QXBAR_EXIT_COMMAND",
+                                          "QXBAR_RESTART_COMMAND",
+                                          "QXBAR_REBOOT_COMMAND",
+                                          "QXBAR_EXITRUN_COMMAND"};
 
 TempHome::TempHome() {
     for (const char* name : kRedirected)
@@ -24,7 +30,8 @@ TempHome::TempHome() {
     root.mkpath("data");
     root.mkpath("runtime");
     root.mkpath("cache");
-    QFile::setPermissions(root.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(root.filePath("runtime"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("HOME", m_dir.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", root.filePath("config").toUtf8());
     qputenv("XDG_DATA_HOME", root.filePath("data").toUtf8());
@@ -54,11 +61,12 @@ bool InstallMimeTypes(const TempHome& home, const QList<QPair<QString, QString>>
     qputenv("XDG_DATA_DIRS", sys.toUtf8());
     qputenv("XDG_CONFIG_DIRS", home.file("sysconfig").toUtf8());
     const QString data = qEnvironmentVariable("XDG_DATA_HOME");
-    QByteArray xml = "<?xml version=\"1.0\"?>\n"
-                     "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
+    QByteArray xml =
+        "<?xml version=\"1.0\"?>\n"
+        "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
     for (const auto& [type, glob] : typesAndGlobs)
-        xml += "  <mime-type type=\"" + type.toUtf8() + "\"><comment>test</comment><glob pattern=\"" +
-               glob.toUtf8() + "\"/></mime-type>\n";
+        xml += "  <mime-type type=\"" + type.toUtf8() +
+               "\"><comment>test</comment><glob pattern=\"" + glob.toUtf8() + "\"/></mime-type>\n";
     xml += "</mime-info>\n";
     writeFile(data + "/mime/packages/qxbar-test.xml", xml);
     return QProcess::execute("update-mime-database", {data + "/mime"}) == 0;
@@ -77,8 +85,12 @@ QByteArray readFile(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QString helperPath(const QString& name) { return QStringLiteral(QXBAR_TEST_BIN_DIR "/") + name; }
-QString fixturePath(const QString& name) { return QStringLiteral(QXBAR_FIXTURES "/") + name; }
+QString helperPath(const QString& name) {
+    return QStringLiteral(QXBAR_TEST_BIN_DIR "/") + name;
+}
+QString fixturePath(const QString& name) {
+    return QStringLiteral(QXBAR_FIXTURES "/") + name;
+}
 
 QList<QJsonObject> readRecords(const QString& path) {
     QList<QJsonObject> records;

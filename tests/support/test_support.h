@@ -11,20 +11,22 @@
 #include <ostream>
 
 // Readable QString values in test failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace qxtest {
 
 // A temporary directory that also becomes HOME, XDG_CONFIG_HOME, XDG_DATA_HOME and
 // XDG_RUNTIME_DIR for the life of the object, so no test can reach the real home.
 class TempHome {
-public:
+  public:
     TempHome();
     ~TempHome();
     QString path() const { return m_dir.path(); }
     QString file(const QString& relative) const { return m_dir.filePath(relative); }
 
-private:
+  private:
     QTemporaryDir m_dir;
     QList<QPair<QByteArray, QByteArray>> m_saved;
 };

@@ -32,7 +32,8 @@ struct Desktop {
         const QString data = qEnvironmentVariable("XDG_DATA_HOME");
         qxtest::writeFile(data + "/applications/qxbar-recorder.desktop",
                           "[Desktop Entry]\nType=Application\nName=Recorder\nIcon=qx-icon\n"
-                          "Exec=" + qxtest::helperPath("recorder").toUtf8() +
+                          "Exec=" +
+                              qxtest::helperPath("recorder").toUtf8() +
                               " --opened %f %c %i\n"
                               "MimeType=application/x-qxbar-test;\n");
         // A viewer that is there but no program: GIO lists it, starting it fails.

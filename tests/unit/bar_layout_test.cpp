@@ -39,18 +39,36 @@ TEST(BarLayout, ExactGeometry) {
         // Bottom, centred: margins at both ends and above.
         {3, 3, 32, 3, screen(640, 480), {}, {4050, 6690, 1500, 510}, {30, 30, 480, 480}},
         // Float vertical from the saved pixel position, handle above the first button.
-        {6, 1, 32, 4, screen(640, 480), {{"FloatX", 100}, {"FloatY", 50}},
-         {1500, 750, 540, 2220}, {30, 270, 480, 480}},
+        {6,
+         1,
+         32,
+         4,
+         screen(640, 480),
+         {{"FloatX", 100}, {"FloatY", 50}},
+         {1500, 750, 540, 2220},
+         {30, 270, 480, 480}},
         // Float horizontal: handle half a button wide before the first button.
-        {5, 1, 32, 2, screen(640, 480), {{"FloatX", 10}, {"FloatY", 20}},
-         {150, 300, 2*480 + 60 + 240, 540}, {270, 30, 480, 480}},
+        {5,
+         1,
+         32,
+         2,
+         screen(640, 480),
+         {{"FloatX", 10}, {"FloatY", 20}},
+         {150, 300, 2 * 480 + 60 + 240, 540},
+         {270, 30, 480, 480}},
         // Right, end justified: one margin on the inner side and one at the far end.
         {2, 2, 32, 2, screen(640, 480), {}, {9600 - 510, 7200 - 990, 510, 990}, {30, 30, 480, 480}},
         // Left, centred.
         {4, 3, 32, 2, screen(640, 480), {}, {0, (7200 - 1020) / 2, 510, 1020}, {0, 30, 480, 480}},
         // Fixed vertical: margins all round, no handle.
-        {8, 1, 16, 3, screen(640, 480), {{"FloatX", 40}, {"FloatY", 60}},
-         {600, 900, 240 + 30, 3*240 + 30}, {15, 15, 240, 240}},
+        {8,
+         1,
+         16,
+         3,
+         screen(640, 480),
+         {{"FloatX", 40}, {"FloatY", 60}},
+         {600, 900, 240 + 30, 3 * 240 + 30},
+         {15, 15, 240, 240}},
         // Fixed horizontal with the default position: one button size in twips, used as pixels.
         {7, 1, 32, 1, screen(1920, 1080), {}, {480 * 15, 480 * 15, 540, 540}, {30, 30, 480, 480}},
         // Out-of-range codes lay the bar out as Top, start.
@@ -61,8 +79,8 @@ TEST(BarLayout, ExactGeometry) {
     for (const ExactCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "location " << c.location << " justification "
                                         << c.justification << " size " << c.size);
-        const BarGeometry g =
-            ComputeBarLayout(c.location, c.justification, c.size, c.buttons, c.screen, floats(c.floats));
+        const BarGeometry g = ComputeBarLayout(c.location, c.justification, c.size, c.buttons,
+                                               c.screen, floats(c.floats));
         EXPECT_EQ(g.Window, c.window);
         ASSERT_EQ(g.Buttons.size(), std::size_t(c.buttons));
         EXPECT_EQ(g.Buttons[0], c.firstButton);
@@ -70,18 +88,22 @@ TEST(BarLayout, ExactGeometry) {
 }
 
 TEST(BarLayout, FloatingHandleSitsOneMarginIn) {
-    const BarGeometry v = ComputeBarLayout(6, 1, 32, 4, screen(640, 480), floats({{"FloatX", 100}, {"FloatY", 50}}));
+    const BarGeometry v =
+        ComputeBarLayout(6, 1, 32, 4, screen(640, 480), floats({{"FloatX", 100}, {"FloatY", 50}}));
     EXPECT_TRUE(v.HandleVisible);
     EXPECT_EQ(v.Handle, (TwipRect{30, 30, 480, 240}));
     const BarGeometry h = ComputeBarLayout(5, 1, 32, 4, screen(640, 480), noFloats);
     EXPECT_EQ(h.Handle, (TwipRect{30, 30, 240, 480}));
     for (int loc : {1, 2, 3, 4, 7, 8})
-        EXPECT_FALSE(ComputeBarLayout(loc, 1, 32, 4, screen(640, 480), noFloats).HandleVisible) << loc;
+        EXPECT_FALSE(ComputeBarLayout(loc, 1, 32, 4, screen(640, 480), noFloats).HandleVisible)
+            << loc;
 }
 
 TEST(BarLayout, FloatPositionOffScreenFallsBackToOneButton) {
-    for (auto [fx, fy] : {std::pair{-5, 10}, std::pair{641, 10}, std::pair{10, -1}, std::pair{10, 100000}}) {
-        const BarGeometry g = ComputeBarLayout(5, 1, 32, 2, screen(640, 480), floats({{"FloatX", fx}, {"FloatY", fy}}));
+    for (auto [fx, fy] :
+         {std::pair{-5, 10}, std::pair{641, 10}, std::pair{10, -1}, std::pair{10, 100000}}) {
+        const BarGeometry g = ComputeBarLayout(5, 1, 32, 2, screen(640, 480),
+                                               floats({{"FloatX", fx}, {"FloatY", fy}}));
         const int32_t expectX = fx < 0 || fx > 640 ? 480 : fx * 15;
         const int32_t expectY = fy < 0 || fy > 480 ? 480 : fy * 15;
         EXPECT_EQ(g.Window.Left, expectX) << fx << "," << fy;
@@ -97,7 +119,8 @@ TEST(BarLayout, AllLocationsAndJustifications) {
         const int32_t margin = (size >= 24 ? 2 : 1) * 15, B = size * 15;
         for (int loc = 1; loc <= 8; ++loc) {
             for (int just = 1; just <= 3; ++just) {
-                SCOPED_TRACE(testing::Message() << "loc " << loc << " just " << just << " size " << size);
+                SCOPED_TRACE(testing::Message()
+                             << "loc " << loc << " just " << just << " size " << size);
                 const BarGeometry g = ComputeBarLayout(loc, just, size, 5, s, noFloats);
                 const bool horizontal = loc == 1 || loc == 3 || loc == 5 || loc == 7;
                 for (std::size_t i = 0; i < g.Buttons.size(); ++i) {
@@ -115,10 +138,22 @@ TEST(BarLayout, AllLocationsAndJustifications) {
                 }
                 const TwipRect& w = g.Window;
                 switch (loc) {
-                case 1: EXPECT_EQ(w.Top, 0); EXPECT_EQ(g.Buttons[0].Top, 0); break;
-                case 3: EXPECT_EQ(w.Top + w.Height, s.Height); EXPECT_EQ(g.Buttons[0].Top + B, w.Height); break;
-                case 4: EXPECT_EQ(w.Left, 0); EXPECT_EQ(g.Buttons[0].Left, 0); break;
-                case 2: EXPECT_EQ(w.Left + w.Width, s.Width); EXPECT_EQ(g.Buttons[0].Left + B, w.Width); break;
+                case 1:
+                    EXPECT_EQ(w.Top, 0);
+                    EXPECT_EQ(g.Buttons[0].Top, 0);
+                    break;
+                case 3:
+                    EXPECT_EQ(w.Top + w.Height, s.Height);
+                    EXPECT_EQ(g.Buttons[0].Top + B, w.Height);
+                    break;
+                case 4:
+                    EXPECT_EQ(w.Left, 0);
+                    EXPECT_EQ(g.Buttons[0].Left, 0);
+                    break;
+                case 2:
+                    EXPECT_EQ(w.Left + w.Width, s.Width);
+                    EXPECT_EQ(g.Buttons[0].Left + B, w.Width);
+                    break;
                 default: {
                     // Floating and fixed bars keep a margin all round.
                     const TwipRect& last = g.Buttons.back();
@@ -132,9 +167,12 @@ TEST(BarLayout, AllLocationsAndJustifications) {
                     const int32_t along = horizontal ? w.Left : w.Top;
                     const int32_t length = horizontal ? w.Width : w.Height;
                     const int32_t screenLength = horizontal ? s.Width : s.Height;
-                    if (just == 1) EXPECT_EQ(along, 0);
-                    if (just == 2) EXPECT_EQ(along + length, screenLength);
-                    if (just == 3) EXPECT_NEAR(along, screenLength - along - length, 1);
+                    if (just == 1)
+                        EXPECT_EQ(along, 0);
+                    if (just == 2)
+                        EXPECT_EQ(along + length, screenLength);
+                    if (just == 3)
+                        EXPECT_NEAR(along, screenLength - along - length, 1);
                     EXPECT_EQ(length, 5 * B + (just == 3 ? 2 * margin : margin));
                 }
             }
@@ -144,10 +182,12 @@ TEST(BarLayout, AllLocationsAndJustifications) {
 
 TEST(BarLayout, ButtonsThatFit) {
     const ScreenTwips s = screen(640, 480);
-    struct { int location, size, expected; } cases[] = {
-        {1, 32, 20}, {3, 32, 20}, {7, 32, 20},       // 640 / 32
-        {5, 32, 19},                                 // (640 - 16) / 32: room for the handle
-        {6, 32, 14},                                 // (480 - 16) / 32
+    struct {
+        int location, size, expected;
+    } cases[] = {
+        {1, 32, 20}, {3, 32, 20}, {7, 32, 20},               // 640 / 32
+        {5, 32, 19},                                         // (640 - 16) / 32: room for the handle
+        {6, 32, 14},                                         // (480 - 16) / 32
         {2, 32, 15}, {4, 32, 15}, {8, 32, 15}, {42, 32, 15}, // 480 / 32
         {1, 64, 10}, {1, 16, 40},
     };

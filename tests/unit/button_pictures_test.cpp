@@ -15,14 +15,18 @@ using namespace qxbar;
 
 namespace {
 
-QString icon(const QString& name) { return qxtest::fixturePath("icons/" + name); }
+QString icon(const QString& name) {
+    return qxtest::fixturePath("icons/" + name);
+}
 
 const QRgb kFace = qRgb(192, 192, 192);
 const QRgb kWhite = qRgb(255, 255, 255);
 const QRgb kDark = qRgb(128, 128, 128);
 const QRgb kBlack = qRgb(0, 0, 0);
 
-QRgb rgb(const QImage& img, int x, int y) { return img.pixel(x, y) | 0xFF000000u; }
+QRgb rgb(const QImage& img, int x, int y) {
+    return img.pixel(x, y) | 0xFF000000u;
+}
 
 bool sameImage(const QImage& a, const QImage& b) {
     return a.convertToFormat(QImage::Format_ARGB32) == b.convertToFormat(QImage::Format_ARGB32);
@@ -38,7 +42,7 @@ TEST(BlankButtonFace, IsARaisedGreySquareWithATwoPixelBevel) {
         QRgb colour;
     };
     const Pixel pixels[] = {
-        {0, 0, kWhite},  {15, 0, kWhite},  {0, 15, kWhite},  {1, 1, kWhite},  {15, 1, kWhite},
+        {0, 0, kWhite},  {15, 0, kWhite},  {0, 15, kWhite},  {1, 1, kWhite},   {15, 1, kWhite},
         {1, 15, kWhite}, {31, 15, kBlack}, {15, 31, kBlack}, {31, 31, kBlack}, {31, 0, kBlack},
         {0, 31, kBlack}, {30, 15, kDark},  {15, 30, kDark},  {30, 30, kDark},  {2, 2, kFace},
         {16, 16, kFace}, {29, 29, kFace},  {29, 2, kFace},
@@ -50,12 +54,12 @@ TEST(BlankButtonFace, IsARaisedGreySquareWithATwoPixelBevel) {
 
 // Every case names a copy of the fixtures in a temporary folder.
 class LoadButtonPictureTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
-        for (const char* name : {"PICTURE2.BMP", "picture8.rle", "rect.wmf", "multi.ico",
-                                 "readme.txt", "three.exe", "three16.exe", "green.png",
-                                 "shape.svg"}) {
+        for (const char* name :
+             {"PICTURE2.BMP", "picture8.rle", "rect.wmf", "multi.ico", "readme.txt", "three.exe",
+              "three16.exe", "green.png", "shape.svg"}) {
             ASSERT_TRUE(QFile::copy(icon(name), path(name)));
         }
         ASSERT_TRUE(QFile::copy(icon("picture.bmp"), path("really_a_bitmap.ico")));
@@ -184,7 +188,7 @@ TEST(LoadButtonPicture, BareNamesAreLookedForBesideTheProgramFirst) {
         QDir::setCurrent(previous);
     });
     ASSERT_TRUE(QDir::setCurrent(workDir.path()));
-    ASSERT_TRUE(QFile::copy(icon("picture.bmp"), workDir.filePath(name)));   // 16x16
+    ASSERT_TRUE(QFile::copy(icon("picture.bmp"), workDir.filePath(name)));     // 16x16
     ASSERT_TRUE(QFile::copy(icon("PICTURE2.BMP"), programDir.filePath(name))); // 8x8
 
     QImage target;

@@ -9,22 +9,24 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace qxbar;
 
 namespace {
 
-QString icon(const QString& name) { return qxtest::fixturePath("icons/" + name); }
+QString icon(const QString& name) {
+    return qxtest::fixturePath("icons/" + name);
+}
 
 ::testing::AssertionResult hasColor(const QImage& img, int x, int y, QRgb want, int alpha = 255) {
     if (img.isNull())
         return ::testing::AssertionFailure() << "null image";
     if (!img.rect().contains(x, y))
-        return ::testing::AssertionFailure() << "(" << x << "," << y << ") outside " << img.width()
-                                             << "x" << img.height();
+        return ::testing::AssertionFailure()
+               << "(" << x << "," << y << ") outside " << img.width() << "x" << img.height();
     const QRgb got = img.pixel(x, y);
     if (qAlpha(got) != alpha || (alpha != 0 && (got & 0xFFFFFF) != (want & 0xFFFFFF)))
         return ::testing::AssertionFailure()
@@ -33,9 +35,13 @@ QString icon(const QString& name) { return qxtest::fixturePath("icons/" + name);
     return ::testing::AssertionSuccess();
 }
 
-bool isTransparent(const QImage& img, int x, int y) { return qAlpha(img.pixel(x, y)) == 0; }
+bool isTransparent(const QImage& img, int x, int y) {
+    return qAlpha(img.pixel(x, y)) == 0;
+}
 
-QByteArray bytesOf(const QString& path) { return qxtest::readFile(path); }
+QByteArray bytesOf(const QString& path) {
+    return qxtest::readFile(path);
+}
 
 Bytes span(const QByteArray& data) {
     return {reinterpret_cast<const std::uint8_t*>(data.constData()), std::size_t(data.size())};
@@ -44,7 +50,8 @@ Bytes span(const QByteArray& data) {
 } // namespace
 
 TEST(IcoFile, PicksTheDeepest32x32ImageAndKeepsItsAlpha) {
-    // multi.ico: 16x16x32 yellow, 32x32x4 green, 32x32x32 blue (alpha 0 left of x=8), 48x48 magenta.
+    // multi.ico: 16x16x32 yellow, 32x32x4 green, 32x32x32 blue (alpha 0 left of x=8), 48x48
+    // magenta.
     EXPECT_EQ(ExtractIconCount(icon("multi.ico")), 1);
     const QImage img = ExtractIcon(icon("multi.ico"), 0);
     ASSERT_EQ(img.size(), QSize(32, 32));
@@ -108,8 +115,8 @@ TEST(ExtractIcon, AResourceDirectoryClaimingTooManyEntriesIsReadToItsEnd) {
 }
 
 TEST(ExtractIcon, FilesWithoutIconsHaveNone) {
-    for (const char* name : {"noicons.exe", "readme.txt", "picture.bmp", "rect.wmf", "no-such.exe",
-                             "no-such.ico"}) {
+    for (const char* name :
+         {"noicons.exe", "readme.txt", "picture.bmp", "rect.wmf", "no-such.exe", "no-such.ico"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(ExtractIconCount(icon(name)), 0);
         EXPECT_TRUE(ExtractIcon(icon(name), 0).isNull());
@@ -231,8 +238,8 @@ TEST(NonRegularFiles, AreRefusedAtOnce) {
     const QString sparseBmp = tmp.filePath("sparse.bmp");
     ASSERT_TRUE(QFile::copy(sparse, sparseBmp));
 
-    for (const QString& path : {fifo, fifoBmp, tmp.path(), QStringLiteral("/dev/zero"), sparse,
-                                sparseBmp}) {
+    for (const QString& path :
+         {fifo, fifoBmp, tmp.path(), QStringLiteral("/dev/zero"), sparse, sparseBmp}) {
         SCOPED_TRACE(path.toStdString());
         QElapsedTimer timer;
         timer.start();

@@ -17,7 +17,9 @@ ButtonAction named(const QString& name, const QString& commandLine = QStringLite
     return a;
 }
 
-std::string describe(int b, int k) { return "B=" + std::to_string(b) + " K=" + std::to_string(k); }
+std::string describe(int b, int k) {
+    return "B=" + std::to_string(b) + " K=" + std::to_string(k);
+}
 
 } // namespace
 
@@ -39,14 +41,34 @@ TEST(InputMapping, ReleaseDecisionForEveryButtonAndShiftValue) {
         int b, k;
         R expected;
     } cases[] = {
-        {1, 0, run(1, 0)}, {1, 1, run(1, 1)}, {1, 2, {R::OpenButtonSetup}}, {1, 3, nothing},
-        {1, 4, run(1, 2)}, {1, 5, nothing},   {1, 6, nothing},              {1, 7, nothing},
-        {2, 0, run(2, 0)}, {2, 1, run(2, 1)}, {2, 2, run(2, 2)},            {2, 3, nothing},
-        {2, 4, run(2, 2)}, {2, 5, nothing},   {2, 6, nothing},              {2, 7, nothing},
-        {4, 0, run(3, 0)}, {4, 1, run(3, 1)}, {4, 2, run(3, 2)},            {4, 3, nothing},
-        {4, 4, run(3, 2)}, {4, 5, nothing},   {4, 6, nothing},              {4, 7, nothing},
+        {1, 0, run(1, 0)},
+        {1, 1, run(1, 1)},
+        {1, 2, {R::OpenButtonSetup}},
+        {1, 3, nothing},
+        {1, 4, run(1, 2)},
+        {1, 5, nothing},
+        {1, 6, nothing},
+        {1, 7, nothing},
+        {2, 0, run(2, 0)},
+        {2, 1, run(2, 1)},
+        {2, 2, run(2, 2)},
+        {2, 3, nothing},
+        {2, 4, run(2, 2)},
+        {2, 5, nothing},
+        {2, 6, nothing},
+        {2, 7, nothing},
+        {4, 0, run(3, 0)},
+        {4, 1, run(3, 1)},
+        {4, 2, run(3, 2)},
+        {4, 3, nothing},
+        {4, 4, run(3, 2)},
+        {4, 5, nothing},
+        {4, 6, nothing},
+        {4, 7, nothing},
         // Two buttons at once count as the middle one; Ctrl is then no setup click.
-        {3, 0, run(3, 0)}, {3, 2, run(3, 2)}, {0, 0, nothing},
+        {3, 0, run(3, 0)},
+        {3, 2, run(3, 2)},
+        {0, 0, nothing},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DecideRelease(c.b, c.k, 3), c.expected) << describe(c.b, c.k);
@@ -58,7 +80,7 @@ TEST(InputMapping, PressOpensTheMenuForCtrlRightTheSettingOrAMenuAction) {
     ActionTable t;
     t.resize(3);
     t(1, 2, 1) = named("Menu", "MENU"); // Alt + left of button 1
-    t(3, 0, 2) = named("m", "menu");     // the command word in any case
+    t(3, 0, 2) = named("m", "menu");    // the command word in any case
     t(1, 0, 2) = named("Editor", "xed");
     struct Case {
         int b, k;
@@ -66,14 +88,14 @@ TEST(InputMapping, PressOpensTheMenuForCtrlRightTheSettingOrAMenuAction) {
         int button;
         bool expected;
     } cases[] = {
-        {2, 2, false, 2, true},  // Ctrl + right, always
+        {2, 2, false, 2, true}, // Ctrl + right, always
         {2, 2, true, 2, true},
         {2, 0, false, 2, false}, // right without the setting presses the button
         {2, 0, true, 2, true},
-        {2, 1, true, 2, false},  // the setting takes only the plain right button
+        {2, 1, true, 2, false}, // the setting takes only the plain right button
         {2, 4, true, 2, false},
-        {1, 4, false, 1, true},  // Alt + left "MENU"
-        {1, 5, false, 1, true},  // Alt + Shift press maps to the Alt entry
+        {1, 4, false, 1, true}, // Alt + left "MENU"
+        {1, 5, false, 1, true}, // Alt + Shift press maps to the Alt entry
         {1, 6, false, 1, true},
         {1, 0, false, 1, false},
         {1, 3, false, 1, false}, // Shift+Ctrl: no entry to test
@@ -126,15 +148,12 @@ TEST(InputMapping, DropTargetFindsTheFirstButtonHitButNeverButtonZero) {
         QPoint point;
         int shown, expected;
     } cases[] = {
-        {{10, 10}, 4, -1},  // button 0 takes no drops
-        {{40, 10}, 4, 1},
-        {{34, 1}, 4, 1},    // edges included
-        {{66, 33}, 4, 1},   // the shared edge goes to the first button
-        {{67, 10}, 4, 2},
-        {{100, 10}, 4, 3},
-        {{100, 10}, 3, -1}, // not shown
-        {{100, 10}, 9, 3},  // more shown than there are rectangles
-        {{40, 34}, 4, -1},  // the margin below the buttons
+        {{10, 10}, 4, -1},                   // button 0 takes no drops
+        {{40, 10}, 4, 1},   {{34, 1}, 4, 1}, // edges included
+        {{66, 33}, 4, 1},                    // the shared edge goes to the first button
+        {{67, 10}, 4, 2},   {{100, 10}, 4, 3}, {{100, 10}, 3, -1}, // not shown
+        {{100, 10}, 9, 3}, // more shown than there are rectangles
+        {{40, 34}, 4, -1}, // the margin below the buttons
         {{200, 10}, 4, -1},
     };
     for (const Case& c : cases)
@@ -166,7 +185,8 @@ TEST(InputMapping, DropOnAProgramPickerStartsEveryFileByItself) {
             DropActions(picker, {"/opt/tools/run me", "/usr/bin/xed", "/top"});
         ASSERT_EQ(runs.size(), 3u) << word;
         EXPECT_EQ(runs[0].StartDir, "/opt/tools");
-        EXPECT_EQ(SplitCommandLine(runs[0].CommandLine).arguments, QStringList{"/opt/tools/run me"});
+        EXPECT_EQ(SplitCommandLine(runs[0].CommandLine).arguments,
+                  QStringList{"/opt/tools/run me"});
         EXPECT_EQ(runs[1].StartDir, "/usr/bin");
         EXPECT_EQ(runs[1].CommandLine, "/usr/bin/xed");
         EXPECT_EQ(runs[2].StartDir, "/");
@@ -198,11 +218,16 @@ TEST(InputMapping, LocationMenuChecksThePresentLocation) {
     const ActionTable none;
     const std::vector<MenuItem> items = MenuItems(-666, 6, none);
     const std::vector<MenuItem> expected = {
-        {0, "&Cancel", false},          {1, "Configure QX&Bar...", false},
-        {2, "-", false},                {3, "Top", false},
-        {4, "Right", false},            {5, "Bottom", false},
-        {6, "Left", false},             {7, "Float Horizontal", false},
-        {8, "Float Vertical", true},    {9, "Fixed Horizontal", false},
+        {0, "&Cancel", false},
+        {1, "Configure QX&Bar...", false},
+        {2, "-", false},
+        {3, "Top", false},
+        {4, "Right", false},
+        {5, "Bottom", false},
+        {6, "Left", false},
+        {7, "Float Horizontal", false},
+        {8, "Float Vertical", true},
+        {9, "Fixed Horizontal", false},
         {10, "Fixed Vertical", false},
     };
     EXPECT_EQ(items, expected);
@@ -257,10 +282,10 @@ TEST(InputMapping, MenuChoices) {
         {1, 2, 1, {C::OpenButtonSetup}},
         {1, 0, 1, {C::OpenBarSetup}},
         {1, -666, 1, {C::OpenBarSetup}},
-        {8, -666, 6, {}},                  // the present location again: nothing
+        {8, -666, 6, {}}, // the present location again: nothing
         {3, -666, 6, {C::MoveBar, 1}},
         {10, -666, 1, {C::MoveBar, 8}},
-        {10, 2, 1, {C::Run, 0, 1, 0}},     // in a button menu 10 is the left action
+        {10, 2, 1, {C::Run, 0, 1, 0}}, // in a button menu 10 is the left action
         {21, 2, 1, {C::Run, 0, 2, 1}},
         {32, 0, 1, {C::Run, 0, 3, 2}},
         {5, 2, 1, {}},
@@ -279,13 +304,16 @@ TEST(InputMapping, KeysInTableOrder) {
         int key, shift;
         K expected;
     } cases[] = {
-        {F12, 7, K::CloseBar},      {F12, 6, K::None},          {F12, 0, K::None},
-        {'M', 4, K::MinimizeBar},   {'M', 5, K::None},          {'C', 4, K::BarSetup},
-        {'C', 2, K::None},          {'T', 4, K::ToggleOnTop},   {'T', 6, K::None},
-        {'U', 4, K::ReleaseButton}, {'P', 2, K::NextLocation},  {'P', 3, K::PreviousLocation},
-        {'P', 6, K::NextLocation},  {'P', 7, K::PreviousLocation}, // Ctrl wins over Alt
-        {'P', 4, K::LocationMenu},  {'P', 5, K::None},          {'P', 0, K::None},
-        {F5, 4, K::None},           {'X', 4, K::None},          {0, 4, K::None},
+        {F12, 7, K::CloseBar},     {F12, 6, K::None},
+        {F12, 0, K::None},         {'M', 4, K::MinimizeBar},
+        {'M', 5, K::None},         {'C', 4, K::BarSetup},
+        {'C', 2, K::None},         {'T', 4, K::ToggleOnTop},
+        {'T', 6, K::None},         {'U', 4, K::ReleaseButton},
+        {'P', 2, K::NextLocation}, {'P', 3, K::PreviousLocation},
+        {'P', 6, K::NextLocation}, {'P', 7, K::PreviousLocation}, // Ctrl wins over Alt
+        {'P', 4, K::LocationMenu}, {'P', 5, K::None},
+        {'P', 0, K::None},         {F5, 4, K::None},
+        {'X', 4, K::None},         {0, 4, K::None},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DecideKey(c.key, c.shift), c.expected) << c.key << " K=" << c.shift;

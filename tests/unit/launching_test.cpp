@@ -51,8 +51,12 @@ Sandbox& sandbox() {
     return *one;
 }
 
-QList<QJsonObject> readRecords() { return qxtest::readRecords(sandbox().record); }
-QList<QJsonObject> waitForRecords(int count) { return qxtest::waitForRecords(sandbox().record, count); }
+QList<QJsonObject> readRecords() {
+    return qxtest::readRecords(sandbox().record);
+}
+QList<QJsonObject> waitForRecords(int count) {
+    return qxtest::waitForRecords(sandbox().record, count);
+}
 
 using qxtest::argvOf;
 
@@ -68,7 +72,7 @@ ButtonAction action(const QString& command, const QString& dir = QString(), int1
 using qxtest::childProcesses;
 
 class LaunchTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(sandbox().mimeReady) << "update-mime-database failed";
         QFile::remove(sandbox().record);
@@ -106,9 +110,11 @@ TEST_F(LaunchTest, EachFailureGivesItsMessageAndStartsNothing) {
         {"missing.qxtest", true, "qxrec", "Could Not Find File"},
         {"lonely.qxorphan", false, "qxrec", "No Association Exists for The Selected File"},
         {"garbage.bin", false, "qxrec", "No Association Exists for The Selected File"},
-        {"lonely.qxorphan", true, "/nowhere/viewer", "Couldn't start file with default file viewer."},
+        {"lonely.qxorphan", true, "/nowhere/viewer",
+         "Couldn't start file with default file viewer."},
         {"lonely.qxorphan", true, "", "Couldn't start file with default file viewer."},
-        {"lonely.qxorphan", true, "qxrec 'unbalanced", "Couldn't start file with default file viewer."},
+        {"lonely.qxorphan", true, "qxrec 'unbalanced",
+         "Couldn't start file with default file viewer."},
         {"folder", true, "qxrec", "Is a directory"}, // with no application for folders
         {m_work, true, "qxrec", "Is a directory"},
         {"qxrec 'unbalanced", true, "qxrec", "The command line has an unmatched quote."},
@@ -184,8 +190,8 @@ TEST_F(LaunchTest, DocumentsOpenInTheirDefaultApplicationOrTheViewer) {
     config().ViewerAction = action("qxrec --viewer");
 
     EXPECT_EQ(LaunchAction(action("letter.qxtest", docs)), "");
-    EXPECT_EQ(LaunchAction(action("my letter.qxtest", docs)), "");      // blanks in the name
-    EXPECT_EQ(LaunchAction(action("\"my letter.qxtest\"", docs)), "");  // a quoted name
+    EXPECT_EQ(LaunchAction(action("my letter.qxtest", docs)), "");     // blanks in the name
+    EXPECT_EQ(LaunchAction(action("\"my letter.qxtest\"", docs)), ""); // a quoted name
     EXPECT_EQ(LaunchAction(action("lonely.qxorphan", docs)), "");
     EXPECT_EQ(LaunchAction(action("two words.qxorphan", docs)), "");
     const QList<QJsonObject> records = waitForRecords(5);
@@ -225,8 +231,8 @@ TEST_F(LaunchTest, ManyLaunchesLeaveNoZombieAndNoDescriptor) {
     constexpr int kLaunches = 150;
     qxtest::writeFile(m_work + "/doc.qxtest", "x");
     for (int i = 0; i < kLaunches; ++i)
-        ASSERT_EQ(LaunchAction(action(i % 3 ? "qxrec " + QString::number(i) : "doc.qxtest", m_work)),
-                  "");
+        ASSERT_EQ(
+            LaunchAction(action(i % 3 ? "qxrec " + QString::number(i) : "doc.qxtest", m_work)), "");
     const QList<QJsonObject> records = waitForRecords(kLaunches);
     ASSERT_EQ(records.size(), kLaunches);
     for (const QJsonObject& r : records)

@@ -5,12 +5,12 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QSet>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -40,7 +40,7 @@ int openDescriptorCount() {
 }
 
 class SpawnTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
         m_record = m_dir.filePath("record.jsonl");
@@ -74,7 +74,8 @@ TEST(SplitCommandLine, SplitsLikeAShellWithoutExpanding) {
         {u"'\\n \"x\"'", {"\\n \"x\""}},
         {u"\\'lone", {"'lone"}},
         {u"prog ; rm -rf ~", {"prog", ";", "rm", "-rf", "~"}},
-        {u"prog $(id) `id` $HOME *.c a|b a>b &", {"prog", "$(id)", "`id`", "$HOME", "*.c", "a|b", "a>b", "&"}},
+        {u"prog $(id) `id` $HOME *.c a|b a>b &",
+         {"prog", "$(id)", "`id`", "$HOME", "*.c", "a|b", "a>b", "&"}},
         {u"prog \"$(id)\"", {"prog", "$(id)"}},
         {u"Ünïcødé 'ö ä'", {"Ünïcødé", "ö ä"}},
     };
@@ -86,8 +87,8 @@ TEST(SplitCommandLine, SplitsLikeAShellWithoutExpanding) {
 }
 
 TEST(SplitCommandLine, RejectsUnbalancedQuotesAndTrailingBackslash) {
-    for (const char16_t* line : {u"prog 'open", u"prog \"open", u"prog \"a\\\"", u"prog a\\",
-                                 u"'", u"\""}) {
+    for (const char16_t* line :
+         {u"prog 'open", u"prog \"open", u"prog \"a\\\"", u"prog a\\", u"'", u"\""}) {
         const CommandSplit split = SplitCommandLine(QStringView(line));
         EXPECT_FALSE(split.ok()) << QString::fromUtf16(line).toStdString();
         EXPECT_TRUE(split.arguments.isEmpty());
@@ -95,8 +96,9 @@ TEST(SplitCommandLine, RejectsUnbalancedQuotesAndTrailingBackslash) {
 }
 
 TEST(SplitCommandLine, QuoteArgumentRoundTrips) {
-    const QStringList nasty = {"plain", "with blank", "it's", "\"dq\"", "back\\slash", "$(x)",
-                               "`y`", "", "tab\there", "new\nline", "'", "a'b'c", "ü"};
+    const QStringList nasty = {"plain", "with blank", "it's", "\"dq\"",    "back\\slash",
+                               "$(x)",  "`y`",        "",     "tab\there", "new\nline",
+                               "'",     "a'b'c",      "ü"};
     EXPECT_EQ(QuoteArgument("plain/path-1.txt"), "plain/path-1.txt");
     const QString line = "prog " + [&] {
         QStringList quoted;
@@ -188,9 +190,9 @@ TEST_F(SpawnTest, FailuresReportErrnoAndLeaveNoChild) {
         QString dir;
         int error;
     } cases[] = {
-        {m_dir.path(), QString(), EACCES},          // a directory
-        {plain, QString(), EACCES},                 // not executable
-        {garbage, QString(), ENOEXEC},              // executable, but no program
+        {m_dir.path(), QString(), EACCES}, // a directory
+        {plain, QString(), EACCES},        // not executable
+        {garbage, QString(), ENOEXEC},     // executable, but no program
         {m_dir.filePath("missing"), QString(), ENOENT},
         {qxtest::helperPath("recorder"), m_dir.filePath("missing"), ENOENT},
         {qxtest::helperPath("recorder"), plain, ENOTDIR}, // a file as working directory

@@ -1,4 +1,5 @@
-// Tests of the profile functions: Windows read rules, counts and lists, byte-keeping writes, atomicity, cache, bad files.
+// Tests of the profile functions: Windows read rules, counts and lists, byte-keeping writes,
+// atomicity, cache, bad files.
 #include "platform/profile.h"
 #include "test_support.h"
 
@@ -74,7 +75,8 @@ struct Buffer {
 };
 
 // Reads into a buffer of size bytes followed by slack, all pre-filled with the sentinel.
-Buffer readA(const char* section, const char* key, const char* def, int size, const std::string& file) {
+Buffer readA(const char* section, const char* key, const char* def, int size,
+             const std::string& file) {
     Buffer b;
     b.bytes.assign(std::size_t(std::max(size, 0)) + 16, kSentinel);
     b.count = GetPrivateProfileStringA(section, key, def, b.bytes.data(), size, file.c_str());
@@ -85,8 +87,8 @@ Buffer readA(const char* section, const char* key, const char* def, int size, co
 ::testing::AssertionResult holds(const Buffer& b, std::string_view written) {
     const std::string_view start(b.bytes.data(), std::min(written.size(), b.bytes.size()));
     if (start != written)
-        return ::testing::AssertionFailure() << "buffer \"" << escaped(start) << "\", expected \"" << escaped(written)
-                                             << "\"";
+        return ::testing::AssertionFailure()
+               << "buffer \"" << escaped(start) << "\", expected \"" << escaped(written) << "\"";
     for (std::size_t i = written.size(); i < b.bytes.size(); ++i)
         if (b.bytes[i] != kSentinel)
             return ::testing::AssertionFailure() << "byte " << i << " written past the result";
@@ -100,13 +102,18 @@ struct stat statOf(const std::string& path) {
 }
 
 class ProfileTest : public ::testing::Test {
-protected:
-    std::string path(const std::string& name) const { return m_home.file(QString::fromStdString(name)).toStdString(); }
+  protected:
+    std::string path(const std::string& name) const {
+        return m_home.file(QString::fromStdString(name)).toStdString();
+    }
     std::string put(const std::string& name, std::string_view bytes) const {
-        return qxtest::writeFile(QString::fromStdString(path(name)), QByteArray(bytes.data(), qsizetype(bytes.size())))
+        return qxtest::writeFile(QString::fromStdString(path(name)),
+                                 QByteArray(bytes.data(), qsizetype(bytes.size())))
             .toStdString();
     }
-    static std::string contents(const std::string& file) { return qxtest::readFile(QString::fromStdString(file)).toStdString(); }
+    static std::string contents(const std::string& file) {
+        return qxtest::readFile(QString::fromStdString(file)).toStdString();
+    }
     static QString q(const std::string& file) { return QString::fromStdString(file); }
 
     qxtest::TempHome m_home;
@@ -168,7 +175,8 @@ TEST_F(ProfileTest, ReadsFollowWindowsRulesWithEveryLineEnding) {
     for (std::string_view eol : {"\r\n"sv, "\n"sv, "\r"sv}) {
         for (const ReadCase& c : kReads) {
             const std::string text = withLineEnding(c.text, eol);
-            SCOPED_TRACE("file \"" + escaped(text) + "\" section \"" + c.section + "\" key \"" + c.key + "\"");
+            SCOPED_TRACE("file \"" + escaped(text) + "\" section \"" + c.section + "\" key \"" +
+                         c.key + "\"");
             const std::string file = put("read.ini", text);
             const Buffer b = readA(c.section, c.key, c.def, 64, file);
             EXPECT_EQ(b.count, int(c.expected.size()));
@@ -221,13 +229,14 @@ const SizeCase kSizes[] = {
 };
 
 TEST_F(ProfileTest, CountsTruncationAndListsStayInsideTheBuffer) {
-    const std::string file = put("sizes.ini", "[s]\nk=0123456789\n"
-                                              "[section1]\nname1=val1\nname2=\n;c=1\nname3\nname4=x\n"
-                                              "[dup]\nk=1\n=2\nK=3\n"
-                                              "[empty]\n; nothing\n");
+    const std::string file =
+        put("sizes.ini", "[s]\nk=0123456789\n"
+                         "[section1]\nname1=val1\nname2=\n;c=1\nname3\nname4=x\n"
+                         "[dup]\nk=1\n=2\nK=3\n"
+                         "[empty]\n; nothing\n");
     for (const SizeCase& c : kSizes) {
-        SCOPED_TRACE(std::string("section ") + (c.section ? c.section : "(null)") + " key " + (c.key ? c.key : "(null)") +
-                     " size " + std::to_string(c.size));
+        SCOPED_TRACE(std::string("section ") + (c.section ? c.section : "(null)") + " key " +
+                     (c.key ? c.key : "(null)") + " size " + std::to_string(c.size));
         const Buffer b = readA(c.section, c.key, c.def, c.size, file);
         EXPECT_EQ(b.count, c.count);
         EXPECT_TRUE(holds(b, c.written));
@@ -242,16 +251,21 @@ struct IntCase {
 };
 
 const IntCase kInts[] = {
-    {"102abc", 5, 102},   {"42A9", 5, 42},       {"-1", 5, -1},           {"4294967297", 5, 1},
-    {"B12", 5, 0},        {"", 5, 5},            {nullptr, 5, 5},         {"+7", 5, 7},
-    {"\"12\"", 5, 12},    {"2147483648", 5, INT_MIN}, {"-4294967297", 5, -1}, {"  9  ", 5, 9},
-    {"0x1F", 5, 0},       {"-", 5, 0},           {"007", 5, 7},           {"4294967295", 5, -1},
+    {"102abc", 5, 102},     {"42A9", 5, 42},
+    {"-1", 5, -1},          {"4294967297", 5, 1},
+    {"B12", 5, 0},          {"", 5, 5},
+    {nullptr, 5, 5},        {"+7", 5, 7},
+    {"\"12\"", 5, 12},      {"2147483648", 5, INT_MIN},
+    {"-4294967297", 5, -1}, {"  9  ", 5, 9},
+    {"0x1F", 5, 0},         {"-", 5, 0},
+    {"007", 5, 7},          {"4294967295", 5, -1},
 };
 
 TEST_F(ProfileTest, IntTakesLeadingDigitsAndWraps) {
     for (const IntCase& c : kInts) {
         SCOPED_TRACE(c.value ? c.value : "(missing)");
-        const std::string file = put("int.ini", c.value ? "[s]\r\nk=" + std::string(c.value) + "\r\n" : "[s]\r\n");
+        const std::string file =
+            put("int.ini", c.value ? "[s]\r\nk=" + std::string(c.value) + "\r\n" : "[s]\r\n");
         EXPECT_EQ(GetPrivateProfileIntA("s", "k", c.def, file.c_str()), c.expected);
         EXPECT_EQ(GetPrivateProfileInt("S", "K", c.def, q(file)), c.expected);
     }
@@ -262,9 +276,12 @@ TEST_F(ProfileTest, IntTakesLeadingDigitsAndWraps) {
 }
 
 TEST_F(ProfileTest, QStringAdapterCountsCodePointsAndMapsNull) {
-    const std::string file = put("u.ini", "[s]\r\nk=\xC3\xA4\xC3\xB6\xC3\xBC\xE2\x82\xAC\xF0\x9F\x98\x80x\r\n"
-                                          "[section1]\r\nname1=a\r\nname2=b\r\nname4=c\r\n"
-                                          "[u]\r\n\xC3\xA4" "1=x\r\n\xC3\xB6" "2=y\r\n");
+    const std::string file =
+        put("u.ini", "[s]\r\nk=\xC3\xA4\xC3\xB6\xC3\xBC\xE2\x82\xAC\xF0\x9F\x98\x80x\r\n"
+                     "[section1]\r\nname1=a\r\nname2=b\r\nname4=c\r\n"
+                     "[u]\r\n\xC3\xA4"
+                     "1=x\r\n\xC3\xB6"
+                     "2=y\r\n");
     const QString all = QStringLiteral(u"äöü€😀x");
     EXPECT_EQ(GetPrivateProfileString("s", "k", "", 250, q(file)), all);
     EXPECT_EQ(GetPrivateProfileString("s", "k", "", 7, q(file)), all);
@@ -272,11 +289,20 @@ TEST_F(ProfileTest, QStringAdapterCountsCodePointsAndMapsNull) {
     EXPECT_EQ(GetPrivateProfileString("s", "k", "", 5, q(file)), QStringLiteral(u"äöü€"));
     EXPECT_EQ(GetPrivateProfileString("s", "k", "", 0, q(file)), QString());
 
-    EXPECT_EQ(GetPrivateProfileString("section1", QString(), "", 250, q(file)), QString::fromLatin1("name1\0name2\0name4\0", 18));
-    EXPECT_EQ(GetPrivateProfileString("section1", QString(), "", 16, q(file)), QString::fromLatin1("name1\0name2\0na", 14));
+    EXPECT_EQ(GetPrivateProfileString("section1", QString(), "", 250, q(file)),
+              QString::fromLatin1("name1\0name2\0name4\0", 18));
+    EXPECT_EQ(GetPrivateProfileString("section1", QString(), "", 16, q(file)),
+              QString::fromLatin1("name1\0name2\0na", 14));
     // Seven code points with the extra NUL, but ten bytes: the cut counts code points.
-    EXPECT_EQ(GetPrivateProfileString("u", QString(), "", 7, q(file)), QString::fromUtf8("\xC3\xA4" "1\0\xC3\xB6" "2\0", 8));
-    EXPECT_EQ(GetPrivateProfileString("u", QString(), "", 6, q(file)), QString::fromUtf8("\xC3\xA4" "1\0\xC3\xB6", 6));
+    EXPECT_EQ(GetPrivateProfileString("u", QString(), "", 7, q(file)),
+              QString::fromUtf8("\xC3\xA4"
+                                "1\0\xC3\xB6"
+                                "2\0",
+                                8));
+    EXPECT_EQ(GetPrivateProfileString("u", QString(), "", 6, q(file)),
+              QString::fromUtf8("\xC3\xA4"
+                                "1\0\xC3\xB6",
+                                6));
 
     EXPECT_EQ(GetPrivateProfileString("s", "none", QString(), 250, q(file)), QString(""));
     EXPECT_EQ(GetPrivateProfileString("s", "none", "x  ", 250, q(file)), QString("x"));
@@ -332,7 +358,8 @@ struct WriteCase {
 const WriteCase kWrites[] = {
     // New keys go after the section's last entry, in the file's dominant line ending.
     {"[a]\r\nx=1\r\n\r\n[b]\r\ny=2\r\n", "a", "k", "v", "[a]\r\nx=1\r\nk=v\r\n\r\n[b]\r\ny=2\r\n"},
-    {"[a]\r\nx=1\r\n; about b\r\n[b]\r\n", "a", "k", "v", "[a]\r\nx=1\r\nk=v\r\n; about b\r\n[b]\r\n"},
+    {"[a]\r\nx=1\r\n; about b\r\n[b]\r\n", "a", "k", "v",
+     "[a]\r\nx=1\r\nk=v\r\n; about b\r\n[b]\r\n"},
     {"[a]\r\n[b]\r\n", "A", "k", "v", "[a]\r\nk=v\r\n[b]\r\n"},
     {"[a]\nx=1\n[b]\r\ny=1\n", "b", "k", "v", "[a]\nx=1\n[b]\r\ny=1\nk=v\n"},
     {"[a]\rx=1\r", "b", "k", "v", "[a]\rx=1\r[b]\rk=v\r"},
@@ -350,7 +377,8 @@ const WriteCase kWrites[] = {
     {"[s]\nk=1\n", "s", "k", "", "[s]\nk=\n"},
     {"[s]\na=1\n[s]\nb=2\n", "s", "b", "3", "[s]\na=1\nb=3\n[s]\nb=2\n"},
     {"[s]\nname3\n", "s", "name3", "v", "[s]\nname3\nname3=v\n"},
-    {"\xFF\xFE junk\0\n[s]\n;c\n\n  k=1 ; x\n\n"sv, "s", "k", "2", "\xFF\xFE junk\0\n[s]\n;c\n\n  k=2\n\n"sv},
+    {"\xFF\xFE junk\0\n[s]\n;c\n\n  k=1 ; x\n\n"sv, "s", "k", "2",
+     "\xFF\xFE junk\0\n[s]\n;c\n\n  k=2\n\n"sv},
     {"[s]\nk=same\n", "s", "k", "same", "[s]\nk=same\n"},
     // Deleting keys and sections.
     {"[s]\r\n; c\r\nk=1\r\nj=2\r\n", "s", "K", nullptr, "[s]\r\n; c\r\nj=2\r\n"},
@@ -360,7 +388,8 @@ const WriteCase kWrites[] = {
     {"[s]\nj=2\n", "t", "k", nullptr, "[s]\nj=2\n"},
     {"[a]\nx=1\n\n[b]\ny=2\n", "A", nullptr, nullptr, "[b]\ny=2\n"},
     {"[a]\nx=1\n\n; about b\n[b]\ny=2\n", "a", nullptr, nullptr, "; about b\n[b]\ny=2\n"},
-    {"[a]\nx=1\n[b]\n; in b\ny=2\nname\n[c]\nz=3\n", "b", nullptr, "ignored", "[a]\nx=1\n[c]\nz=3\n"},
+    {"[a]\nx=1\n[b]\n; in b\ny=2\nname\n[c]\nz=3\n", "b", nullptr, "ignored",
+     "[a]\nx=1\n[c]\nz=3\n"},
     {"[s]\na=1\n[t]\n[s]\nb=2\n", "s", nullptr, nullptr, "[t]\n[s]\nb=2\n"},
     {"[s]\na=1\n", "t", nullptr, nullptr, "[s]\na=1\n"},
     // Refused: the file stays as it was.
@@ -372,8 +401,9 @@ const WriteCase kWrites[] = {
 
 TEST_F(ProfileTest, WritesChangeOnlyTheirLines) {
     for (const WriteCase& c : kWrites) {
-        SCOPED_TRACE("file \"" + escaped(c.before) + "\" section " + (c.section ? c.section : "(null)") + " key " +
-                     (c.key ? c.key : "(null)") + " value " + (c.value ? escaped(c.value) : "(null)"));
+        SCOPED_TRACE("file \"" + escaped(c.before) + "\" section " +
+                     (c.section ? c.section : "(null)") + " key " + (c.key ? c.key : "(null)") +
+                     " value " + (c.value ? escaped(c.value) : "(null)"));
         const std::string file = put("write.ini", c.before);
         const ino_t inode = statOf(file).st_ino;
         EXPECT_EQ(WritePrivateProfileStringA(c.section, c.key, c.value, file.c_str()), c.result);
@@ -450,7 +480,8 @@ TEST_F(ProfileTest, ReadOnlyFileIsNotWritten) {
 TEST_F(ProfileTest, KilledWriterLeavesOldOrNewFile) {
     const std::string padding(200000, 'p');
     const auto fileWith = [&](std::string_view value) {
-        return "[a]\r\nbefore=" + padding + "\r\n[s]\r\nk=" + std::string(value) + "\r\n[z]\r\nafter=1\r\n";
+        return "[a]\r\nbefore=" + padding + "\r\n[s]\r\nk=" + std::string(value) +
+               "\r\n[z]\r\nafter=1\r\n";
     };
     const std::string first(100000, 'A'), second(150000, 'B');
     const std::string file = put("atomic.ini", fileWith("start"));
@@ -462,14 +493,16 @@ TEST_F(ProfileTest, KilledWriterLeavesOldOrNewFile) {
         if (child == 0) {
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
             for (int i = 0; i < 100000; ++i)
-                WritePrivateProfileStringA("s", "k", (i % 2 ? first : second).c_str(), file.c_str());
+                WritePrivateProfileStringA("s", "k", (i % 2 ? first : second).c_str(),
+                                           file.c_str());
             ::_exit(0);
         }
         // Killing at a random moment is the point of the test. The last round waits for a
         // write to land first, so a slow (sanitizer, loaded) machine still sees one go through.
         if (round == 39) {
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while (contents(file) == fileWith("start") && std::chrono::steady_clock::now() < deadline)
+            while (contents(file) == fileWith("start") &&
+                   std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
         } else {
             std::this_thread::sleep_for(std::chrono::microseconds(random() % 15000));
@@ -478,7 +511,8 @@ TEST_F(ProfileTest, KilledWriterLeavesOldOrNewFile) {
         int status = 0;
         ::waitpid(child, &status, 0);
         const std::string now = contents(file);
-        const bool whole = now == fileWith("start") || now == fileWith(first) || now == fileWith(second);
+        const bool whole =
+            now == fileWith("start") || now == fileWith(first) || now == fileWith(second);
         EXPECT_TRUE(whole) << "round " << round << ": torn file of " << now.size() << " bytes";
         changed += now != fileWith("start");
     }
@@ -524,7 +558,8 @@ TEST_F(ProfileTest, ConfigurationLoadParsesOnceAndIsFast) {
     for (int b = 0; b < 100; ++b) {
         text += "[Button_" + std::to_string(b) + "]\r\n";
         for (int k = 0; k < 10; ++k)
-            text += "Key" + std::to_string(k) + "=C:\\programs\\tool" + std::to_string(b * 10 + k) + ".exe,1,2\r\n";
+            text += "Key" + std::to_string(k) + "=C:\\programs\\tool" + std::to_string(b * 10 + k) +
+                    ".exe,1,2\r\n";
     }
     const QString file = q(put("load.ini", text));
     const int parses = ProfileParseCount();
@@ -543,7 +578,8 @@ TEST_F(ProfileTest, ConfigurationLoadParsesOnceAndIsFast) {
     if (!kSanitized) {
         EXPECT_LT(micros, 20000) << "1000 reads took " << micros << " us";
     }
-    std::printf("[ measure  ] 100 buttons x 10 keys: %lld us including one parse\n", static_cast<long long>(micros));
+    std::printf("[ measure  ] 100 buttons x 10 keys: %lld us including one parse\n",
+                static_cast<long long>(micros));
 }
 
 TEST_F(ProfileTest, CacheSeesEveryChangeOfTheFile) {
@@ -648,14 +684,16 @@ TEST_F(ProfileTest, HugeFilesLongLinesAndBinaryDoNotHang) {
     for (int s = 0; s < 2000; ++s) {
         big += "[section" + std::to_string(s) + "]\n";
         for (int k = 0; k < 200; ++k)
-            big += "key" + std::to_string(k) + "=value of key " + std::to_string(k) + " in section " + std::to_string(s) + "\n";
+            big += "key" + std::to_string(k) + "=value of key " + std::to_string(k) +
+                   " in section " + std::to_string(s) + "\n";
     }
     big += "[last]\nneedle=found\n";
     const std::string bigFile = put("big.ini", big);
     QElapsedTimer timer;
     timer.start();
     EXPECT_TRUE(holds(readA("LAST", "Needle", "d", 64, bigFile), "found\0"sv));
-    EXPECT_TRUE(holds(readA("section1999", "key199", "d", 64, bigFile), "value of key 199 in section 1999\0"sv));
+    EXPECT_TRUE(holds(readA("section1999", "key199", "d", 64, bigFile),
+                      "value of key 199 in section 1999\0"sv));
     ASSERT_TRUE(WritePrivateProfileStringA("section0", "key0", "changed", bigFile.c_str()));
     EXPECT_TRUE(holds(readA("section0", "key0", "d", 64, bigFile), "changed\0"sv));
     EXPECT_LT(timer.elapsed(), 10000) << big.size() << " bytes";
@@ -663,8 +701,9 @@ TEST_F(ProfileTest, HugeFilesLongLinesAndBinaryDoNotHang) {
                 static_cast<long long>(timer.elapsed()));
 
     const std::string longValue(100000, 'x');
-    const std::string longFile = put("long.ini", "[s]\n" + longValue + "=1\nk=" + longValue + "\n" +
-                                                     std::string(100000, '[') + "\n" + std::string(100000, '\r'));
+    const std::string longFile =
+        put("long.ini", "[s]\n" + longValue + "=1\nk=" + longValue + "\n" +
+                            std::string(100000, '[') + "\n" + std::string(100000, '\r'));
     const Buffer cut = readA("s", "k", "d", 250, longFile);
     EXPECT_EQ(cut.count, 249);
     EXPECT_TRUE(holds(cut, std::string(249, 'x') + '\0'));
@@ -692,7 +731,8 @@ TEST_F(ProfileTest, MalformedFixturesReadAndTakeWrites) {
         const std::string original = qxtest::readFile(fixtures.filePath(name)).toStdString();
         const std::string file = put("fixture.ini", original);
         std::vector<char> sections(70000);
-        const int length = GetPrivateProfileStringA(nullptr, nullptr, "", sections.data(), int(sections.size()), file.c_str());
+        const int length = GetPrivateProfileStringA(nullptr, nullptr, "", sections.data(),
+                                                    int(sections.size()), file.c_str());
         ASSERT_LT(length, int(sections.size()));
         for (const char* s = sections.data(); *s; s += std::strlen(s) + 1) {
             std::vector<char> keys(70000);

@@ -25,8 +25,8 @@ TEST(FormatButtonAction, NormalisesAndWrites) {
         {action("Editor", "notepad.exe", "/work", 4, 10, 20, 300, 200),
          "Editor,notepad.exe,/work,CUSTOM,10,20,300,200",
          action("Editor", "notepad.exe", "/work", 4, 10, 20, 300, 200)},
-        {action("Editor", "notepad.exe", "/work", 2, 10, 20, 300, 200), "Editor,notepad.exe,/work,MIN",
-         action("Editor", "notepad.exe", "/work", 2)},
+        {action("Editor", "notepad.exe", "/work", 2, 10, 20, 300, 200),
+         "Editor,notepad.exe,/work,MIN", action("Editor", "notepad.exe", "/work", 2)},
         {action("Ed", "ed", "", 3), "Ed,ed,,MAX", action("Ed", "ed", "", 3)},
         {action("Ed", "ed", "", 9), "Ed,ed,,NORMAL", action("Ed", "ed", "", 9)},
         // A command word in the name wins over whatever else the record holds.
@@ -165,7 +165,8 @@ TEST(SharedRoutines, IniFlagsAndStrings) {
     qxtest::TempHome home;
     config().IniPath = qxtest::writeFile(
         home.file("q.ini"), "[Options]\r\nConfirm_Bar_Exit=yes\r\nAlways_On_Top=Y\r\n"
-                            "Long=" + QByteArray(300, 'v') + "\r\n[Button_01]\r\nLeft=a,b\r\n");
+                            "Long=" +
+                                QByteArray(300, 'v') + "\r\n[Button_01]\r\nLeft=a,b\r\n");
     EXPECT_TRUE(IniFlag("Confirm_Bar_Exit", "NO"));
     EXPECT_FALSE(IniFlag("Always_On_Top", "YES"));
     EXPECT_FALSE(IniFlag("Missing", "NO"));

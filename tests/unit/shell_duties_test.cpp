@@ -90,7 +90,7 @@ QList<QStringList> argvs(const QList<Started>& starts) {
 }
 
 class ShellDuties : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         world();
         QFile::remove(world().record);
@@ -132,7 +132,8 @@ TEST_F(ShellDuties, ShellEntryNamesThisProgram) {
 
 TEST_F(ShellDuties, NotTheShellDoesNothing) {
     writeWinIni("rec-load1", "rec-run");
-    writeIni(config().IniPath, "[Options]\nStartupGroup=QXBAR\n[Startup]\n00=G,rec-group,,NORMAL\n");
+    writeIni(config().IniPath,
+             "[Options]\nStartupGroup=QXBAR\n[Startup]\n00=G,rec-group,,NORMAL\n");
     EXPECT_FALSE(StartAsShell()); // no system.ini at all
     writeIni(world().windows + "/system.ini", "[boot]\nshell=progman.exe\n");
     EXPECT_FALSE(StartAsShell());
@@ -149,8 +150,11 @@ TEST_F(ShellDuties, TheShellRunsLoadRunAndTheStartupGroupInOrder) {
     QDir().mkpath(dirB);
     // Keys run in the order they stand in the file, not in their numeric order.
     writeIni(config().IniPath, "[Options]\nStartupGroup=QXBAR\n[Startup]\n"
-                               "01=B,rec-group second,"  + dirB + ",MIN\n"
-                               "00=A,rec-group first," + dirA + ",CUSTOM,1,2,3,4\n");
+                               "01=B,rec-group second," +
+                                   dirB +
+                                   ",MIN\n"
+                                   "00=A,rec-group first," +
+                                   dirA + ",CUSTOM,1,2,3,4\n");
     EXPECT_TRUE(StartAsShell());
     const QList<Started> starts = waitForStarts(5);
     ASSERT_EQ(starts.size(), 5);

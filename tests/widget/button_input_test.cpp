@@ -11,7 +11,7 @@ using namespace qxbar;
 namespace {
 
 class ButtonInputTest : public InputFixture {
-protected:
+  protected:
     QString loadActions() {
         QByteArray text = "[Options]\r\nNum_Buttons=4\r\nUse_HotKey=YES\r\nLocation=8\r\n"
                           "FloatX=40\r\nFloatY=30\r\n[Button_01]\r\n";

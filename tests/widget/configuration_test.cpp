@@ -21,7 +21,7 @@ using namespace qxbar;
 namespace {
 
 class ConfigurationTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         m_programDir = m_home.file("opt/tools");
         QDir().mkpath(m_programDir);
@@ -101,8 +101,12 @@ TEST_F(ConfigurationTest, ReadsSettingsWithTheirLimits) {
         int16_t size;
         int16_t buttons;
     } cases[] = {
-        {"Button_Size=100", 64, 1}, {"Button_Size=10", 16, 1}, {"Button_Size=33", 32, 1},
-        {"Button_Size=16", 16, 1},  {"Num_Buttons=0", 32, 1},   {"Num_Buttons=-4", 32, 1},
+        {"Button_Size=100", 64, 1},
+        {"Button_Size=10", 16, 1},
+        {"Button_Size=33", 32, 1},
+        {"Button_Size=16", 16, 1},
+        {"Num_Buttons=0", 32, 1},
+        {"Num_Buttons=-4", 32, 1},
         {"Num_Buttons=3", 32, 3},
         // A count that does not fit 16 bits overflows: that step is skipped.
         {"Num_Buttons=70000", 32, 3},
@@ -165,15 +169,19 @@ TEST_F(ConfigurationTest, ButtonTablesAndElements) {
 
 TEST_F(ConfigurationTest, PictureFailuresAreListedOnce) {
     frmBar window({});
-    ini("qxbar.ini", "[Options]\r\nNum_Buttons=30\r\n"
-                     "[Button_02]\r\nIcon=/nowhere/logo.BMP\r\n[Button_03]\r\nIcon=\r\n"
-                     "[Button_05]\r\nIcon=/nowhere/b.bmp,0\r\n[Button_29]\r\nIcon=/nowhere/c.bmp\r\n");
+    ini("qxbar.ini",
+        "[Options]\r\nNum_Buttons=30\r\n"
+        "[Button_02]\r\nIcon=/nowhere/logo.BMP\r\n[Button_03]\r\nIcon=\r\n"
+        "[Button_05]\r\nIcon=/nowhere/b.bmp,0\r\n[Button_29]\r\nIcon=/nowhere/c.bmp\r\n");
     ASSERT_TRUE(LoadConfiguration("", 0));
     ASSERT_EQ(m_messages.size(), 1);
-    EXPECT_EQ(m_messages[0], "|0|Could not load some images\r\nPlease edit the following lines in " +
-                                 config().IniPath + "\r\n\r\n\r\nButton_02 - Icon=/nowhere/logo.BMP"
-                                 "\r\nButton_05 - Icon=/nowhere/b.bmp");
-    EXPECT_EQ(config().ButtonIcons[29].IconFile, "/nowhere/c.bmp"); // beyond the bar: kept, not shown
+    EXPECT_EQ(m_messages[0],
+              "|0|Could not load some images\r\nPlease edit the following lines in " +
+                  config().IniPath +
+                  "\r\n\r\n\r\nButton_02 - Icon=/nowhere/logo.BMP"
+                  "\r\nButton_05 - Icon=/nowhere/b.bmp");
+    EXPECT_EQ(config().ButtonIcons[29].IconFile,
+              "/nowhere/c.bmp"); // beyond the bar: kept, not shown
     EXPECT_EQ(window.imgButton(3)->picture(), window.imgTemplate(0));
 }
 
@@ -184,7 +192,8 @@ TEST_F(ConfigurationTest, HundredButtonsLoadFromOneParse) {
         text += "[" + ButtonSection(b).toUtf8() + "]\r\nIcon=\r\n";
         for (const char* key : {"Left", "Right", "Middle", "Shift-Left", "Shift-Right",
                                 "Shift-Middle", "Alt-Left", "Alt-Right", "Alt-Middle"})
-            text += QByteArray(key) + "=Name,prog --arg " + QByteArray::number(b) + ",/tmp,NORMAL\r\n";
+            text +=
+                QByteArray(key) + "=Name,prog --arg " + QByteArray::number(b) + ",/tmp,NORMAL\r\n";
     }
     ini("qxbar.ini", text);
     const int parsesBefore = ProfileParseCount();
@@ -200,8 +209,11 @@ TEST_F(ConfigurationTest, HostileFilesLoadQuicklyAndStayUntouched) {
     const QString fifo = m_home.file("icon.fifo");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     QDir().mkpath(m_home.file("icondir.ico"));
-    const QByteArray icons = "[Button_01]\r\nIcon=" + fifo.toUtf8() + ",0\r\n[Button_02]\r\nIcon=/dev/zero,0\r\n"
-                             "[Button_03]\r\nIcon=" + m_home.file("icondir.ico").toUtf8() + "\r\n"
+    const QByteArray icons = "[Button_01]\r\nIcon=" + fifo.toUtf8() +
+                             ",0\r\n[Button_02]\r\nIcon=/dev/zero,0\r\n"
+                             "[Button_03]\r\nIcon=" +
+                             m_home.file("icondir.ico").toUtf8() +
+                             "\r\n"
                              "[Button_04]\r\nIcon=/dev/zero.bmp\r\n";
     QByteArray binary(4096, '\0');
     for (int i = 0; i < binary.size(); ++i)
@@ -209,10 +221,12 @@ TEST_F(ConfigurationTest, HostileFilesLoadQuicklyAndStayUntouched) {
     const QByteArray cases[] = {
         "[Options]\r\nNum_Buttons=5\r\nButton_Size=99999999999\r\nLocation=-2147483649\r\n" + icons,
         binary + "\r\n[Options]\r\nNum_Buttons=5\r\n" + icons + binary,
-        "[Options]\r\nNum_Buttons=5\r\n[Button_01]\r\nLeft=" + QByteArray(100000, 'x') + "\r\nIcon=" +
-            QByteArray(100000, ',') + "\r\n",
+        "[Options]\r\nNum_Buttons=5\r\n[Button_01]\r\nLeft=" + QByteArray(100000, 'x') +
+            "\r\nIcon=" + QByteArray(100000, ',') + "\r\n",
         // Tens of megabytes of junk lines before the real section.
-        QByteArray(30 * 1024 * 1024 / 32, 'j').repeated(32).replace(QByteArray(64, 'j'), QByteArray(63, 'j') + "\n") +
+        QByteArray(30 * 1024 * 1024 / 32, 'j')
+                .repeated(32)
+                .replace(QByteArray(64, 'j'), QByteArray(63, 'j') + "\n") +
             "\r\n[Options]\r\nNum_Buttons=5\r\n" + icons,
     };
     for (const QByteArray& text : cases) {

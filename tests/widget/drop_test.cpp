@@ -10,12 +10,16 @@ using namespace qxbar;
 namespace {
 
 class DropTest : public InputFixture {
-protected:
+  protected:
     void SetUp() override {
         InputFixture::SetUp();
         load("[Options]\r\nNum_Buttons=5\r\nUse_HotKey=NO\r\n"
-             "[Button_01]\r\nLeft=Viewer,\"" + recorder() + "\" --left,,NORMAL\r\n"
-             "Right=Other,\"" + recorder() + "\" --right,,NORMAL\r\n"
+             "[Button_01]\r\nLeft=Viewer,\"" +
+             recorder() +
+             "\" --left,,NORMAL\r\n"
+             "Right=Other,\"" +
+             recorder() +
+             "\" --right,,NORMAL\r\n"
              "[Button_02]\r\nLeft=ENTER PROGRAM\r\n"
              "[Button_03]\r\nLeft=\r\n"
              "[Button_04]\r\nLeft=SELECT PROGRAM\r\n");
@@ -59,7 +63,8 @@ TEST_F(DropTest, TwoFilesOneWithABlankAreTwoArguments) {
     drop(uris({plain, blank}), centreOf(1));
     const QList<QJsonObject> all = waitForRecords(1);
     ASSERT_EQ(all.size(), 1);
-    EXPECT_EQ(argvOf(all[0]), QStringList({qxtest::helperPath("recorder"), "--left", plain, blank}));
+    EXPECT_EQ(argvOf(all[0]),
+              QStringList({qxtest::helperPath("recorder"), "--left", plain, blank}));
 }
 
 TEST_F(DropTest, CtrlAtTheDropUsesTheRightButtonAction) {
@@ -95,10 +100,10 @@ TEST_F(DropTest, ProgramPickerButtonsStartEachFileInItsDirectory) {
 TEST_F(DropTest, MisplacedAndForeignDropsStartNothing) {
     const QString runnable = program("bin/would-run");
     const QRect b1 = m_bar->imgButton(1)->geometry();
-    drop(uris({runnable}), centreOf(0));                         // button 0 takes no drops
-    drop(uris({runnable}), centreOf(3));                         // a button without an action
+    drop(uris({runnable}), centreOf(0));                              // button 0 takes no drops
+    drop(uris({runnable}), centreOf(3));                              // a button without an action
     drop(uris({runnable}), QPoint(b1.center().x(), b1.bottom() + 2)); // the margin below
-    drop(uris({runnable}), QPoint(m_bar->width() + 50, 5));      // outside the bar
+    drop(uris({runnable}), QPoint(m_bar->width() + 50, 5));           // outside the bar
     drop("http://example.com/x.txt\r\nmailto:someone@example.com\r\n", centreOf(1));
     drop("", centreOf(1));
     drop("file://\r\n%%%\r\n", centreOf(1));

@@ -20,7 +20,7 @@ using namespace qxbar;
 namespace {
 
 class frmBarTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         config() = Settings{};
         config().IniPath = qxtest::writeFile(m_home.file("qxbar.ini"), "[Options]\r\n");
@@ -48,7 +48,9 @@ protected:
         m_tagAfter = Tag(&window);
         return window.lastCloseAccepted();
     }
-    QList<QJsonObject> records(int atLeast) { return qxtest::waitForRecords(m_record, atLeast, 5000); }
+    QList<QJsonObject> records(int atLeast) {
+        return qxtest::waitForRecords(m_record, atLeast, 5000);
+    }
 
     qxtest::TempHome m_home;
     QString m_record;
@@ -100,7 +102,8 @@ TEST_F(frmBarTest, AsTheShellClosingLeavesTheSessionInstead) {
     m_answer = IDNO;
     EXPECT_FALSE(closeBar());
     ASSERT_EQ(m_asked.size(), 1);
-    EXPECT_TRUE(m_asked[0].startsWith("EXIT WINDOWS|20|Do you really want to end ")) << m_asked[0].toStdString();
+    EXPECT_TRUE(m_asked[0].startsWith("EXIT WINDOWS|20|Do you really want to end "))
+        << m_asked[0].toStdString();
     bar().bShellAtStart = false;
 }
 

@@ -15,16 +15,23 @@ using namespace qxbar;
 namespace {
 
 class MenuTest : public InputFixture {
-protected:
+  protected:
     QString loadButtons(int location) {
         return load("[Options]\r\nNum_Buttons=4\r\nUse_HotKey=NO\r\nLocation=" +
                     QByteArray::number(location) +
                     "\r\nFloatX=40\r\nFloatY=30\r\n"
                     "[Button_02]\r\n"
-                    "Alt-Middle=Calc,\"" + recorder() + "\" alt-middle,,NORMAL\r\n"
-                    "Left=Editor,\"" + recorder() + "\" left,,NORMAL\r\n"
-                    "Shift-Right=R&D\ttools,\"" + recorder() + "\" shift-right,,NORMAL\r\n"
-                    "Right=,\"" + recorder() + "\" unnamed,,NORMAL\r\n");
+                    "Alt-Middle=Calc,\"" +
+                    recorder() +
+                    "\" alt-middle,,NORMAL\r\n"
+                    "Left=Editor,\"" +
+                    recorder() +
+                    "\" left,,NORMAL\r\n"
+                    "Shift-Right=R&D\ttools,\"" +
+                    recorder() +
+                    "\" shift-right,,NORMAL\r\n"
+                    "Right=,\"" +
+                    recorder() + "\" unnamed,,NORMAL\r\n");
     }
 
     // (data, text, checked) of every item of the built menu; separators as "-".
@@ -66,11 +73,10 @@ TEST_F(MenuTest, LocationMenuChecksThePresentPlaceAndMovesTheBar) {
         frmMenu form;
         EXPECT_EQ(form.windowTitle(), "Menu of Buttons");
         form.Form_Load();
-        EXPECT_EQ(itemsOf(form),
-                  QStringList({"0|&Cancel", "1|Configure QX&Bar...", "2|-", "3|Top", "4|Right",
-                               "5|Bottom", "6|Left", "7|Float Horizontal",
-                               "8|Float Vertical|checked", "9|Fixed Horizontal",
-                               "10|Fixed Vertical"}));
+        EXPECT_EQ(itemsOf(form), QStringList({"0|&Cancel", "1|Configure QX&Bar...", "2|-", "3|Top",
+                                              "4|Right", "5|Bottom", "6|Left", "7|Float Horizontal",
+                                              "8|Float Vertical|checked", "9|Fixed Horizontal",
+                                              "10|Fixed Vertical"}));
 
         // The present place again changes and writes nothing.
         const QByteArray before = qxtest::readFile(ini);
@@ -94,9 +100,9 @@ TEST_F(MenuTest, ButtonMenuListsNamedActionsAndRunsTheChosenOne) {
     bar().CurrentButton = 2;
     frmMenu form;
     form.Form_Load();
-    EXPECT_EQ(itemsOf(form), QStringList({"0|&Cancel", "1|Configure &Button...", "2|-",
-                                          "10|Editor\t(Left)", "21|R&&D tools\t(Shift-Right)",
-                                          "32|Calc\t(Alt-Middle)"}));
+    EXPECT_EQ(itemsOf(form),
+              QStringList({"0|&Cancel", "1|Configure &Button...", "2|-", "10|Editor\t(Left)",
+                           "21|R&&D tools\t(Shift-Right)", "32|Calc\t(Alt-Middle)"}));
     // Cancel, the separator, the setup item and indexes that name no item run nothing; the
     // one action chosen afterwards is then the only program started.
     for (int index : {0, 1, 2, 3, 12, 33, 40})
@@ -112,15 +118,14 @@ TEST_F(MenuTest, ButtonZeroAndEmptyButtons) {
     bar().CurrentButton = 0;
     frmMenu zero;
     zero.Form_Load();
-    EXPECT_EQ(itemsOf(zero), QStringList({"0|&Cancel", "1|Configure QX&Bar...", "2|-",
-                                          "10|ABOUT QXBAR\t(Left)"}));
+    EXPECT_EQ(itemsOf(zero),
+              QStringList({"0|&Cancel", "1|Configure QX&Bar...", "2|-", "10|ABOUT QXBAR\t(Left)"}));
     // A button without named actions, and one beyond the tables.
     for (int button : {3, 9}) {
         bar().CurrentButton = int16_t(button);
         frmMenu form;
         form.Form_Load();
-        EXPECT_EQ(itemsOf(form),
-                  QStringList({"0|&Cancel", "1|Configure &Button...", "2|-"}))
+        EXPECT_EQ(itemsOf(form), QStringList({"0|&Cancel", "1|Configure &Button...", "2|-"}))
             << button;
         form.SubMenu_Click(10); // nothing to run
     }
@@ -130,13 +135,14 @@ TEST_F(MenuTest, ButtonZeroAndEmptyButtons) {
 TEST_F(MenuTest, PopUpAtThePointAndRunTheChoice) {
     loadButtons(1);
     bar().CurrentButton = 2;
-    whilePoppedUp([] { ShowPopupMenu(120, 80); }, [](QMenu* menu) {
-        EXPECT_EQ(menu->pos(), QPoint(120, 80));
-        // Cancel, Configure Button..., Editor: the separator is skipped.
-        for (int i = 0; i < 3; ++i)
-            QTest::keyClick(menu, Qt::Key_Down);
-        QTest::keyClick(menu, Qt::Key_Return);
-    });
+    whilePoppedUp([] { ShowPopupMenu(120, 80); },
+                  [](QMenu* menu) {
+                      EXPECT_EQ(menu->pos(), QPoint(120, 80));
+                      // Cancel, Configure Button..., Editor: the separator is skipped.
+                      for (int i = 0; i < 3; ++i)
+                          QTest::keyClick(menu, Qt::Key_Down);
+                      QTest::keyClick(menu, Qt::Key_Return);
+                  });
     const QList<QJsonObject> all = waitForRecords(1);
     ASSERT_EQ(all.size(), 1);
     EXPECT_EQ(argumentsOf(all)[0], QStringList{"left"});

@@ -27,7 +27,11 @@ TEST(frmSplash, DrawsTheDesign) {
     const QImage image = splash.grab().toImage();
 
     const QColor grey(128, 128, 128), white(255, 255, 255), panel(192, 192, 192);
-    struct { int x, y; QColor colour; const char* what; } points[] = {
+    struct {
+        int x, y;
+        QColor colour;
+        const char* what;
+    } points[] = {
         {1, 1, panel, "panel outside the frames"},
         {4, 30, grey, "outer frame, left (60 twips in)"},
         {200, 4, grey, "outer frame, top"},

@@ -18,7 +18,7 @@
 #include <memory>
 
 class InputFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         m_programDir = m_home.file("opt/qxbar");
         QDir().mkpath(m_programDir);
@@ -49,7 +49,9 @@ protected:
     QByteArray recorder() const { return qxtest::helperPath("recorder").toUtf8(); }
 
     QList<QJsonObject> records() const { return qxtest::readRecords(m_record); }
-    QList<QJsonObject> waitForRecords(int count) const { return qxtest::waitForRecords(m_record, count); }
+    QList<QJsonObject> waitForRecords(int count) const {
+        return qxtest::waitForRecords(m_record, count);
+    }
     static QStringList argvOf(const QJsonObject& record) { return qxtest::argvOf(record); }
     // The arguments after the program name of every record, in order.
     QList<QStringList> argumentsOf(const QList<QJsonObject>& all) const {
