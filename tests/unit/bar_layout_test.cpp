@@ -167,12 +167,13 @@ TEST(BarLayout, AllLocationsAndJustifications) {
                     const int32_t along = horizontal ? w.Left : w.Top;
                     const int32_t length = horizontal ? w.Width : w.Height;
                     const int32_t screenLength = horizontal ? s.Width : s.Height;
-                    if (just == 1)
+                    if (just == 1) {
                         EXPECT_EQ(along, 0);
-                    if (just == 2)
+                    } else if (just == 2) {
                         EXPECT_EQ(along + length, screenLength);
-                    if (just == 3)
+                    } else {
                         EXPECT_NEAR(along, screenLength - along - length, 1);
+                    }
                     EXPECT_EQ(length, 5 * B + (just == 3 ? 2 * margin : margin));
                 }
             }
