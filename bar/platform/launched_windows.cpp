@@ -95,6 +95,7 @@ class LaunchedWindows : public QObject, public QAbstractNativeEventFilter {
     void deactivate();
     void expire();
     void consider(xcb_window_t window);
+    void considerExisting();
     void readIdentity(xcb_window_t window, Watched& watched);
     void tryApply(xcb_window_t window);
     void apply(xcb_window_t window, const LaunchedWindowRequest& request);
@@ -143,7 +144,37 @@ void LaunchedWindows::add(const LaunchedWindowRequest& request) {
     if (!activate())
         return;
     m_waits.push_back({request, QDeadlineTimer(m_timeout)});
+    considerExisting();
     armExpiry();
+}
+
+// A busy machine can let the child map its window before the wait listened for new
+// windows: those already there, managed (_NET_CLIENT_LIST) or not (root's children), count.
+void LaunchedWindows::considerExisting() {
+    std::vector<xcb_window_t> windows;
+    if (xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr)) {
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        windows.assign(children, children + xcb_query_tree_children_length(tree));
+        std::free(tree);
+    }
+    if (xcb_get_property_reply_t* list = xcb_get_property_reply(
+            m_connection,
+            xcb_get_property(m_connection, 0, m_root, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW,
+                             0, 4096),
+            nullptr)) {
+        if (list->format == 32) {
+            const auto* clients = static_cast<const xcb_window_t*>(xcb_get_property_value(list));
+            windows.insert(windows.end(), clients,
+                           clients + xcb_get_property_value_length(list) / 4);
+        }
+        std::free(list);
+    }
+    for (xcb_window_t window : windows) {
+        if (m_waits.empty())
+            break;
+        consider(window);
+    }
 }
 
 // Listens for new top-level windows only while a wait is pending: the idle bar gets no
