@@ -1,17 +1,38 @@
-// Window manager requests for the bar's own window (EWMH over xcb).
+// Window manager requests for the bar's own window (EWMH over xcb), and the few X
+// helpers the other platform services share.
 #pragma once
 
+#include <cstdint>
+
+class QPoint;
 class QWidget;
+struct xcb_connection_t;
 
 namespace qxbar {
 
 // Puts the window into (true) or out of (false) the topmost band, keeping its place and size.
 void SetWindowAbove(QWidget* window, bool above);
+// After a window was shown (mapped): the window manager drops the topmost state when a
+// window is withdrawn, so it is asked again. The request follows the map on the same
+// connection, so the manager handles it once the window is managed.
+void RestoreWindowAbove(QWidget* window);
+// Where the window's top-left corner is on the screen, as the X server has it. Qt's own
+// idea goes stale once a window manager has re-parented a window that was shown again.
+QPoint WindowScreenPosition(QWidget* window);
 // Puts the window at the bottom of the window order.
 void LowerWindow(QWidget* window);
 // Brings the window to the top and restores it when minimised.
 void RaiseAndRestore(QWidget* window);
 // True when the program runs on an X11 display.
 bool OnX11();
+
+// Qt's own X connection; null off X11 (the offscreen platform of the tests).
+xcb_connection_t* XConnection();
+uint32_t XRootWindow(xcb_connection_t* connection);
+// The atom of name, interned once per connection.
+uint32_t XAtom(xcb_connection_t* connection, const char* name);
+// A client message about window to the window manager (sent to the root, as EWMH asks).
+void SendToWindowManager(xcb_connection_t* connection, uint32_t window, uint32_t type,
+                         const uint32_t (&data)[5]);
 
 } // namespace qxbar

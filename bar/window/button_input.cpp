@@ -39,7 +39,7 @@ void ButtonInput::imgButton_MouseDown(int index, int button, int shift, int, int
         const QRect g = img->geometry();
         const TwipRect twips{g.x() * s.TwipsPerPixelX, g.y() * s.TwipsPerPixelY,
                              g.width() * s.TwipsPerPixelX, g.height() * s.TwipsPerPixelY};
-        const QPoint barPos = m_bar->geometry().topLeft();
+        const QPoint barPos = m_bar->ScreenPosition();
         const QPoint at = MenuPoint(c.BarLocation, barPos.x() * s.TwipsPerPixelX,
                                     barPos.y() * s.TwipsPerPixelY, twips, s);
         ShowPopupMenu(at.x(), at.y());
@@ -59,7 +59,7 @@ void ButtonInput::Timer1_Timer() {
         m_bar->Timer1()->stop();
         return;
     }
-    const QPoint cursor = m_bar->mapFromGlobal(QCursor::pos());
+    const QPoint cursor = QCursor::pos() - m_bar->ScreenPosition();
     img->setBorder(!CursorOutsideButton(cursor, img->geometry()));
 }
 

@@ -235,6 +235,16 @@ void frmBar::closeEvent(QCloseEvent* event) {
     QCoreApplication::exit(0);
 }
 
+QPoint frmBar::ScreenPosition() {
+    return WindowScreenPosition(this);
+}
+
+void frmBar::setVisible(bool visible) {
+    QWidget::setVisible(visible);
+    if (visible)
+        RestoreWindowAbove(this);
+}
+
 void frmBar::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange || m_inResize)
@@ -346,7 +356,7 @@ void SaveFloatPosition(int location) {
     if (!w || (location != 5 && location != 6))
         return;
     const ScreenTwips s = Screen();
-    const QPoint pos = w->geometry().topLeft();
+    const QPoint pos = w->ScreenPosition();
     const int32_t x = FloatPositionPixels(pos.x() * s.TwipsPerPixelX, s.Width, s.TwipsPerPixelX);
     const int32_t y = FloatPositionPixels(pos.y() * s.TwipsPerPixelY, s.Height, s.TwipsPerPixelY);
     WriteIniNumber("FloatX", x);

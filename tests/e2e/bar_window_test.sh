@@ -91,6 +91,15 @@ sleep 0.2
 xdotool mousemove 308 216 mouseup 1
 wait_until 5 '[[ "$(geometry "$BAR_WIN")" == "300 200 "* ]]' || fail "drag by the handle: bar at $(geometry "$BAR_WIN")"
 pass "dragged by its handle, above other windows"
+# A re-arranged bar is hidden and shown again: it stays in the topmost band.
+xdotool windowfocus "$BAR_WIN"
+xdotool key ctrl+p
+wait_until 5 '[[ $(bar_window) && "$(geometry "$(bar_window)")" == "300 200 36 "* ]]' ||
+  fail "Ctrl+P did not make the bar float vertically: $(geometry "$(bar_window)")"
+BAR_WIN=$(bar_window)
+wait_until 5 "xprop -id $BAR_WIN _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE" ||
+  fail "re-arranged bar left the topmost band: $(xprop -id "$BAR_WIN" _NET_WM_STATE)"
+pass "a re-arranged bar stays above other windows"
 stop_bar
 grep -q $'FloatX=300\r' "$ini" && grep -q $'FloatY=200\r' "$ini" || fail "float position not saved: $(grep Float "$ini")"
 pass "float position saved on close"
