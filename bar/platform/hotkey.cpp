@@ -1,6 +1,8 @@
 // The system-wide hot key Shift+Scroll Lock: a passive key grab on the root window.
 #include "platform/hotkey.h"
 
+#include "platform/windows.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <cstdlib>
@@ -15,11 +17,6 @@ namespace {
 // Keysyms of the X protocol's keyboard encoding (keysymdef.h: XK_Scroll_Lock, kNumLock).
 constexpr xcb_keysym_t kScrollLock = 0xff14;
 constexpr xcb_keysym_t kNumLock = 0xff7f;
-
-xcb_connection_t* connection() {
-    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
 
 struct FreeDeleter {
     void operator()(void* p) const { std::free(p); }
@@ -66,10 +63,10 @@ HotKey::~HotKey() {
 bool HotKey::grab() {
     if (grabbed())
         return true;
-    xcb_connection_t* c = connection();
+    xcb_connection_t* c = XConnection();
     if (!c)
         return false;
-    m_root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    m_root = XRootWindow(c);
 
     xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(c);
     if (!symbols)
@@ -128,7 +125,7 @@ void HotKey::release() {
     }
     if (m_grabs.empty())
         return;
-    if (xcb_connection_t* c = connection()) {
+    if (xcb_connection_t* c = XConnection()) {
         for (const Grab& grab : m_grabs)
             xcb_ungrab_key(c, grab.keycode, m_root, grab.modifiers);
         xcb_flush(c);

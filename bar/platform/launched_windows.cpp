@@ -1,6 +1,8 @@
 // Applying a launch's run mode and placement to the started program's first window (X11).
 #include "platform/launched_windows.h"
 
+#include "platform/windows.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -111,20 +113,11 @@ class LaunchedWindows : public QObject, public QAbstractNativeEventFilter {
     bool m_active = false;
     std::vector<Wait> m_waits;
     std::unordered_map<xcb_window_t, Watched> m_watched;
-    std::unordered_map<std::string, xcb_atom_t> m_atoms;
     QTimer m_expiry;
 };
 
 xcb_atom_t LaunchedWindows::atom(const char* name) {
-    auto it = m_atoms.find(name);
-    if (it != m_atoms.end())
-        return it->second;
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    m_atoms.emplace(name, value);
-    return value;
+    return XAtom(m_connection, name);
 }
 
 void LaunchedWindows::add(const LaunchedWindowRequest& request) {
@@ -182,12 +175,10 @@ void LaunchedWindows::considerExisting() {
 bool LaunchedWindows::activate() {
     if (m_active)
         return true;
-    auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    auto* x11 = gui ? gui->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !x11->connection())
+    m_connection = XConnection();
+    if (!m_connection)
         return false;
-    m_connection = x11->connection();
-    m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+    m_root = XRootWindow(m_connection);
     xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
         m_connection, xcb_get_window_attributes(m_connection, m_root), nullptr);
     if (!attributes)
@@ -197,7 +188,7 @@ bool LaunchedWindows::activate() {
     const uint32_t mask = m_rootMask | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(m_connection);
-    gui->installNativeEventFilter(this);
+    QCoreApplication::instance()->installNativeEventFilter(this);
     m_active = true;
     return true;
 }
@@ -315,16 +306,7 @@ void LaunchedWindows::tryApply(xcb_window_t window) {
 }
 
 void LaunchedWindows::sendToRoot(xcb_window_t window, xcb_atom_t type, const uint32_t (&data)[5]) {
-    xcb_client_message_event_t event;
-    std::memset(&event, 0, sizeof event);
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = window;
-    event.type = type;
-    std::memcpy(event.data.data32, data, sizeof data);
-    xcb_send_event(m_connection, 0, m_root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&event));
+    SendToWindowManager(m_connection, window, type, data);
 }
 
 bool LaunchedWindows::wmSupports(xcb_atom_t feature) {

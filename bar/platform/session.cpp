@@ -40,13 +40,6 @@ bool s_ending = false;
 
 // ---- the X side -----------------------------------------------------------------------
 
-xcb_connection_t* connection() {
-    if (!qGuiApp)
-        return nullptr;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
 struct Atoms {
     xcb_ewmh_connection_t ewmh{};
     xcb_atom_t deleteWindow = XCB_ATOM_NONE;
@@ -65,11 +58,7 @@ Atoms* atoms(xcb_connection_t* c) {
     a = Atoms{};
     xcb_intern_atom_cookie_t* cookies = xcb_ewmh_init_atoms(c, &a.ewmh);
     a.ok = cookies && xcb_ewmh_init_atoms_replies(&a.ewmh, cookies, nullptr);
-    const char name[] = "WM_DELETE_WINDOW";
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-    a.deleteWindow = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
+    a.deleteWindow = XAtom(c, "WM_DELETE_WINDOW");
     a.ok = a.ok && a.deleteWindow != XCB_ATOM_NONE;
     return a.ok ? &a : nullptr;
 }
@@ -189,7 +178,7 @@ int closeTimeoutMs() {
 // True when every other client window has gone. The wait runs the bar's event loop, so
 // the bar keeps painting and answering while the applications close.
 bool closeOtherApplications() {
-    xcb_connection_t* c = connection();
+    xcb_connection_t* c = XConnection();
     Atoms* a = c ? atoms(c) : nullptr;
     if (!a)
         return true; // no X display: no application windows to close
@@ -422,7 +411,7 @@ bool SessionEnding() {
 
 QList<quint32> OtherClientWindows() {
     QList<quint32> result;
-    xcb_connection_t* c = connection();
+    xcb_connection_t* c = XConnection();
     Atoms* a = c ? atoms(c) : nullptr;
     if (a)
         for (xcb_window_t w : otherClients(c, *a))
