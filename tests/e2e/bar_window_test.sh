@@ -92,8 +92,8 @@ xdotool mousemove 308 216 mouseup 1
 wait_until 5 '[[ "$(geometry "$BAR_WIN")" == "300 200 "* ]]' || fail "drag by the handle: bar at $(geometry "$BAR_WIN")"
 pass "dragged by its handle, above other windows"
 # A re-arranged bar is hidden and shown again: it stays in the topmost band.
-xdotool windowfocus "$BAR_WIN"
-xdotool key ctrl+p
+timeout 10 xdotool windowfocus "$BAR_WIN" || fail "could not focus the bar"
+timeout 10 xdotool key ctrl+p || fail "could not type Ctrl+P"
 wait_until 5 '[[ $(bar_window) && "$(geometry "$(bar_window)")" == "300 200 36 "* ]]' ||
   fail "Ctrl+P did not make the bar float vertically: $(geometry "$(bar_window)")"
 BAR_WIN=$(bar_window)
