@@ -182,6 +182,7 @@ static int16_t iconNumber(const QString& field) {
 void LoadButtonIcons(int count) {
     Settings& c = config();
     frmBar* w = BarWindow();
+    const PictureScale scale = ButtonPictureScale(c.ButtonSize, w);
     QString failures;
     for (int b = 1; b < count; ++b) {
         const QString section = ButtonSection(b);
@@ -197,7 +198,7 @@ void LoadButtonIcons(int count) {
             continue;
         }
         QImage picture;
-        if (LoadButtonPicture(picture, icon.IconFile, icon.IconIndex) == 1)
+        if (LoadButtonPicture(picture, icon.IconFile, icon.IconIndex, scale) == 1)
             failures += LineBreak + section + " - Icon=" + icon.IconFile;
         w->imgButton(b)->setPicture(picture);
     }

@@ -53,7 +53,7 @@ frmBar::frmBar(QStringList arguments) : QWidget(nullptr, Qt::Window | Qt::Framel
     setFocusPolicy(Qt::StrongFocus);
 
     m_blankFace = BlankButtonFace();
-    m_smallPicture = ButtonZeroPicture(16);
+    m_smallPicture = ButtonZeroPicture(PictureScale{16, 1.0});
 
     // A captionless label: a plain widget spares start-up the label's text machinery.
     m_moveHandle = new QWidget(this);
@@ -114,8 +114,10 @@ void frmBar::DestroyButtonsFrom(int first) {
 }
 
 void frmBar::SetButtonZeroPicture() {
-    m_buttons.front()->setPicture(config().ButtonSize == 16 ? m_smallPicture
-                                                            : ButtonZeroPicture(32));
+    const PictureScale scale = ButtonPictureScale(config().ButtonSize, this);
+    // The blank face follows the button's size, as imgTemplate(0) is resized to it.
+    m_blankFace = BlankButtonFace(scale);
+    m_buttons.front()->setPicture(ButtonZeroPicture(scale));
 }
 
 void frmBar::ApplyGeometry(const BarGeometry& g) {
@@ -328,24 +330,26 @@ void ArrangeBar(int oldLocation) {
     const int P = bar().ButtonsShown;
     const int N = buttonsToShow();
     bar().ButtonsShown = int16_t(N);
-    if (N > P) {
+    const PictureScale scale = ButtonPictureScale(c.ButtonSize, w);
+    // Pictures made for another button size are made again rather than stretched.
+    const int firstToLoad = IsMadeFor(w->imgTemplate(0), scale) ? std::max(P, 1) : 1;
+    w->SetButtonZeroPicture();
+    if (N > P)
         w->CreateButtons(N);
-        for (int i = std::max(P, 1); i < N; ++i) {
-            QImage picture;
-            const ButtonIcon icon =
-                i < int(c.ButtonIcons.size()) ? c.ButtonIcons[std::size_t(i)] : ButtonIcon{};
-            if (icon.IconFile.isEmpty())
-                picture = w->imgTemplate(0);
-            else
-                LoadButtonPicture(picture, icon.IconFile, icon.IconIndex);
-            w->imgButton(i)->setPicture(picture);
-        }
-    } else if (N < P) {
+    else if (N < P)
         w->DestroyButtonsFrom(N);
+    for (int i = firstToLoad; i < N; ++i) {
+        QImage picture;
+        const ButtonIcon icon =
+            i < int(c.ButtonIcons.size()) ? c.ButtonIcons[std::size_t(i)] : ButtonIcon{};
+        if (icon.IconFile.isEmpty())
+            picture = w->imgTemplate(0);
+        else
+            LoadButtonPicture(picture, icon.IconFile, icon.IconIndex, scale);
+        w->imgButton(i)->setPicture(picture);
     }
     w->hide();
     DoEvents();
-    w->SetButtonZeroPicture();
     LayoutBar(oldLocation);
     w->show();
     DoEvents();
