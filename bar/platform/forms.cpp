@@ -1,3 +1,4 @@
+// Form run-time habits over Qt widgets: tags, DoEvents, twips, the image control and its events.
 #include "platform/forms.h"
 
 #include <QCoreApplication>

@@ -1,3 +1,4 @@
+// Icon directories and icon images decoded to QImage, shared by the .ico, PE and NE readers.
 #include "platform/ico_reader.h"
 
 #include <algorithm>

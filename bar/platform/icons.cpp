@@ -1,3 +1,4 @@
+// Loading a picture from whatever a button's Icon= names: icon files, programs, images, themes.
 #include "platform/icons.h"
 
 #include <glib.h>

@@ -1,3 +1,4 @@
+// The one-bar-per-display check: a lock file in $XDG_RUNTIME_DIR held while the bar runs.
 #include "platform/instance.h"
 
 #include <QByteArray>

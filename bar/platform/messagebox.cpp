@@ -1,3 +1,4 @@
+// Message and input boxes with Windows style numbers, and the hook that tests and logs use.
 #include "platform/messagebox.h"
 
 #include <QApplication>

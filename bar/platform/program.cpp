@@ -1,3 +1,4 @@
+// The running program's directory and executable name, overridable for tests.
 #include "platform/program.h"
 
 #include <QCoreApplication>

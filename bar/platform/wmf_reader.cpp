@@ -1,3 +1,4 @@
+// Rendering Windows metafiles to an image through libwmf.
 #include "platform/wmf_reader.h"
 
 #include <QByteArray>

@@ -1,3 +1,4 @@
+// Making a button's picture: picture files as they are, icons drawn on the blank face.
 #include "startup/button_pictures.h"
 
 #include "platform/icons.h"

@@ -1,3 +1,4 @@
+// Locating the INI file and loading every setting, button and picture into the bar.
 #include "startup/configuration.h"
 
 #include "platform/forms.h"

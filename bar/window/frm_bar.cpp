@@ -1,3 +1,4 @@
+// The bar window: its buttons, its layout on the screen, moving, closing and unloading.
 #include "window/frm_bar.h"
 
 #include "platform/forms.h"

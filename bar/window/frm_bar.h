@@ -59,14 +59,14 @@ class frmBar : public QWidget {
     // Unloads the bar without asking and ends the program (no INI file on a reload).
     void EndProgram();
 
-      // Where the bar is on the screen. Qt's own geometry goes stale after the window manager
+    // Where the bar is on the screen. Qt's own geometry goes stale after the window manager
     // re-parented the bar when a re-arranged bar was shown again, so the server is asked.
     QPoint ScreenPosition();
 
     // Every show of the bar keeps the topmost band it was put in (see RestoreWindowAbove).
     void setVisible(bool visible) override;
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

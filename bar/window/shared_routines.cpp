@@ -1,3 +1,4 @@
+// Routines every window calls: INI access, action texts, splitting, dialogs, placement.
 #include "window/shared_routines.h"
 
 #include "platform/forms.h"

@@ -1,6 +1,7 @@
 // Finding the INI file and loading it into a real bar window (offscreen).
 #include "startup/configuration.h"
 
+#include "platform/forms.h"
 #include "platform/messagebox.h"
 #include "platform/profile.h"
 #include "platform/program.h"
@@ -141,10 +142,9 @@ TEST_F(ConfigurationTest, ButtonTablesAndElements) {
     ini("qxbar.ini", text);
     ASSERT_TRUE(LoadConfiguration("", 0));
     const Settings& c = config();
-    const int fit = ButtonsThatFit();
-    ASSERT_LT(fit, 40);
-    EXPECT_EQ(bar().ButtonsShown, fit);
-    EXPECT_EQ(window.imgButtonCount(), fit);
+    ASSERT_EQ(Screen().Width / Screen().TwipsPerPixelX, 800);
+    EXPECT_EQ(bar().ButtonsShown, 25);
+    EXPECT_EQ(window.imgButtonCount(), 25);
     EXPECT_EQ(c.ButtonActions.buttons(), 40);
     EXPECT_EQ(c.ButtonIcons.size(), 40u);
     EXPECT_EQ(c.ButtonActions(1, 0, 0).CommandLine, "ABOUT QXBAR"); // fixed, whatever the file says
