@@ -78,10 +78,19 @@ tooltip() {
     xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q TOOLTIP && { echo "$w"; return; }
   done
 }
-# Entering a window is a crossing, not a motion: the tooltip waits for a motion inside.
-hover() { xdotool mousemove --sync "$1" "$2"; xdotool mousemove --sync "$(($1 + 2))" "$(($2 + 2))"; }
-hover 44 12
-wait_until 10 '[[ -n $(tooltip) ]]' || fail "hovering button 1 showed no tooltip"
+# Entering a window is a crossing, not a motion, and Qt may take a quick motion after it
+# for part of the crossing: the pointer moves again inside until the tooltip shows (each
+# motion restarts Qt's wake-up delay, so never faster than that).
+hover() {
+  local try
+  xdotool mousemove --sync "$1" "$2"
+  for try in 1 2 3 4 5; do
+    xdotool mousemove --sync "$(($1 + try))" "$(($2 + try))"
+    wait_until 2 '[[ -n $(tooltip) ]]' && return 0
+  done
+  return 1
+}
+hover 44 12 || fail "hovering button 1 showed no tooltip"
 tip=$(tooltip)
 read -r tx ty tw th < <(geometry "$tip")
 ((tx >= 32 && ty >= 16)) || fail "the tooltip is not at the pointer: $tx $ty"
@@ -89,7 +98,7 @@ colours=$(import -window "$tip" -format %k info: 2>/dev/null)
 ((colours > 2)) || fail "the tooltip shows no text ($colours colours)"
 [[ $(xdotool getactivewindow) == "$other" ]] || fail "the tooltip took the focus"
 # Button 2 has one action: the tooltip follows with one line.
-hover 76 12
+xdotool mousemove --sync 76 12 mousemove --sync 80 16
 wait_until 10 'read -r _ _ _ h < <(geometry "$(tooltip)"); ((h > 0 && h < th))' ||
   fail "button 2's tooltip is not one line shorter than button 1's ($th)"
 xdotool mousemove 600 400
