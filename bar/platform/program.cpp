@@ -1,4 +1,4 @@
-// The running program's directory and executable name, overridable for tests.
+// Where the running program is, and how it starts itself again.
 #include "platform/program.h"
 
 #include <QCoreApplication>
@@ -24,6 +24,10 @@ QString ProgramDirectory() {
 QString ProgramExeName() {
     return QFileInfo(ProgramPath()).fileName();
 }
+QStringList RestartCommand(const QString& iniPath) {
+    return {ProgramPath(), QStringLiteral("/I"), iniPath};
+}
+
 void OverrideProgramPath(const QString& fullPath) {
     overridden() = fullPath;
 }

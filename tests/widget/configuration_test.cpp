@@ -68,6 +68,36 @@ TEST_F(ConfigurationTest, FindsTheIniFile) {
     EXPECT_TRUE(m_messages.isEmpty());
 }
 
+// The program's arguments are taken as given: a name with blanks is one argument.
+TEST_F(ConfigurationTest, FindsTheIniFileNamedByTheArguments) {
+    const QString blanks = qxtest::writeFile(m_home.file("dir x/b c.ini"), "");
+    const QString quoted = qxtest::writeFile(m_home.file("it's \"q\".ini"), "");
+    const QString beside = ini("two words.ini", "[Options]\r\n");
+    const QString defaultIni = ini("qxbar.ini", "[Options]\r\n");
+    qxtest::writeFile(m_home.file("dir"), ""); // what cutting at the blank would find
+    QDir::setCurrent(m_home.path());
+    struct {
+        QStringList arguments;
+        QString expected;
+    } cases[] = {
+        {{"/I", blanks}, blanks},
+        {{"/i", blanks, "more"}, blanks},
+        {{"/I", quoted}, quoted},
+        {{"/I", "two words.ini"}, beside}, // found in the program's directory
+        {{"/I " + blanks}, blanks},        // one argument holding option and name
+        {{"/I:" + blanks}, blanks},        // any one separator character
+        {{"/I"}, defaultIni},
+        {{"/I", ""}, defaultIni},
+        {{"/I", "dir x/missing.ini"}, defaultIni},
+        {{}, defaultIni},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(LocateIniFile(c.arguments), c.expected) << c.arguments.join('|').toStdString();
+    // A text (an action's name) still ends its name at the first blank.
+    EXPECT_EQ(LocateIniFile("/I " + blanks), m_home.file("dir"));
+    EXPECT_TRUE(m_messages.isEmpty());
+}
+
 TEST_F(ConfigurationTest, RelativeNameBecomesAbsolute) {
     qxtest::writeFile(m_home.file("work/rel.ini"), "");
     QDir::setCurrent(m_home.file("work"));
