@@ -322,7 +322,7 @@ TEST_F(LaunchTest, ADesktopEntryStartsItsApplication) {
     qunsetenv("TERMINAL");
 
     // An entry that starts nothing says so, and is not opened as a document either.
-    for (const QString& bad : {"link.desktop", "gone.desktop"}) {
+    for (const char* bad : {"link.desktop", "gone.desktop"}) {
         QFile::remove(sandbox().record);
         const QString message = LaunchAction(action(bad, m_work));
         EXPECT_TRUE(message.contains("starts no application")) << message.toStdString();
