@@ -92,9 +92,15 @@ void ButtonInput::imgButton_MouseUp(int index, int button, int shift, int x, int
         OpenButtonSetup();
         break;
     case ReleaseDecision::Run:
-        // A button beyond the tables has nothing to run.
-        if (actions.has(decision.mouse, decision.shift, index))
-            reportFailure(index, RunButtonAction(actions(decision.mouse, decision.shift, index)));
+        // A button beyond the tables has nothing to run. A copy: the action may reload the
+        // tables it came from.
+        if (actions.has(decision.mouse, decision.shift, index)) {
+            const ButtonAction action = actions(decision.mouse, decision.shift, index);
+            const QString message = RunButtonAction(action);
+            // A combination with nothing assigned asked for nothing: it has nothing to report.
+            if (!action.CommandLine.isEmpty())
+                reportFailure(index, message);
+        }
         break;
     }
 }

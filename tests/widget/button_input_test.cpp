@@ -178,6 +178,14 @@ TEST_F(ButtonInputTest, AFailedClickSaysWhyAtTheButtonWithoutTakingTheFocus) {
     // A click on it closes it; so does its time running out.
     QTest::mouseClick(PassiveNotice(), Qt::LeftButton);
     QTRY_VERIFY(PassiveNotice() == nullptr);
+    // A combination with nothing assigned has nothing to say.
+    QTest::mouseClick(button(1), Qt::MiddleButton, {}, QPoint(5, 5));
+    QTest::mouseClick(button(2), Qt::RightButton, {}, QPoint(5, 5));
+    EXPECT_EQ(PassiveNotice(), nullptr);
+    QTest::mouseClick(button(1), Qt::LeftButton, {}, QPoint(5, 5));
+    QTRY_VERIFY(PassiveNotice() != nullptr);
+    QTest::mouseClick(PassiveNotice(), Qt::LeftButton);
+    QTRY_VERIFY(PassiveNotice() == nullptr);
     ShowPassiveNotice("short", button(1), 50);
     QTRY_VERIFY(PassiveNotice() == nullptr);
     // The keys still reach the bar, and a launch that works shows nothing.
