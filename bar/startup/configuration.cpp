@@ -151,7 +151,7 @@ bool LoadConfiguration(const QStringList& arguments, int oldButtonCount) {
         SetAlwaysOnTop(true);
     c.UseViewer = IniFlag("Use_Viewer", "YES");
     c.ViewerAction = ButtonAction{};
-    ParseButtonAction(GetIniString("Options", "Viewer"), c.ViewerAction);
+    ParseButtonAction(GetIniAction("Options", "Viewer"), c.ViewerAction);
 
     readNumber16("Location", 1, c.BarLocation);
     readNumber16("Justification", 1, c.BarJustification);
@@ -189,7 +189,7 @@ void LoadButtonActions(int count) {
         for (int shift = 0; shift <= 2; ++shift) {
             for (int mouse = 1; mouse <= 3; ++mouse) {
                 const QString key = ActionKeyName(shift, mouse);
-                ParseButtonAction(key.isEmpty() ? QString() : GetIniString(section, key),
+                ParseButtonAction(key.isEmpty() ? QString() : GetIniAction(section, key),
                                   c.ButtonActions(mouse, shift, b));
             }
         }
