@@ -45,6 +45,10 @@ Environment:
   QXBAR_SESSION, QXBAR_SESSION_RUNFILE
                           set by qxbar-session(1): end the session by exit status
   QXBAR_MESSAGE_LOG       a file to which every message box's text is appended
+  TERMINAL                the terminal for desktop entries with Terminal=true
+                          (else x-terminal-emulator, else xterm)
+  HOME                    what a leading ~ in a command line or start directory
+                          means, and where a program starts without one
   XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_DATA_DIRS, XDG_RUNTIME_DIR,
   XDG_SESSION_ID, USER, PATH, DISPLAY
                           as usual on the desktop
