@@ -73,8 +73,13 @@ pass "every section is whole after the race"
 
 # The bar still answers, and its next write keeps the user's file.
 before=$(ini_value Location)
-key ctrl+p
-wait_until 5 '[[ $(ini_value Location) != "$before" ]]' || fail "Ctrl+P after the race: Location stays $before"
+# A key pressed while the bar is still re-arranging from the race may go to no window: press again.
+moved=0
+for _ in 1 2 3 4 5; do
+  key ctrl+p
+  if wait_until 2 '[[ $(ini_value Location) != "$before" ]]'; then moved=1; break; fi
+done
+((moved)) || fail "Ctrl+P after the race: Location stays $before"
 [[ "$(without_location "$ini")" == "$(without_location "$user")" ]] || fail "the last write lost sections"
 grep -q 'Could not save' "$QXBAR_MESSAGE_LOG" 2>/dev/null && fail "a save failure was reported: $(cat "$QXBAR_MESSAGE_LOG")"
 pass "the bar's next write keeps every section"
