@@ -92,11 +92,10 @@ QString FormatButtonAction(ButtonAction& action) {
     return text;
 }
 
-// A field that is not a whole number in the 16-bit range reads as 0.
-static int16_t fieldNumber(const QString& field) {
+int16_t FieldNumber(const QString& field) {
     bool ok = false;
     const int value = field.trimmed().toInt(&ok);
-    return ok && value >= -32768 && value <= 32767 ? int16_t(value) : int16_t(0);
+    return ok && value >= INT16_MIN && value <= INT16_MAX ? int16_t(value) : int16_t(0);
 }
 
 void ParseButtonAction(const QString& text, ButtonAction& action) {
@@ -120,10 +119,10 @@ void ParseButtonAction(const QString& text, ButtonAction& action) {
         action.RunMode = RunMinimized;
     } else if (mode == QLatin1String("CUSTOM")) {
         action.RunMode = RunCustom;
-        action.X = fieldNumber(parts[4]);
-        action.Y = fieldNumber(parts[5]);
-        action.Width = fieldNumber(parts[6]);
-        action.Height = fieldNumber(parts[7]);
+        action.X = FieldNumber(parts[4]);
+        action.Y = FieldNumber(parts[5]);
+        action.Width = FieldNumber(parts[6]);
+        action.Height = FieldNumber(parts[7]);
     } else {
         action.RunMode = RunNormal;
     }
