@@ -43,6 +43,10 @@ constexpr auto kLockRetry = 2ms;
 // An in-place save truncates, then writes: a file changed this recently may be half written.
 constexpr auto kSettleQuiet = 25ms;
 constexpr auto kSettleBudget = 300ms;
+// An emptied file is most often one whose saver was truncating it when the machine got busy:
+// writing the bar's key into it would lose the whole save, so it gets longer to fill.
+constexpr auto kSettleQuietEmpty = 750ms;
+constexpr auto kSettleBudgetEmpty = 1000ms;
 constexpr auto kSettlePoll = 5ms;
 constexpr int kWriteRounds = 8;
 constexpr std::size_t kCachedFiles = 8;
@@ -520,9 +524,11 @@ RoundResult rewriteInPlace(const Target& target, const Base& base, const std::st
 
 // Waits, a bounded time, until the file of the base has not changed for a moment.
 bool mayStillBeWritten(const Base& base, const std::string& path,
-                       std::chrono::steady_clock::time_point settleEnd) {
+                       std::chrono::steady_clock::time_point started) {
+    const bool empty = base.bytes.empty();
+    const auto settleEnd = started + (empty ? kSettleBudgetEmpty : kSettleBudget);
     if (!base.exists || std::chrono::steady_clock::now() >= settleEnd ||
-        !changedWithin(base.sourceStatus, kSettleQuiet))
+        !changedWithin(base.sourceStatus, empty ? kSettleQuietEmpty : kSettleQuiet))
         return false;
     const ParseCache::Entry* own = t_cache.find(path, FileIdentity::of(base.sourceStatus));
     return !(own && own->ownWrite);
@@ -540,14 +546,15 @@ Failure changeFile(const std::string& path, const Edit& edit) {
     WriterLock lock(target.directory + "." + target.name + ".lock");
     if (Failure failed = lock.acquire())
         return failed;
-    const auto settleEnd = std::chrono::steady_clock::now() + kSettleBudget;
+    const auto started = std::chrono::steady_clock::now();
+    const auto settleEnd = started + kSettleBudget;
     Base base;
     bool carried = false; // the base is a save rescued from a replaced file
     for (int round = 0; round < kWriteRounds;) {
         if (!carried) {
             if (Failure failed = readBase(target, base))
                 return failed;
-            if (mayStillBeWritten(base, path, settleEnd)) {
+            if (mayStillBeWritten(base, path, started)) {
                 std::this_thread::sleep_for(kSettlePoll);
                 continue;
             }
