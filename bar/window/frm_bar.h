@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class QMouseEvent;
 class QTimer;
 
 namespace qxbar {
@@ -59,14 +60,24 @@ class frmBar : public QWidget {
     // Unloads the bar without asking and ends the program (no INI file on a reload).
     void EndProgram();
 
-      // Where the bar is on the screen. Qt's own geometry goes stale after the window manager
+    // Where the bar is on the screen. Qt's own geometry goes stale after the window manager
     // re-parented the bar when a re-arranged bar was shown again, so the server is asked.
     QPoint ScreenPosition();
 
-    // Every show of the bar keeps the topmost band it was put in (see RestoreWindowAbove).
+    // Every show of the bar keeps the topmost band it was put in (see RestoreWindowAbove),
+    // and a first map makes it a panel (see PreparePanelWindow).
     void setVisible(bool visible) override;
 
-protected:
+    // Puts the bar at geometry (pixels on the virtual desktop) in place, never withdrawn,
+    // then reads the place back from the X server and corrects it while the window
+    // manager settles.
+    void PlaceBar(const QRect& geometry);
+    // The edge a docked bar reserves, when "Reserve_Edge" is YES; nothing otherwise.
+    void UpdateReservation();
+    // The geometry the bar was last put at.
+    QRect WantedGeometry() const { return m_wantedGeometry; }
+
+  protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -80,6 +91,10 @@ protected:
     void Form_Unload();
     void lblMoveForm_MouseDown(int button);
     void connectButton(int index);
+    void confirmPlace();
+    void prepareToMap();
+    void dragHandle(QMouseEvent* event);
+    void screensChanged();
 
     QString m_commandLine;
     std::vector<ImageControl*> m_buttons;
@@ -92,6 +107,12 @@ protected:
     bool m_inClose = false;
     bool m_lastCloseAccepted = false;
     bool m_unloaded = false;
+    QRect m_wantedGeometry;
+    QTimer* m_confirmTimer = nullptr;
+    int m_confirmStep = 0;
+    bool m_dragging = false;
+    QPoint m_dragPointer; // where the pointer was pressed, on the virtual desktop
+    QPoint m_dragOrigin;  // where the bar stood then
 };
 
 // The one bar window of the program (null before it is created).
