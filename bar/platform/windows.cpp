@@ -207,20 +207,17 @@ void SetWindowStrut(QWidget* window, const Strut& s) {
     if (!window || !c)
         return;
     const auto id = uint32_t(window->winId());
-    if (s.empty()) {
-        xcb_delete_property(c, id, XAtom(c, "_NET_WM_STRUT_PARTIAL"));
-        xcb_delete_property(c, id, XAtom(c, "_NET_WM_STRUT"));
-    } else {
-        const uint32_t partial[12] = {
-            uint32_t(s.Left),        uint32_t(s.Right),        uint32_t(s.Top),
-            uint32_t(s.Bottom),      uint32_t(s.LeftStartY),   uint32_t(s.LeftEndY),
-            uint32_t(s.RightStartY), uint32_t(s.RightEndY),    uint32_t(s.TopStartX),
-            uint32_t(s.TopEndX),     uint32_t(s.BottomStartX), uint32_t(s.BottomEndX)};
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XAtom(c, "_NET_WM_STRUT_PARTIAL"),
-                            XCB_ATOM_CARDINAL, 32, 12, partial);
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XAtom(c, "_NET_WM_STRUT"),
-                            XCB_ATOM_CARDINAL, 32, 4, partial);
-    }
+    // No reservation is written as zeros, not by deleting the properties: fluxbox keeps the
+    // old work area when a strut is deleted.
+    const uint32_t partial[12] = {
+        uint32_t(s.Left),        uint32_t(s.Right),        uint32_t(s.Top),
+        uint32_t(s.Bottom),      uint32_t(s.LeftStartY),   uint32_t(s.LeftEndY),
+        uint32_t(s.RightStartY), uint32_t(s.RightEndY),    uint32_t(s.TopStartX),
+        uint32_t(s.TopEndX),     uint32_t(s.BottomStartX), uint32_t(s.BottomEndX)};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XAtom(c, "_NET_WM_STRUT_PARTIAL"),
+                        XCB_ATOM_CARDINAL, 32, 12, partial);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XAtom(c, "_NET_WM_STRUT"), XCB_ATOM_CARDINAL,
+                        32, 4, partial);
     xcb_flush(c);
 }
 
