@@ -81,19 +81,28 @@ QRect ScreenArea(const QRect& monitor, QSize root, const std::vector<Strut>& str
     return area;
 }
 
-Strut UnexplainedReservation(const QRect& workarea, QSize root, const Strut& own,
-                             const Strut& learnt) {
-    auto edge = [](int32_t fromWorkarea, int32_t ownEdge, int32_t learntEdge) {
-        fromWorkarea = std::max(0, fromWorkarea);
-        return fromWorkarea > ownEdge ? fromWorkarea : std::min(learntEdge, fromWorkarea);
-    };
+Strut UnexplainedReservation(const QRect& workarea, const QRect& desktop, QSize root,
+                             const Strut& known, const Strut& learnt) {
     if (workarea.isEmpty())
         return learnt;
-    return WholeEdgeStrut(edge(workarea.left(), own.Left, learnt.Left),
-                          edge(root.width() - 1 - workarea.right(), own.Right, learnt.Right),
-                          edge(workarea.top(), own.Top, learnt.Top),
-                          edge(root.height() - 1 - workarea.bottom(), own.Bottom, learnt.Bottom),
-                          root);
+    // Window managers give the work area within the monitors, not the root: the root's
+    // parts beyond the monitors are no panel's.
+    const int32_t gapLeft = desktop.left(), gapTop = desktop.top();
+    const int32_t gapRight = root.width() - 1 - desktop.right();
+    const int32_t gapBottom = root.height() - 1 - desktop.bottom();
+    auto edge = [](int32_t fromWorkarea, int32_t gap, int32_t ownEdge, int32_t learntEdge) {
+        fromWorkarea = std::max(0, fromWorkarea);
+        ownEdge = std::max(0, ownEdge - gap);
+        learntEdge = std::max(0, learntEdge - gap);
+        const int32_t r =
+            fromWorkarea > ownEdge ? fromWorkarea : std::min(learntEdge, fromWorkarea);
+        return r > 0 ? r + gap : 0;
+    };
+    return WholeEdgeStrut(
+        edge(workarea.left() - desktop.left(), gapLeft, known.Left, learnt.Left),
+        edge(desktop.right() - workarea.right(), gapRight, known.Right, learnt.Right),
+        edge(workarea.top() - desktop.top(), gapTop, known.Top, learnt.Top),
+        edge(desktop.bottom() - workarea.bottom(), gapBottom, known.Bottom, learnt.Bottom), root);
 }
 
 bool OnSomeMonitor(const std::vector<MonitorInfo>& monitors, QPoint point) {
@@ -216,6 +225,14 @@ QSize rootSize(xcb_connection_t* c) {
     return size;
 }
 
+// Each edge of into at least as wide as that edge of by.
+void widen(Strut& into, const Strut& by) {
+    into.Left = std::max(into.Left, by.Left);
+    into.Right = std::max(into.Right, by.Right);
+    into.Top = std::max(into.Top, by.Top);
+    into.Bottom = std::max(into.Bottom, by.Bottom);
+}
+
 // Native (X server) pixels of a screen, with Qt's logical ones beside them.
 QRect nativeGeometry(QScreen* screen) {
     return screen->handle() ? screen->handle()->geometry() : screen->geometry();
@@ -244,14 +261,15 @@ BarScreen computeBarScreen() {
     if (xcb_connection_t* c = XConnection()) {
         const QSize root = rootSize(c);
         Reservations r = readReservations(c, root);
-        Strut ownAny = live().own;
-        const Strut& before = live().ownBefore;
         // The window manager may not have seen the last change of the bar's own strut yet.
-        ownAny.Left = std::max(ownAny.Left, before.Left);
-        ownAny.Right = std::max(ownAny.Right, before.Right);
-        ownAny.Top = std::max(ownAny.Top, before.Top);
-        ownAny.Bottom = std::max(ownAny.Bottom, before.Bottom);
-        live().learnt = UnexplainedReservation(r.workarea, root, ownAny, live().learnt);
+        Strut known = live().own;
+        widen(known, live().ownBefore);
+        for (const Strut& s : r.others)
+            widen(known, s);
+        QRect desktop;
+        for (const MonitorInfo& m : native)
+            desktop |= m.Geometry;
+        live().learnt = UnexplainedReservation(r.workarea, desktop, root, known, live().learnt);
         r.others.push_back(live().learnt);
         area = ScreenArea(chosen->Geometry, root, r.others);
     }
@@ -359,9 +377,23 @@ void ScreenChangeWatcher::poke() {
 }
 
 bool ScreenChangeWatcher::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
-    if (m_randrFirstEvent < 0 || eventType != "xcb_generic_event_t")
+    if (eventType != "xcb_generic_event_t")
         return false;
-    const int type = static_cast<xcb_generic_event_t*>(message)->response_type & 0x7f;
+    const auto* event = static_cast<xcb_generic_event_t*>(message);
+    const int type = event->response_type & 0x7f;
+    // The work area a window manager updates after a monitor change or for its own panel;
+    // the client list when a panel comes or goes (its strut may leave the work area as the
+    // bar's own strut keeps it).
+    if (type == XCB_PROPERTY_NOTIFY) {
+        const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        xcb_connection_t* c = XConnection();
+        if (c && p->window == XRootWindow(c) &&
+            (p->atom == XAtom(c, "_NET_WORKAREA") || p->atom == XAtom(c, "_NET_CLIENT_LIST")))
+            poke();
+        return false;
+    }
+    if (m_randrFirstEvent < 0)
+        return false;
     // Screen change notify and the RandR notify (crtc, output) that follows it.
     if (type == m_randrFirstEvent || type == m_randrFirstEvent + 1)
         poke();

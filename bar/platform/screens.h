@@ -43,11 +43,12 @@ inline constexpr int32_t kMinimumScreenSide = 64;
 // The monitor less every strut that reaches into it.
 QRect ScreenArea(const QRect& monitor, QSize root, const std::vector<Strut>& struts);
 
-// What the work area reserves beyond what the bar itself reserves: a window manager's own
-// panel that sets no strut. The work area includes the bar's own reservation, so where the
-// bar reserves as much or more, what was learnt before stands (never more than the work area).
-Strut UnexplainedReservation(const QRect& workarea, QSize root, const Strut& own,
-                             const Strut& learnt);
+// What the work area reserves beyond the known struts (the bar's own and other panels'):
+// a window manager's own panel that sets no strut. The work area (within desktop, the
+// monitors' bounding box) includes the known struts, so where they reserve as much or more,
+// what was learnt before stands, never more than the work area now leaves.
+Strut UnexplainedReservation(const QRect& workarea, const QRect& desktop, QSize root,
+                             const Strut& known, const Strut& learnt);
 
 // True when the point lies on one of the monitors.
 bool OnSomeMonitor(const std::vector<MonitorInfo>& monitors, QPoint point);
@@ -77,8 +78,8 @@ void SetOwnReservation(const Strut& strut);
 // The reservation of the bar's window (logical pixels) at a docked location, in root pixels.
 Strut BarReservation(int location, const QRect& window);
 
-// Says once, shortly after a burst of RandR events or QScreen changes has settled, that the
-// monitors changed. The RandR events are those Qt asks for on the root window.
+// Says once, shortly after a burst of RandR events, QScreen changes or work area changes has
+// settled, that the screen may have changed. The events are those Qt asks for on the root.
 class ScreenChangeWatcher : public QObject, public QAbstractNativeEventFilter {
     Q_OBJECT
   public:

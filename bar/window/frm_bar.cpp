@@ -127,6 +127,7 @@ void frmBar::SetButtonZeroPicture() {
 
 void frmBar::ApplyGeometry(const BarGeometry& g) {
     const ScreenTwips s = Screen();
+    m_layoutScreen = s;
     const int tx = s.TwipsPerPixelX, ty = s.TwipsPerPixelY;
     auto px = [&](const TwipRect& r) {
         return QRect(r.Left / tx, r.Top / ty, r.Width / tx, r.Height / ty);
@@ -306,8 +307,13 @@ void frmBar::UpdateReservation() {
         SetWindowStrut(this, strut);
 }
 
+// The bar's own strut changes the work area too: only a screen that really changed moves it.
 void frmBar::screensChanged() {
     if (!isVisible() || m_unloaded)
+        return;
+    const ScreenTwips s = Screen(), &l = m_layoutScreen;
+    if (s.Left == l.Left && s.Top == l.Top && s.Width == l.Width && s.Height == l.Height &&
+        s.TwipsPerPixelX == l.TwipsPerPixelX && s.TwipsPerPixelY == l.TwipsPerPixelY)
         return;
     ArrangeBar(config().BarLocation);
 }

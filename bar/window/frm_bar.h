@@ -108,6 +108,7 @@ class frmBar : public QWidget {
     bool m_lastCloseAccepted = false;
     bool m_unloaded = false;
     QRect m_wantedGeometry;
+    ScreenTwips m_layoutScreen; // the screen of the last layout
     QTimer* m_confirmTimer = nullptr;
     int m_confirmStep = 0;
     bool m_dragging = false;

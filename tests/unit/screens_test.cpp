@@ -88,22 +88,30 @@ TEST(Screens, AreaLessOtherPanels) {
 
 TEST(Screens, WorkAreaCountsOnlyWhatTheBarDoesNotExplain) {
     const QSize root(1024, 768);
+    const QRect desk(QPoint(0, 0), root);
     const Strut none;
     // fluxbox's toolbar: 20 pixels at the bottom that no strut tells of.
-    const Strut toolbar = UnexplainedReservation(QRect(0, 0, 1024, 748), root, none, none);
+    const Strut toolbar = UnexplainedReservation(QRect(0, 0, 1024, 748), desk, root, none, none);
     EXPECT_EQ(toolbar.Bottom, 20);
     EXPECT_EQ(ScreenArea(QRect(0, 0, 1024, 768), root, {toolbar}), QRect(0, 0, 1024, 748));
     // The bar docked above it reserves 54 at the bottom: the work area says 54, which the
     // bar's own strut explains, so the toolbar's 20 learnt before stands.
     Strut own;
     own.Bottom = 54;
-    EXPECT_EQ(UnexplainedReservation(QRect(0, 0, 1024, 714), root, own, toolbar).Bottom, 20);
+    EXPECT_EQ(UnexplainedReservation(QRect(0, 0, 1024, 714), desk, root, own, toolbar).Bottom, 20);
     // Never more than the work area: with the bar gone from the bottom and no toolbar left.
-    EXPECT_EQ(UnexplainedReservation(QRect(0, 0, 1024, 768), root, own, toolbar).Bottom, 0);
+    EXPECT_EQ(UnexplainedReservation(QRect(0, 0, 1024, 768), desk, root, own, toolbar).Bottom, 0);
     // More than the bar reserves is someone else's.
-    EXPECT_EQ(UnexplainedReservation(QRect(0, 30, 1024, 738), root, none, none).Top, 30);
+    EXPECT_EQ(UnexplainedReservation(QRect(0, 30, 1024, 738), desk, root, none, none).Top, 30);
     // No work area at all: what was learnt.
-    EXPECT_EQ(UnexplainedReservation(QRect(), root, none, toolbar), toolbar);
+    EXPECT_EQ(UnexplainedReservation(QRect(), desk, root, none, toolbar), toolbar);
+    // Monitors that cover less than the root: the work area ends where they end, which is
+    // no panel's reservation; a toolbar at their bottom still counts, in root pixels.
+    const QRect small(0, 0, 800, 600);
+    const Strut beyond = UnexplainedReservation(QRect(0, 0, 800, 600), small, root, none, none);
+    EXPECT_TRUE(beyond.empty());
+    EXPECT_EQ(UnexplainedReservation(QRect(0, 0, 800, 580), small, root, none, none).Bottom,
+              168 + 20);
 }
 
 TEST(Screens, DockStrutOnlyAtTheRootsEdges) {
