@@ -8,7 +8,9 @@
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <deque>
 #include <optional>
 #include <qpa/qplatformscreen.h>
 #include <xcb/xcb.h>
@@ -143,9 +145,13 @@ namespace {
 struct LiveState {
     QString monitorName;
     uint32_t ownWindow = 0;
-    Strut own, ownBefore, learnt;
+    Strut own, learnt;
+    // The bar's recent struts: a window manager's work area may still reflect any of them.
+    std::deque<std::pair<std::chrono::steady_clock::time_point, Strut>> recent;
     std::optional<BarScreen> cached;
 };
+
+constexpr std::chrono::milliseconds kStaleWorkarea{2000};
 
 LiveState& live() {
     static LiveState state;
@@ -261,9 +267,10 @@ BarScreen computeBarScreen() {
     if (xcb_connection_t* c = XConnection()) {
         const QSize root = rootSize(c);
         Reservations r = readReservations(c, root);
-        // The window manager may not have seen the last change of the bar's own strut yet.
+        // The window manager may not have seen the last changes of the bar's own strut yet.
         Strut known = live().own;
-        widen(known, live().ownBefore);
+        for (const auto& [when, strut] : live().recent)
+            widen(known, strut);
         for (const Strut& s : r.others)
             widen(known, s);
         QRect desktop;
@@ -311,7 +318,12 @@ void SetOwnPanelWindow(uint32_t window) {
 }
 
 void SetOwnReservation(const Strut& strut) {
-    live().ownBefore = live().own;
+    const auto now = std::chrono::steady_clock::now();
+    auto& recent = live().recent;
+    while (!recent.empty() && now - recent.front().first > kStaleWorkarea)
+        recent.pop_front();
+    if (!(strut == live().own))
+        recent.emplace_back(now, live().own);
     live().own = strut;
 }
 

@@ -358,18 +358,20 @@ bool frmBar::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type == QEvent::MouseButtonPress)
         TakeInputFocus(this);
-    if (watched == m_moveHandle) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
+    const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseMove ||
+                       type == QEvent::MouseButtonRelease;
+    if (watched == m_moveHandle && mouse) {
+        auto* m = static_cast<QMouseEvent*>(event);
         if (type == QEvent::MouseButtonPress) {
-            lblMoveForm_MouseDown(MouseButtonValue(mouse->button()));
+            lblMoveForm_MouseDown(MouseButtonValue(m->button()));
             if (m_dragging) {
-                m_dragPointer = mouse->globalPosition().toPoint();
+                m_dragPointer = m->globalPosition().toPoint();
                 m_dragOrigin = WindowServerGeometry(this).topLeft();
             }
             return true;
         }
-        if ((type == QEvent::MouseMove || type == QEvent::MouseButtonRelease) && m_dragging) {
-            dragHandle(mouse);
+        if (m_dragging) {
+            dragHandle(m);
             return true;
         }
     }

@@ -13,6 +13,12 @@ red=$(colour red '#ff0000')
 green=$(colour green '#00ff00')
 stop_bar() { kill "$BAR_PID" 2>/dev/null; wait "$BAR_PID" 2>/dev/null || true; }
 viewable() { xwininfo -id "$BAR_WIN" | grep -q 'Map State: IsViewable'; }
+# key_after_click X Y KEY: a click on the bar there, then the key once the click gave it focus.
+key_after_click() {
+  xdotool mousemove "$1" "$2" click 1
+  wait_until 5 '[[ $(xdotool getwindowfocus) == "$BAR_WIN" ]]' || fail "a click at $1,$2 left the focus elsewhere"
+  xdotool key "$3"
+}
 # at GEOMETRY WHAT: waits for the bar there.
 at() {
   local want=$1
@@ -104,8 +110,7 @@ INI
 start_bar /I "$ini"
 wait_bar
 at "0 0 34 130" "Left"
-xdotool mousemove 16 112 click 1
-xdotool key ctrl+p
+key_after_click 16 112 ctrl+p
 at "100 50 148 36" "Ctrl+P to Float Horizontal"
 xdotool mousemove 106 68 mousedown 1
 for step in 1 2 3 4; do xdotool mousemove $((106 + 50 * step)) $((68 + 25 * step)); done
@@ -198,11 +203,9 @@ wait_bar
 at "0 734 130 34" "beside a strut over the whole screen"
 xprop -id "$panel" -f _NET_WM_STRUT_PARTIAL 32c -set _NET_WM_STRUT_PARTIAL "0,0,0,40,0,0,0,0,0,0,0,1023"
 # Clicks go to button 3, which has no actions.
-xdotool mousemove 112 750 click 1
-xdotool key ctrl+p
+key_after_click 112 750 ctrl+p
 at "0 0 34 130" "Ctrl+P to Left"
-xdotool mousemove 16 112 click 1
-xdotool key ctrl+shift+p
+key_after_click 16 112 ctrl+shift+p
 at "0 694 130 34" "Ctrl+Shift+P back to Bottom, above a 40-pixel panel"
 pass "a strut over the whole screen is ignored; a real panel's is kept clear"
 kill "$panel_pid"
@@ -226,8 +229,7 @@ pass "openbox --replace: the bar stays and moves"
 kill "${E2E_PIDS[-1]}"
 wait "${E2E_PIDS[-1]}" 2>/dev/null || true
 wait_until 5 viewable || fail "the bar was withdrawn when the window manager ended"
-xdotool mousemove 16 112 click 1
-xdotool key ctrl+p
+key_after_click 16 112 ctrl+p
 # No FloatX/FloatY: the button size in twips, taken as pixels.
 at "480 480 148 36" "Ctrl+P without a window manager"
 kill -0 "$BAR_PID" || fail "the bar ended without a window manager"

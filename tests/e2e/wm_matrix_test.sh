@@ -179,6 +179,8 @@ pass "$WM: the bar starts as a panel at the top"
 loc=1
 for _ in 1 2 3 4 5 6 7 8; do
   click_button "$loc" 3 1
+  wait_until 5 '[[ $(xdotool getwindowfocus) == "$BAR_WIN" ]]' ||
+    fail "a click on the bar at $loc left the focus with $(xdotool getwindowfocus)"
   xdotool key ctrl+p
   loc=$((loc % 8 + 1))
   check "$loc" "Ctrl+P"
