@@ -1,6 +1,7 @@
 // The bar's geometry in twips for each location and justification: pure functions.
 #include "window/bar_layout.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qxbar {
@@ -34,7 +35,8 @@ static int32_t roundHalf(double value) {
 }
 
 BarGeometry ComputeBarLayout(int location, int justification, int buttonSize, int buttonsShown,
-                             const ScreenTwips& s, const FloatReader& readFloat) {
+                             const ScreenTwips& s, const FloatReader& readFloat,
+                             const MonitorTest& onMonitor) {
     BarGeometry g;
     const int32_t tx = s.TwipsPerPixelX, ty = s.TwipsPerPixelY;
     const int32_t SW = s.Width, SH = s.Height, N = buttonsShown;
@@ -48,14 +50,19 @@ BarGeometry ComputeBarLayout(int location, int justification, int buttonSize, in
     const int loc = g.Location, just = g.Justification;
     if (loc >= 5) {
         // The defaults are the button size in twips, taken as pixels, as the bar always did.
-        int32_t FX = readFloat("FloatX", BW) * tx;
-        int32_t FY = readFloat("FloatY", BH) * ty;
-        if (FX < 0 || FX > SW)
-            FX = BW;
-        if (FY < 0 || FY > SH)
-            FY = BH;
-        Left = FX;
-        Top = FY;
+        // Clamped first: a garbage number in the INI file must not overflow the twips.
+        const int32_t px = std::clamp<int32_t>(readFloat("FloatX", BW), -1000000, 1000000);
+        const int32_t py = std::clamp<int32_t>(readFloat("FloatY", BH), -1000000, 1000000);
+        int32_t FX = px * tx, FY = py * ty;
+        if (!onMonitor || !onMonitor(px, py)) {
+            if (FX < s.Left || FX > s.Left + SW)
+                FX = s.Left + BW;
+            if (FY < s.Top || FY > s.Top + SH)
+                FY = s.Top + BH;
+        }
+        // Made relative here: the origin is added to every location below.
+        Left = FX - s.Left;
+        Top = FY - s.Top;
     }
     switch (loc) {
     case 8:
@@ -132,7 +139,7 @@ BarGeometry ComputeBarLayout(int location, int justification, int buttonSize, in
         }
         break;
     }
-    g.Window = {Left, Top, W, H};
+    g.Window = {s.Left + Left, s.Top + Top, W, H};
     const bool horizontal = loc == 1 || loc == 3 || loc == 5 || loc == 7;
     for (int32_t i = 0; i < N; ++i) {
         if (i > 0) {

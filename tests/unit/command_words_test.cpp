@@ -24,14 +24,16 @@ using qxtest::SessionRecording;
 
 namespace {
 
-// Counts the hides of the bar window: every re-arrangement hides and shows it again.
+// Counts what a re-arrangement or a reload does to the bar window: a reload hides it, a
+// re-arrangement to another location moves or resizes it in place.
 class HideCounter : public QObject {
   public:
     int hides = 0;
 
   protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Hide)
+        const QEvent::Type t = event->type();
+        if (t == QEvent::Hide || t == QEvent::Move || t == QEvent::Resize)
             ++hides;
         return false;
     }
