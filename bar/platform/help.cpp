@@ -31,6 +31,7 @@ const ContextPage kPages[] = {
     {400, "button_setup.html"},
     {600, "select_program.html"},
     {800, "enter_program.html"},
+    {900, "about.html"},
 };
 
 class HelpBrowserWindow : public QWidget {
