@@ -16,54 +16,75 @@ static QString utf8(const char* text) {
     return text ? QString::fromUtf8(text) : QString();
 }
 
-// Expands the field codes inside one argument; returns false for a deprecated or unknown
-// code standing alone, which drops the argument.
-static bool expandArgument(const QString& arg, const QString& path, const QString& uri,
-                           const QString& name, const QString& desktopFile, QString& out,
-                           bool& usedFile) {
-    out.clear();
+// The file codes take paths (%f %F) or file:// URIs (%u %U) of the given files.
+struct ExecFiles {
+    QStringList paths;
+    QStringList uris;
+};
+
+static ExecFiles execFiles(const QStringList& paths) {
+    ExecFiles files{paths, {}};
+    for (const QString& path : paths)
+        files.uris << QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+    return files;
+}
+
+// Expands the field codes inside one argument into out (none, one or several arguments):
+// %F and %U standing alone give every file, any other file code the first one; a file
+// code alone with no file, or a deprecated or unknown code alone, gives no argument.
+static void expandArgument(const QString& arg, const ExecFiles& files, const QString& name,
+                           const QString& desktopFile, QStringList& out, bool& usedFile) {
+    if (arg.size() == 2 && arg[0] == u'%' && QStringView(u"fFuU").contains(arg[1])) {
+        usedFile = true;
+        const QStringList& all = arg[1] == u'f' || arg[1] == u'F' ? files.paths : files.uris;
+        out << (arg[1].isUpper() ? all : all.mid(0, 1));
+        return;
+    }
+    QString word;
     const qsizetype n = arg.size();
     for (qsizetype i = 0; i < n; ++i) {
         if (arg[i] != u'%' || i + 1 >= n) {
-            out += arg[i];
+            word += arg[i];
             continue;
         }
         const QChar code = arg[++i];
         switch (code.unicode()) {
         case u'%':
-            out += u'%';
+            word += u'%';
             break;
         case u'f':
         case u'F':
-            out += path;
+            word += files.paths.value(0);
             usedFile = true;
             break;
         case u'u':
         case u'U':
-            out += uri;
+            word += files.uris.value(0);
             usedFile = true;
             break;
         case u'c':
-            out += name;
+            word += name;
             break;
         case u'k':
-            out += desktopFile;
+            word += desktopFile;
             break;
         default: // %d %D %n %N %v %m and unknown codes expand to nothing
             if (n == 2)
-                return false;
+                return;
             break;
         }
     }
-    return true;
+    out << word;
 }
 
-CommandSplit ExpandDesktopExec(QStringView exec, const QString& path, const QString& name,
-                               const QString& icon, const QString& desktopFile) {
+CommandSplit ExpandDesktopExec(QStringView exec, const QStringList& files, const QString& name,
+                               const QString& icon, const QString& desktopFile,
+                               UnusedFiles unused) {
+    // Exec knows no "~": the entry's own quoting is all there is.
     CommandSplit split = SplitCommandLine(exec);
     if (!split.ok())
         return split;
-    const QString uri = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+    const ExecFiles expandedFiles = execFiles(files);
     QStringList expanded;
     bool usedFile = false;
     for (const QString& arg : std::as_const(split.arguments)) {
@@ -72,56 +93,137 @@ CommandSplit ExpandDesktopExec(QStringView exec, const QString& path, const QStr
                 expanded << QStringLiteral("--icon") << icon;
             continue;
         }
-        QString out;
-        if (expandArgument(arg, path, uri, name, desktopFile, out, usedFile))
-            expanded << out;
+        expandArgument(arg, expandedFiles, name, desktopFile, expanded, usedFile);
     }
-    if (!usedFile && !expanded.isEmpty())
-        expanded << path;
+    if (!usedFile && !expanded.isEmpty() && unused == UnusedFiles::Append)
+        expanded << files;
     if (expanded.isEmpty())
         split.error = QStringLiteral("The application's command line is empty.");
     split.arguments = expanded;
     return split;
 }
 
-static OpenResult startApplication(GAppInfo* app, const QString& path, const QString& directory) {
+CommandSplit ExpandDesktopExec(QStringView exec, const QString& path, const QString& name,
+                               const QString& icon, const QString& desktopFile) {
+    return ExpandDesktopExec(exec, QStringList{path}, name, icon, desktopFile, UnusedFiles::Append);
+}
+
+QStringList TerminalCommand() {
+    const QString chosen = qEnvironmentVariable("TERMINAL");
+    if (!chosen.trimmed().isEmpty()) {
+        const CommandSplit split = SplitCommandLine(chosen, Tilde::Expand);
+        if (split.ok() && !split.arguments.isEmpty() && FindProgram(split.arguments[0]).ok())
+            return split.arguments;
+    }
+    if (FindProgram(QStringLiteral("x-terminal-emulator")).ok())
+        return {QStringLiteral("x-terminal-emulator")};
+    return {QStringLiteral("xterm")};
+}
+
+// Spawns one expanded command line of an application in directory.
+static OpenResult spawnApplication(QStringList arguments, bool terminal, const QString& directory) {
     OpenResult result;
-    QString icon, desktopFile;
-    bool terminal = false;
-    if (G_IS_DESKTOP_APP_INFO(app)) {
-        GDesktopAppInfo* desktop = G_DESKTOP_APP_INFO(app);
-        g_autofree char* iconName = g_desktop_app_info_get_string(desktop, "Icon");
-        icon = utf8(iconName);
-        desktopFile = utf8(g_desktop_app_info_get_filename(desktop));
-        terminal = g_desktop_app_info_get_boolean(desktop, "Terminal");
-    }
-    const QString name = utf8(g_app_info_get_name(app));
-    CommandSplit command =
-        ExpandDesktopExec(utf8(g_app_info_get_commandline(app)), path, name, icon, desktopFile);
-    if (!command.ok()) {
-        result.error = ENOEXEC;
-        return result;
-    }
     if (terminal)
-        command.arguments =
-            QStringList{QStringLiteral("x-terminal-emulator"), QStringLiteral("-e")} +
-            command.arguments;
-    const ProgramLookup program = FindProgram(command.arguments.first(), directory);
+        arguments = TerminalCommand() + QStringList{QStringLiteral("-e")} + arguments;
+    const ProgramLookup program = FindProgram(arguments.first(), directory);
     if (!program.ok()) {
         result.error = program.error;
         return result;
     }
     SpawnRequest request;
     request.program = program.path;
-    request.arguments = command.arguments;
+    request.arguments = arguments;
     request.workingDirectory = directory;
-    request.startupId = NewStartupId(command.arguments.first());
+    request.startupId = NewStartupId(arguments.first());
     const SpawnResult spawned = SpawnDetached(request);
     result.error = spawned.error;
     if (spawned.ok()) {
         result.status = OpenResult::Started;
         result.pid = spawned.pid;
         result.startupId = request.startupId;
+    }
+    return result;
+}
+
+namespace {
+
+// What a desktop entry gives for starting it.
+struct EntryFacts {
+    QString exec, name, icon, desktopFile, path;
+    bool terminal = false;
+};
+
+EntryFacts entryFacts(GAppInfo* app) {
+    EntryFacts facts;
+    facts.exec = utf8(g_app_info_get_commandline(app));
+    facts.name = utf8(g_app_info_get_name(app));
+    if (G_IS_DESKTOP_APP_INFO(app)) {
+        GDesktopAppInfo* desktop = G_DESKTOP_APP_INFO(app);
+        g_autofree char* iconName = g_desktop_app_info_get_string(desktop, "Icon");
+        g_autofree char* path = g_desktop_app_info_get_string(desktop, "Path");
+        facts.icon = utf8(iconName);
+        facts.path = utf8(path);
+        facts.desktopFile = utf8(g_desktop_app_info_get_filename(desktop));
+        facts.terminal = g_desktop_app_info_get_boolean(desktop, "Terminal");
+    }
+    return facts;
+}
+
+} // namespace
+
+static OpenResult startApplication(GAppInfo* app, const QString& path, const QString& directory) {
+    const EntryFacts facts = entryFacts(app);
+    const CommandSplit command =
+        ExpandDesktopExec(facts.exec, path, facts.name, facts.icon, facts.desktopFile);
+    if (!command.ok()) {
+        OpenResult result;
+        result.error = ENOEXEC;
+        return result;
+    }
+    return spawnApplication(command.arguments, facts.terminal, directory);
+}
+
+OpenResult StartDesktopEntry(const QString& desktopFile, const QStringList& files,
+                             const QString& startDir) {
+    OpenResult result;
+    g_autoptr(GDesktopAppInfo) info =
+        g_desktop_app_info_new_from_filename(QFile::encodeName(desktopFile).constData());
+    if (!info) {
+        result.message = QStringLiteral("%1 starts no application (no Exec, not of type "
+                                        "Application, or its TryExec program is missing).")
+                             .arg(desktopFile);
+        return result;
+    }
+    const EntryFacts facts = entryFacts(G_APP_INFO(info));
+    const QString directory = ChildDirectory(startDir.isEmpty() ? facts.path : startDir);
+    // A program that takes one file at a time is started once for each, as GIO does.
+    const bool oneAtATime = files.size() > 1 && !facts.exec.contains(QLatin1String("%F")) &&
+                            !facts.exec.contains(QLatin1String("%U"));
+    QList<QStringList> rounds;
+    if (oneAtATime)
+        for (const QString& file : files)
+            rounds << QStringList{file};
+    else
+        rounds << files;
+    for (const QStringList& round : rounds) {
+        const CommandSplit command = ExpandDesktopExec(facts.exec, round, facts.name, facts.icon,
+                                                       facts.desktopFile, UnusedFiles::Drop);
+        if (!command.ok()) {
+            result.message = desktopFile + QStringLiteral(": ") + command.error;
+            return result;
+        }
+        if (const QString problem = ArgumentTextProblem(command.arguments); !problem.isEmpty()) {
+            result.message = problem;
+            return result;
+        }
+        const OpenResult started = spawnApplication(command.arguments, facts.terminal, directory);
+        if (started.status != OpenResult::Started) {
+            result = started;
+            result.message = ErrorText(started.error);
+            return result;
+        }
+        if (result.status != OpenResult::Started)
+            result = started; // the first one's window is the one placed
     }
     return result;
 }

@@ -20,6 +20,7 @@ struct OpenResult {
     QByteArray startupId;
     int error = 0;
     QString contentType;
+    QString message; // why a desktop entry did not start, for the user
 };
 
 // Opens document (relative names are taken in directory, or the current directory when
@@ -34,5 +35,25 @@ OpenResult OpenWithDefaultApplication(const QString& document, const QString& di
 // no file code stands in Exec the file is appended, so the document always arrives.
 CommandSplit ExpandDesktopExec(QStringView exec, const QString& path, const QString& name,
                                const QString& icon, const QString& desktopFile);
+
+// What becomes of files when Exec has no file code: a document is appended all the same,
+// files dropped on an entry that takes none are left out.
+enum class UnusedFiles { Append, Drop };
+// The same for any number of files (none included): %F and %U standing alone give every
+// file, the other file codes the first one, and a file code alone with no file vanishes.
+CommandSplit ExpandDesktopExec(QStringView exec, const QStringList& files, const QString& name,
+                               const QString& icon, const QString& desktopFile, UnusedFiles unused);
+
+// The terminal for Terminal=true entries: $TERMINAL when it names a program, else
+// x-terminal-emulator, else xterm. The command follows it after "-e".
+QStringList TerminalCommand();
+
+// Starts the application of a desktop entry file with files as its arguments (dropped
+// files, none for a plain click), through our own spawn, never a shell. It starts in
+// startDir, or the entry's Path when startDir is empty, or the home directory when that
+// cannot be entered (ChildDirectory); Terminal=true runs it in TerminalCommand. A program
+// that takes one file (%f, %u) is started once per file. On failure message says why.
+OpenResult StartDesktopEntry(const QString& desktopFile, const QStringList& files,
+                             const QString& startDir);
 
 } // namespace qxbar

@@ -1,3 +1,4 @@
+// Form run-time habits over Qt widgets: tags, DoEvents, twips, the image control and its events.
 #include "platform/forms.h"
 
 #include <QCoreApplication>
@@ -56,10 +57,20 @@ void ImageControl::setBorder(bool single) {
 void ImageControl::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (m_picture.isNull())
+    const qreal ratio = devicePixelRatioF();
+    if (m_picture.isNull()) {
         p.fillRect(rect(), QColor(192, 192, 192));
-    else
+    } else if (m_picture.size() == (QSizeF(size()) * ratio).toSize()) {
+        if (qFuzzyCompare(m_picture.devicePixelRatio(), ratio)) {
+            p.drawImage(QPointF(0, 0), m_picture);
+        } else {
+            QImage exact = m_picture;
+            exact.setDevicePixelRatio(ratio);
+            p.drawImage(QPointF(0, 0), exact);
+        }
+    } else {
         p.drawImage(rect(), m_picture);
+    }
     if (m_border) {
         p.setPen(Qt::black);
         p.drawRect(rect().adjusted(0, 0, -1, -1));

@@ -27,7 +27,8 @@ struct ScreenTwips {
 ScreenTwips Screen();
 
 // An image control: shows its picture stretched to the control, with or without a
-// single-line border (the pressed look of a bar button).
+// single-line border (the pressed look of a bar button). A picture that has the
+// control's size in device pixels is drawn 1:1 on them, never resampled.
 class ImageControl : public QWidget {
     Q_OBJECT
   public:

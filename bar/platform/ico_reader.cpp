@@ -1,3 +1,4 @@
+// Icon directories and icon images decoded to QImage, shared by the .ico, PE and NE readers.
 #include "platform/ico_reader.h"
 
 #include "platform/bitmap_header.h"
@@ -210,33 +211,46 @@ int IconImageDepth(Bytes image) {
     return header ? header->bitCount : 0;
 }
 
-std::vector<std::size_t> RankIconEntries(const std::vector<IconDirEntry>& entries) {
+std::vector<std::size_t> RankIconEntries(const std::vector<IconDirEntry>& entries, int side) {
     std::vector<std::size_t> order(entries.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;
-    auto exact = [](const IconDirEntry& e) { return e.width == 32 && e.height == 32; };
-    auto distance = [](const IconDirEntry& e) {
-        return std::abs(e.width - 32) + std::abs(e.height - 32);
+    auto exact = [side](const IconDirEntry& e) { return e.width == side && e.height == side; };
+    auto distance = [side](const IconDirEntry& e) {
+        return std::abs(e.width - side) + std::abs(e.height - side);
+    };
+    auto covers = [side](const IconDirEntry& e) { return e.width >= side && e.height >= side; };
+    auto area = [](const IconDirEntry& e) { return e.width * e.height; };
+    // Before the size it decides on, how two images of different sizes compare.
+    auto bySize = [&](const IconDirEntry& x, const IconDirEntry& y) -> int {
+        if (exact(x) != exact(y))
+            return exact(x) ? -1 : 1;
+        if (exact(x))
+            return 0;
+        if (side == kDesignIconSide) {
+            if (distance(x) != distance(y))
+                return distance(x) < distance(y) ? -1 : 1;
+            // Of two equally close sizes the larger one scales down more cleanly.
+            return area(x) == area(y) ? 0 : (area(x) > area(y) ? -1 : 1);
+        }
+        if (covers(x) != covers(y))
+            return covers(x) ? -1 : 1;
+        if (area(x) == area(y))
+            return 0;
+        return (area(x) < area(y)) == covers(x) ? -1 : 1;
     };
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         const IconDirEntry& x = entries[a];
         const IconDirEntry& y = entries[b];
-        if (exact(x) != exact(y))
-            return exact(x);
-        if (!exact(x)) {
-            if (distance(x) != distance(y))
-                return distance(x) < distance(y);
-            // Of two equally close sizes the larger one scales down more cleanly.
-            if (x.width * x.height != y.width * y.height)
-                return x.width * x.height > y.width * y.height;
-        }
+        if (const int size = bySize(x, y); size != 0)
+            return size < 0;
         return x.bitCount > y.bitCount;
     });
     return order;
 }
 
-QImage DecodeBestIcon(const std::vector<IconDirEntry>& entries) {
-    for (std::size_t i : RankIconEntries(entries)) {
+QImage DecodeBestIcon(const std::vector<IconDirEntry>& entries, int side) {
+    for (std::size_t i : RankIconEntries(entries, side)) {
         QImage img = DecodeIconImage(entries[i].image);
         if (!img.isNull())
             return img;
@@ -249,7 +263,7 @@ bool LooksLikeIcoFile(Bytes bytes) {
     return iconDirCount(r) > 0 && r.has(6, 16);
 }
 
-QImage ReadIcoFile(Bytes bytes) {
+QImage ReadIcoFile(Bytes bytes, int side) {
     const ByteReader r(bytes);
     const int count = iconDirCount(r);
     std::vector<IconDirEntry> entries;
@@ -263,10 +277,10 @@ QImage ReadIcoFile(Bytes bytes) {
             continue;
         entries.push_back(entryAt(r, at, image));
     }
-    return DecodeBestIcon(entries);
+    return DecodeBestIcon(entries, side);
 }
 
-QImage ReadIconGroup(Bytes group, const std::function<Bytes(std::uint16_t)>& iconById) {
+QImage ReadIconGroup(Bytes group, const std::function<Bytes(std::uint16_t)>& iconById, int side) {
     const ByteReader r(group);
     const int count = iconDirCount(r);
     std::vector<IconDirEntry> entries;
@@ -280,7 +294,7 @@ QImage ReadIconGroup(Bytes group, const std::function<Bytes(std::uint16_t)>& ico
             continue;
         entries.push_back(entryAt(r, at, image));
     }
-    return DecodeBestIcon(entries);
+    return DecodeBestIcon(entries, side);
 }
 
 Bytes ModuleIcons::icon(std::uint16_t id) const {
@@ -290,10 +304,11 @@ Bytes ModuleIcons::icon(std::uint16_t id) const {
     return {};
 }
 
-QImage ModuleIcons::groupImage(int index) const {
+QImage ModuleIcons::groupImage(int index, int side) const {
     if (index < 0 || std::size_t(index) >= groups.size())
         return {};
-    return ReadIconGroup(groups[std::size_t(index)], [this](std::uint16_t id) { return icon(id); });
+    return ReadIconGroup(
+        groups[std::size_t(index)], [this](std::uint16_t id) { return icon(id); }, side);
 }
 
 } // namespace qxbar

@@ -33,24 +33,34 @@ QImage DecodeIconImage(Bytes image);
 // The colour depth an image's own header states (PNG counts as 32); 0 when unknown.
 int IconImageDepth(Bytes image);
 
-// Entry indices best first for a 32x32 button: exactly 32x32 first, deeper
-// colour before shallower; then the size closest to 32 (the larger one of
-// two equally close), deeper before shallower; directory order breaks ties.
-std::vector<std::size_t> RankIconEntries(const std::vector<IconDirEntry>& entries);
+// The side in device pixels an icon is drawn at when none is asked for: the
+// design's 32x32 button.
+inline constexpr int kDesignIconSide = 32;
 
-// Decodes the best-ranked entry that decodes; null when none does.
-QImage DecodeBestIcon(const std::vector<IconDirEntry>& entries);
+// Entry indices best first for a picture of side x side device pixels: exactly
+// that size first, deeper colour before shallower. At 32 the rest follow by
+// closeness to 32 (the larger of two equally close first), as Windows chooses
+// for its 32-pixel icons. At any other side the smallest image above it comes
+// next, so a picture is only scaled down, then the smaller ones, largest first.
+// Deeper before shallower within a size; directory order breaks ties.
+std::vector<std::size_t> RankIconEntries(const std::vector<IconDirEntry>& entries,
+                                         int side = kDesignIconSide);
+
+// Decodes the best-ranked entry for side that decodes; null when none does.
+QImage DecodeBestIcon(const std::vector<IconDirEntry>& entries, int side = kDesignIconSide);
 
 // True when bytes start like an icon file (reserved 0, type 1, at least one image).
 bool LooksLikeIcoFile(Bytes bytes);
 
-// The image of an .ico file drawn at 32x32 (its best entry); null when broken.
-QImage ReadIcoFile(Bytes bytes);
+// The image of an .ico file best for side (see RankIconEntries); null when broken.
+QImage ReadIcoFile(Bytes bytes, int side = kDesignIconSide);
 
 // An icon group resource (the directory of an icon in a program or library):
 // the same header as an .ico file with 14-byte entries naming icon resources by
 // number. iconById returns the bytes of one icon resource (empty when absent).
-QImage ReadIconGroup(Bytes group, const std::function<Bytes(std::uint16_t)>& iconById);
+// The image is the one best for side, as for an .ico file.
+QImage ReadIconGroup(Bytes group, const std::function<Bytes(std::uint16_t)>& iconById,
+                     int side = kDesignIconSide);
 
 // Resource type numbers of icon images and icon groups in programs and libraries.
 inline constexpr std::uint16_t kRtIcon = 3;
@@ -64,8 +74,8 @@ struct ModuleIcons {
     std::vector<std::pair<std::uint16_t, Bytes>> icons; // icon images by resource number
 
     Bytes icon(std::uint16_t id) const;
-    // Icon number index drawn at 32x32; null when there is no such icon.
-    QImage groupImage(int index) const;
+    // Icon number index, its image best for side; null when there is no such icon.
+    QImage groupImage(int index, int side = kDesignIconSide) const;
 };
 
 } // namespace qxbar

@@ -1,3 +1,4 @@
+// Loading a picture from whatever a button's Icon= names: icon files, programs, images, themes.
 #include "platform/icons.h"
 
 #include <glib.h>
@@ -28,7 +29,6 @@ namespace qxbar {
 
 namespace {
 
-constexpr int kIconSize = 32;
 // A desktop entry may name another; stop before a loop of them recurses.
 constexpr int kMaxIconHops = 4;
 
@@ -97,7 +97,8 @@ QImage decodeImage(const QByteArray& data, const ImageRequest& request) {
     const bool vector = readFormat == "svg" || readFormat == "svgz";
     const QSize size = reader.size();
     if (vector) {
-        QSize target = size.isValid() && !size.isEmpty() ? size : QSize(kIconSize, kIconSize);
+        QSize target =
+            size.isValid() && !size.isEmpty() ? size : QSize(kDesignIconSide, kDesignIconSide);
         if (request.vectorSize.isValid())
             target = target.scaled(request.vectorSize, Qt::KeepAspectRatio);
         else if (target.width() > request.maxSide || target.height() > request.maxSide)
@@ -118,18 +119,18 @@ QImage decodeImage(const QByteArray& data, const ImageRequest& request) {
     return img;
 }
 
-// An image file taken as a file holding one icon.
-QImage imageAsIcon(const QByteArray& data) {
+// An image file taken as a file holding one icon; a vector one is drawn to fit side.
+QImage imageAsIcon(const QByteArray& data, int side) {
     ImageRequest request;
     request.allowedFormats = {"png", "svg", "svgz", "xpm", "jpeg", "jpg"};
-    request.vectorSize = QSize(kIconSize, kIconSize);
+    request.vectorSize = QSize(side, side);
     request.shrinkTo = kMaxIconSide;
     return decodeImage(data, request);
 }
 
-QImage imageFileAsIcon(const QString& path) {
+QImage imageFileAsIcon(const QString& path, int side) {
     QByteArray data;
-    return ReadRegularFile(path, data) ? imageAsIcon(data) : QImage();
+    return ReadRegularFile(path, data) ? imageAsIcon(data, side) : QImage();
 }
 
 QStringList dataDirs() {
@@ -147,27 +148,27 @@ QStringList dataDirs() {
     return dirs;
 }
 
-// How well a theme size directory ("32x32", "scalable", "48x48@2") suits 32x32: lower is better.
-int sizeDirRank(const QString& dir) {
+// How well a theme size directory ("32x32", "scalable", "48x48@2") suits side: lower is better.
+int sizeDirRank(const QString& dir, int side) {
     if (dir == "scalable")
         return 1;
     const qsizetype x = dir.indexOf(QLatin1Char('x'));
     bool ok = false;
-    const int side = dir.left(x).toInt(&ok);
+    const int dirSide = dir.left(x).toInt(&ok);
     if (x <= 0 || !ok)
         return 100000;
     if (dir.contains(QLatin1Char('@')))
-        return 50000 + std::abs(side - kIconSize);
-    if (side == kIconSize)
+        return 50000 + std::abs(dirSide - side);
+    if (dirSide == side)
         return 0;
     // Larger sizes scale down better than smaller ones scale up.
-    return side > kIconSize ? 2 + (side - kIconSize) : 1000 + (kIconSize - side);
+    return dirSide > side ? 2 + (dirSide - side) : 1000 + (side - dirSide);
 }
 
-// The icon folders of one theme folder ("32x32/apps", ...), best size first.
-// Listing them costs far more than looking for a file in them, so the list is
-// kept until the theme folder itself changes.
-QStringList themeIconDirs(const QString& themePath) {
+// The icon folders of one theme folder ("32x32/apps", ...), best size for side
+// first. Listing them costs far more than looking for a file in them, so the
+// list is kept until the theme folder itself changes.
+QStringList themeIconDirs(const QString& themePath, int side) {
     struct Entry {
         QDateTime modified;
         QStringList dirs;
@@ -179,13 +180,14 @@ QStringList themeIconDirs(const QString& themePath) {
         return {};
     const QDateTime modified = info.lastModified();
     std::lock_guard guard(lock);
-    auto it = cache.constFind(themePath);
+    const QString key = themePath + QLatin1Char('\n') + QString::number(side);
+    auto it = cache.constFind(key);
     if (it != cache.constEnd() && it->modified == modified)
         return it->dirs;
     const QDir themeDir(themePath);
     QStringList sizes = themeDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    std::stable_sort(sizes.begin(), sizes.end(), [](const QString& a, const QString& b) {
-        return sizeDirRank(a) < sizeDirRank(b);
+    std::stable_sort(sizes.begin(), sizes.end(), [side](const QString& a, const QString& b) {
+        return sizeDirRank(a, side) < sizeDirRank(b, side);
     });
     QStringList dirs;
     for (const QString& size : sizes) {
@@ -193,13 +195,13 @@ QStringList themeIconDirs(const QString& themePath) {
         for (const QString& context : sizeDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
             dirs << sizeDir.filePath(context);
     }
-    cache.insert(themePath, {modified, dirs});
+    cache.insert(key, {modified, dirs});
     return dirs;
 }
 
 // Finds a theme icon file by hand, for when Qt's theme lookup finds nothing
 // (no platform theme, or a theme Qt does not know).
-QString findThemeIconFile(const QString& name) {
+QString findThemeIconFile(const QString& name, int side) {
     static const QStringList extensions = {".png", ".svg", ".xpm"};
     QStringList bases;
     bases << QDir::homePath() + "/.icons";
@@ -213,7 +215,7 @@ QString findThemeIconFile(const QString& name) {
     themes.removeDuplicates();
     for (const QString& theme : themes)
         for (const QString& base : bases)
-            for (const QString& dir : themeIconDirs(base + "/" + theme))
+            for (const QString& dir : themeIconDirs(base + "/" + theme, side))
                 for (const QString& ext : extensions) {
                     const QString path = dir + "/" + name + ext;
                     if (QFileInfo(path).isFile())
@@ -228,19 +230,19 @@ QString findThemeIconFile(const QString& name) {
     return {};
 }
 
-QImage themeIcon(const QString& name) {
+QImage themeIcon(const QString& name, int side) {
     if (name.isEmpty() || name.contains(QLatin1Char('/')))
         return {};
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         const QIcon icon = QIcon::fromTheme(name);
         if (!icon.isNull()) {
-            const QPixmap pixmap = icon.pixmap(QSize(kIconSize, kIconSize), 1.0);
+            const QPixmap pixmap = icon.pixmap(QSize(side, side), 1.0);
             if (!pixmap.isNull())
                 return pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
         }
     }
-    const QString path = findThemeIconFile(name);
-    return path.isEmpty() ? QImage() : imageFileAsIcon(path);
+    const QString path = findThemeIconFile(name, side);
+    return path.isEmpty() ? QImage() : imageFileAsIcon(path, side);
 }
 
 QString desktopEntryIcon(const QByteArray& data) {
@@ -259,17 +261,17 @@ QString desktopEntryIcon(const QByteArray& data) {
     return value;
 }
 
-QImage extract(const QString& file, int index, int hops, int* count);
+QImage extract(const QString& file, int index, int side, int hops, int* count);
 
 // Icon= of a desktop entry: an absolute path, or a theme name (with or
 // without an image ending, as some entries write it).
-QImage desktopIcon(const QByteArray& data, int hops) {
+QImage desktopIcon(const QByteArray& data, int side, int hops) {
     const QString value = desktopEntryIcon(data);
     if (value.isEmpty())
         return {};
     if (QDir::isAbsolutePath(value)) {
         int count = 0;
-        return extract(value, 0, hops + 1, &count);
+        return extract(value, 0, side, hops + 1, &count);
     }
     if (value.contains(QLatin1Char('/')))
         return {};
@@ -277,42 +279,43 @@ QImage desktopIcon(const QByteArray& data, int hops) {
     const QString suffix = lowerSuffix(value);
     if (suffix == "png" || suffix == "svg" || suffix == "xpm")
         name.chop(suffix.size() + 1);
-    QImage img = themeIcon(name);
+    QImage img = themeIcon(name, side);
     if (img.isNull() && name != value)
         for (const QString& d : dataDirs())
             if (QFileInfo(d + "/pixmaps/" + value).isFile()) {
-                img = imageFileAsIcon(d + "/pixmaps/" + value);
+                img = imageFileAsIcon(d + "/pixmaps/" + value, side);
                 break;
             }
     return img;
 }
 
 // The single reader behind ExtractIcon and ExtractIconCount: sets *count to
-// the number of icons in file and returns icon number index (null when out of range).
-QImage extract(const QString& file, int index, int hops, int* count) {
+// the number of icons in file and returns icon number index at its best for
+// side (null when out of range).
+QImage extract(const QString& file, int index, int side, int hops, int* count) {
     *count = 0;
     if (file.isEmpty() || hops > kMaxIconHops)
         return {};
     QImage single;
     if (isBareIconName(file)) {
-        single = themeIcon(file);
+        single = themeIcon(file, side);
     } else {
         QByteArray data;
         if (!ReadRegularFile(file, data))
             return {};
         const Bytes bytes = asBytes(data);
         if (LooksLikeIcoFile(bytes)) {
-            single = ReadIcoFile(bytes);
+            single = ReadIcoFile(bytes, side);
         } else if (LooksLikePe(bytes) || LooksLikeNe(bytes)) {
             ModuleIcons module;
             if (!ReadPeIcons(bytes, module))
                 ReadNeIcons(bytes, module);
             *count = int(module.groups.size());
-            return module.groupImage(index);
+            return module.groupImage(index, side);
         } else if (lowerSuffix(file) == "desktop") {
-            single = desktopIcon(data, hops);
+            single = desktopIcon(data, side, hops);
         } else {
-            single = imageAsIcon(data);
+            single = imageAsIcon(data, side);
         }
     }
     if (single.isNull())
@@ -352,35 +355,37 @@ int IconCountInBytes(Bytes bytes) {
     return 0;
 }
 
-QImage IconFromBytes(Bytes bytes, int index) {
+QImage IconFromBytes(Bytes bytes, int index, int side) {
     if (index < 0)
         return {};
+    side = std::clamp(side, 1, kMaxIconSide);
     if (LooksLikeIcoFile(bytes))
-        return index == 0 ? ReadIcoFile(bytes) : QImage();
+        return index == 0 ? ReadIcoFile(bytes, side) : QImage();
     ModuleIcons module;
     if (ReadPeIcons(bytes, module) || ReadNeIcons(bytes, module))
-        return module.groupImage(index);
+        return module.groupImage(index, side);
     return {};
 }
 
 int ExtractIconCount(const QString& file) {
     int count = 0;
-    extract(file, -1, 0, &count); // -1: count only, decode nothing that need not be
+    extract(file, -1, kDesignIconSide, 0,
+            &count); // -1: count only, decode nothing that need not be
     return count;
 }
 
-QImage ExtractIcon(const QString& file, int index) {
+QImage ExtractIcon(const QString& file, int index, int side) {
     int count = 0;
-    return extract(file, index, 0, &count);
+    return extract(file, index, std::clamp(side, 1, kMaxIconSide), 0, &count);
 }
 
-QImage LoadPictureFile(const QString& file) {
+QImage LoadPictureFile(const QString& file, QSize metafileSize) {
     QByteArray data;
     if (!ReadRegularFile(file, data))
         return {};
     const Bytes bytes = asBytes(data);
     if (LooksLikeWmf(bytes))
-        return RenderWmf(bytes);
+        return RenderWmf(bytes, metafileSize);
     if (!bitmapIsWhole(bytes))
         return {};
     ImageRequest request;

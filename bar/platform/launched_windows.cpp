@@ -153,8 +153,8 @@ void LaunchedWindows::considerExisting() {
     }
     if (xcb_get_property_reply_t* list = xcb_get_property_reply(
             m_connection,
-            xcb_get_property(m_connection, 0, m_root, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW,
-                             0, 4096),
+            xcb_get_property(m_connection, 0, m_root, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 0,
+                             4096),
             nullptr)) {
         if (list->format == 32) {
             const auto* clients = static_cast<const xcb_window_t*>(xcb_get_property_value(list));

@@ -1,3 +1,4 @@
+// Finding and reading the icon resources of NE (16-bit Windows) executables.
 #include "platform/ne_reader.h"
 
 #include "platform/pe_reader.h"

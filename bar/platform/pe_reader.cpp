@@ -1,3 +1,4 @@
+// Finding and reading the icon resources of PE32 and PE32+ executables.
 #include "platform/pe_reader.h"
 
 namespace qxbar {

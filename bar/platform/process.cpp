@@ -10,8 +10,10 @@
 #include <QtGui/private/qtx11extras_p.h>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <pwd.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -30,7 +32,92 @@ static bool isBlank(QChar c) {
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
 }
 
-CommandSplit SplitCommandLine(QStringView line) {
+// The home directory a "~name" prefix names; empty when there is none.
+static QString homeOf(QStringView name) {
+    if (name.isEmpty())
+        return HomeDirectory();
+    const QByteArray user = name.toUtf8();
+    std::vector<char> buffer(16384);
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    if (::getpwnam_r(user.constData(), &entry, buffer.data(), buffer.size(), &found) != 0 ||
+        !found || !found->pw_dir || !*found->pw_dir)
+        return QString();
+    return QFile::decodeName(found->pw_dir);
+}
+
+QString HomeDirectory() {
+    const QByteArray home = qgetenv("HOME");
+    if (!home.isEmpty())
+        return QFile::decodeName(home);
+    std::vector<char> buffer(16384);
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
+        !found->pw_dir)
+        return QString();
+    return QFile::decodeName(found->pw_dir);
+}
+
+QString ExpandTilde(const QString& path) {
+    if (!path.startsWith(u'~'))
+        return path;
+    qsizetype slash = path.indexOf(u'/');
+    if (slash < 0)
+        slash = path.size();
+    const QString home = homeOf(QStringView(path).mid(1, slash - 1));
+    return home.isEmpty() ? path : home + path.mid(slash);
+}
+
+static bool canEnter(const QString& dir) {
+    struct stat st;
+    const QByteArray native = QFile::encodeName(dir);
+    return !dir.isEmpty() && ArgumentTextProblem({dir}).isEmpty() &&
+           ::stat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           ::access(native.constData(), X_OK) == 0;
+}
+
+QString ChildDirectory(const QString& startDir) {
+    const QString expanded = ExpandTilde(startDir);
+    if (canEnter(expanded))
+        return QFileInfo(expanded).absoluteFilePath();
+    const QString home = HomeDirectory();
+    const QString chosen = canEnter(home) ? home : QStringLiteral("/");
+    // Said on stderr only: the program still starts, as it did on Windows.
+    if (!startDir.isEmpty())
+        std::fprintf(stderr, "qxbar: cannot enter the start directory %s; starting in %s\n",
+                     qUtf8Printable(startDir), qUtf8Printable(chosen));
+    if (chosen != home)
+        std::fprintf(stderr, "qxbar: the home directory \"%s\" cannot be entered; starting in /\n",
+                     qUtf8Printable(home));
+    return chosen;
+}
+
+QString ArgumentTextProblem(const QStringList& arguments) {
+    for (const QString& argument : arguments) {
+        if (argument.contains(QChar(0)))
+            return QStringLiteral("The command line holds a zero character; nothing was started.");
+        if (argument.contains(QChar(QChar::ReplacementCharacter)) ||
+            !QStringView(argument).isValidUtf16())
+            return QStringLiteral(
+                "The command line holds text that is not valid UTF-8; nothing was started.");
+    }
+    return QString();
+}
+
+// The length of a "~name" prefix at the start of a word when it is to be expanded: it
+// runs to the first "/" or blank, and a quote or backslash inside it keeps it literal.
+static qsizetype tildePrefix(QStringView line, qsizetype at) {
+    qsizetype j = at + 1;
+    while (j < line.size() && line[j] != u'/' && !isBlank(line[j])) {
+        if (line[j] == u'\\' || line[j] == u'\'' || line[j] == u'"')
+            return 0;
+        ++j;
+    }
+    return j - at;
+}
+
+CommandSplit SplitCommandLine(QStringView line, Tilde tilde) {
     CommandSplit result;
     const auto fail = [&result](const QString& why) {
         result.arguments.clear();
@@ -43,6 +130,15 @@ CommandSplit SplitCommandLine(QStringView line) {
     qsizetype i = 0;
     while (i < n) {
         const QChar c = line[i];
+        if (c == u'~' && !inWord && tilde == Tilde::Expand) {
+            if (const qsizetype length = tildePrefix(line, i); length > 0) {
+                const QString home = homeOf(line.mid(i + 1, length - 1));
+                word = home.isEmpty() ? line.mid(i, length).toString() : home;
+                inWord = true;
+                i += length;
+                continue;
+            }
+        }
         if (isBlank(c)) {
             if (inWord)
                 result.arguments.append(word);
@@ -237,10 +333,16 @@ SpawnResult SpawnDetached(const SpawnRequest& request) {
         result.error = ENOENT;
         return result;
     }
+    if (!ArgumentTextProblem(request.arguments +
+                             QStringList{request.program, request.workingDirectory})
+             .isEmpty()) {
+        result.error = EILSEQ; // never pass on an argument that would arrive changed
+        return result;
+    }
     const QByteArray program = QFile::encodeName(request.program);
     std::vector<QByteArray> args;
     for (const QString& a : request.arguments)
-        args.push_back(a.toLocal8Bit());
+        args.push_back(QFile::encodeName(a));
     std::vector<char*> argv;
     for (QByteArray& a : args)
         argv.push_back(a.data());

@@ -17,12 +17,30 @@ struct CommandSplit {
     bool ok() const { return error.isEmpty(); }
 };
 
+// Whether a leading unquoted "~" of a word names a home directory.
+enum class Tilde { Expand, Keep };
+
 // Splits like a shell but never runs one: blanks (space, tab, line breaks) separate
 // arguments, '...' groups literally, "..." groups with backslash escapes of \ " $ `
 // and a line break, and outside quotes a backslash takes the next character literally.
-// Nothing is expanded: $, `, ;, |, * and the rest stay literal text. An unbalanced
-// quote or a trailing backslash is an error.
-CommandSplit SplitCommandLine(QStringView line);
+// With Tilde::Expand (the command lines of actions) a word starting with an unquoted "~"
+// up to its first "/" or blank is expanded as ExpandTilde does. Nothing else is expanded: $, `, ;,
+// |, * and the rest stay literal text. An unbalanced quote or a trailing backslash is an error.
+CommandSplit SplitCommandLine(QStringView line, Tilde tilde = Tilde::Keep);
+
+// The home directory: $HOME when set and not empty, else the user's entry in the password
+// database; empty when neither gives one.
+QString HomeDirectory();
+// As a shell does: "~" and "~/x" take the home directory, "~user/x" that user's home
+// directory; a user that does not exist, or no home directory, leaves the text as it is.
+QString ExpandTilde(const QString& path);
+// Where a child starts: the start directory (after ExpandTilde) when it is a directory
+// that can be entered, else the home directory when that can, else "/".
+QString ChildDirectory(const QString& startDir);
+// Why these arguments cannot be handed to a program unchanged, or "" when they can: a zero
+// character would cut an argument short, and U+FFFD or a broken UTF-16 sequence is what
+// is left of bytes that were not valid UTF-8 (a real U+FFFD cannot be told from one).
+QString ArgumentTextProblem(const QStringList& arguments);
 
 // Quotes text so that SplitCommandLine gives it back as one argument; plain words
 // are returned unchanged.
@@ -42,7 +60,7 @@ ProgramLookup FindProgram(const QString& name, const QString& directory = QStrin
 struct SpawnRequest {
     QString program;          // the file to execute (FindProgram's path)
     QStringList arguments;    // argv, argv[0] included
-    QString workingDirectory; // empty: the caller's current directory
+    QString workingDirectory; // empty: the caller's current directory (the bar never changes it)
     QByteArray startupId;     // DESKTOP_STARTUP_ID for the child; empty: none
 };
 
@@ -54,7 +72,9 @@ struct SpawnResult {
 
 // Starts the program detached: its own session, stdin on /dev/null, stdout and stderr
 // shared with the bar, no other descriptor inherited (close_range in the child), default
-// signal dispositions and an empty signal mask. The child is reaped when it ends, driven
+// signal dispositions and an empty signal mask; it enters workingDirectory itself, so the
+// bar's own directory stays as it is. Arguments that ArgumentTextProblem refuses fail
+// with EILSEQ and start nothing. The child is reaped when it ends, driven
 // by a pidfd on the event loop: nothing runs while no child is alive.
 SpawnResult SpawnDetached(const SpawnRequest& request);
 

@@ -1,3 +1,4 @@
+// Where the running program is, and how it starts itself again.
 #include "platform/program.h"
 
 #include <QCoreApplication>
@@ -23,6 +24,10 @@ QString ProgramDirectory() {
 QString ProgramExeName() {
     return QFileInfo(ProgramPath()).fileName();
 }
+QStringList RestartCommand(const QString& iniPath) {
+    return {ProgramPath(), QStringLiteral("/I"), iniPath};
+}
+
 void OverrideProgramPath(const QString& fullPath) {
     overridden() = fullPath;
 }

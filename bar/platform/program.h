@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace qxbar {
 
@@ -11,6 +12,9 @@ QString ProgramDirectory();
 QString ProgramExeName();
 // Full path of the running executable.
 QString ProgramPath();
+// The command that starts this program again with an INI file: the program, "/I" and the
+// path as one argument of its own, whatever blanks or quotes the path holds.
+QStringList RestartCommand(const QString& iniPath);
 // Tests run the bar's logic inside a test binary; this makes it look like an installed program.
 void OverrideProgramPath(const QString& fullPath);
 

@@ -1,3 +1,4 @@
+// Whole-file reads that never block: regular files only, opened non-blocking, size capped.
 #include "platform/safe_file.h"
 
 #include <QFile>

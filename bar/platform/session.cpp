@@ -4,11 +4,7 @@
 
 #include "platform/messagebox.h"
 #include "platform/process.h"
-#include "platform/program.h"
 #include "platform/windows.h"
-#include "startup/leave_windows.h"
-#include "startup/settings.h"
-#include "window/frm_bar.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -37,6 +33,11 @@ constexpr int kPollIntervalMs = 100;
 const QString kErrorTitle = QStringLiteral("Error Exiting Windows");
 
 bool s_ending = false;
+
+SessionProgram& sessionProgram() {
+    static SessionProgram program;
+    return program;
+}
 
 // ---- the X side -----------------------------------------------------------------------
 
@@ -304,12 +305,14 @@ std::optional<Plan> planFor(int code, const QStringList& run) {
     }
     switch (code) {
     case EW_RESTARTWINDOWS:
-        if (!qEnvironmentVariableIsSet("QXBAR_RESTART_COMMAND") && OnX11()) {
+        if (!qEnvironmentVariableIsSet("QXBAR_RESTART_COMMAND") && OnX11() &&
+            sessionProgram().restartCommand) {
             // No desktop restarts its session on request: the nearest is what a restart
             // leaves behind, every application closed and a freshly started bar.
             Plan plan;
-            plan.kind = Plan::RestartBar;
-            plan.argv = {ProgramPath(), QStringLiteral("/I"), config().IniPath};
+            plan.argv = sessionProgram().restartCommand();
+            if (!plan.argv.isEmpty())
+                plan.kind = Plan::RestartBar;
             return plan;
         }
         return commandPlan("QXBAR_RESTART_COMMAND", {}, {});
@@ -359,8 +362,8 @@ bool start(const QStringList& argv, const QString& what) {
 // ends with the status; the later exit call decides the event loop's result.
 void endThisBar(int status) {
     s_ending = true;
-    if (frmBar* bar = BarWindow())
-        bar->EndProgram();
+    if (sessionProgram().endProgram)
+        sessionProgram().endProgram();
     QCoreApplication::exit(status);
 }
 
@@ -403,6 +406,10 @@ int ExitWindowsExec(const QString& program, const QString& parameters) {
     if (!words)
         return 1;
     return leave(EW_EXITANDRUN, QStringList{program} + *words);
+}
+
+void SetSessionProgram(SessionProgram program) {
+    sessionProgram() = std::move(program);
 }
 
 bool SessionEnding() {

@@ -4,8 +4,30 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <functional>
 
 namespace qxbar {
+
+// The ways of ending the session: ExitWindows' codes, and the program's own code for
+// exit-and-run (never passed to ExitWindows).
+enum LeaveModes {
+    EW_EXITWINDOWS = 0,
+    EW_EXITANDRUN = 0x41,
+    EW_RESTARTWINDOWS = 0x42,
+    EW_REBOOTSYSTEM = 0x43
+};
+
+// What ending the session needs of the program above this layer; the bar hands it over
+// when it is created and takes it back when it goes.
+struct SessionProgram {
+    // The program and arguments of a new bar that takes this one's place (the restart
+    // outside qxbar-session); unset or empty: there is no such restart.
+    std::function<QStringList()> restartCommand;
+    // Unloads the program as a close does (floating position saved, topmost band left).
+    std::function<void()> endProgram;
+};
+void SetSessionProgram(SessionProgram program);
 
 // Exit statuses of the bar under qxbar-session (QXBAR_SESSION=1), read by the script:
 // end the session, start the shell again, reboot, or run the program named in the file

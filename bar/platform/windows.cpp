@@ -1,9 +1,10 @@
+// EWMH requests for the bar's own window over xcb, and the shared X helpers.
 #include "platform/windows.h"
 
 #include <QGuiApplication>
-#include <QWidget>
 #include <QPoint>
 #include <QVariant>
+#include <QWidget>
 #include <QWindow>
 #include <cstdlib>
 #include <cstring>
@@ -36,8 +37,8 @@ uint32_t XAtom(xcb_connection_t* c, const char* name) {
     }
     if (auto it = cache.find(name); it != cache.end())
         return it->second;
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
     const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(reply);
     cache.emplace(name, a);

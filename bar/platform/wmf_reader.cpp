@@ -1,3 +1,4 @@
+// Rendering Windows metafiles to an image through libwmf.
 #include "platform/wmf_reader.h"
 
 #include <QByteArray>
@@ -58,7 +59,7 @@ int collectPng(void* context, char* buffer, int length) {
 
 } // namespace
 
-QImage RenderWmf(Bytes bytes) {
+QImage RenderWmf(Bytes bytes, QSize size) {
     if (bytes.size() > std::size_t(std::numeric_limits<long>::max()) || !WmfHeaderIsSane(bytes))
         return {};
     // libwmf keeps state that is not safe to share between threads.
@@ -98,6 +99,10 @@ QImage RenderWmf(Bytes bytes) {
         if (wmf_scan(api, 0, &bbox) == wmf_E_None &&
             wmf_display_size(api, &width, &height, 96, 96) == wmf_E_None && width > 0 &&
             height > 0) {
+            if (size.isValid() && !size.isEmpty()) {
+                width = unsigned(size.width());
+                height = unsigned(size.height());
+            }
             double scale = 1.0;
             if (width > unsigned(kMaxMetafileSide) || height > unsigned(kMaxMetafileSide))
                 scale = double(kMaxMetafileSide) / double(std::max(width, height));

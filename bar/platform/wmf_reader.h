@@ -18,8 +18,9 @@ bool LooksLikeWmf(Bytes bytes);
 // units per inch are not 0; the largest record is no larger than the file).
 bool WmfHeaderIsSane(Bytes bytes);
 
-// The metafile drawn at 96 dpi (its placeable header gives the size) on white;
-// null when the header is not sane or libwmf cannot read it.
-QImage RenderWmf(Bytes bytes);
+// The metafile drawn on white at size, stretched to it, when size is valid;
+// else at 96 dpi (its placeable header gives the size). Either is kept within
+// kMaxMetafileSide. Null when the header is not sane or libwmf cannot read it.
+QImage RenderWmf(Bytes bytes, QSize size = {});
 
 } // namespace qxbar

@@ -1,3 +1,4 @@
+// Making a button's picture: picture files as they are, icons drawn on the blank face.
 #include "startup/button_pictures.h"
 
 #include "platform/icons.h"
@@ -7,8 +8,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 #include <QSvgRenderer>
+
+#include <algorithm>
 
 // The icon is compiled into the core library; a static library needs its
 // resources pulled in by name, outside any namespace.
@@ -31,51 +36,81 @@ QString resolvePictureFile(const QString& file) {
 
 } // namespace
 
-QImage BlankButtonFace() {
-    const int s = kButtonPictureSize;
+int PictureScale::DeviceSide() const {
+    return std::clamp(qRound(ButtonSize * DevicePixelRatio), 1, kMaxIconSide);
+}
+
+PictureScale ButtonPictureScale(int buttonSize, const QWidget* widget) {
+    qreal ratio = 1.0;
+    if (widget)
+        ratio = widget->devicePixelRatioF();
+    else if (const QScreen* screen = QGuiApplication::primaryScreen())
+        ratio = screen->devicePixelRatio();
+    return {buttonSize, ratio > 0 ? ratio : 1.0};
+}
+
+bool IsMadeFor(const QImage& picture, const PictureScale& scale) {
+    const int side = scale.DeviceSide();
+    return picture.size() == QSize(side, side) &&
+           qFuzzyCompare(picture.devicePixelRatio(), scale.DevicePixelRatio);
+}
+
+QImage BlankButtonFace(const PictureScale& scale) {
+    const int s = scale.DeviceSide();
+    // Where the outer and the inner ring end, counted from either edge: the
+    // stretched 32-pixel face, rounded to whole pixels, each ring at least one.
+    const int outer = std::max(1, qRound(s / 32.0));
+    const int inner = std::max(outer + 1, qRound(s * 2 / 32.0));
     QImage face(s, s, QImage::Format_ARGB32);
+    face.setDevicePixelRatio(scale.DevicePixelRatio);
     face.fill(QColor(192, 192, 192));
     const QRgb white = qRgb(255, 255, 255), dark = qRgb(128, 128, 128), black = qRgb(0, 0, 0);
-    for (int i = 0; i < s; ++i) {
-        // Outer ring: white top and left, black bottom and right.
-        face.setPixel(i, 0, white);
-        face.setPixel(0, i, white);
-        face.setPixel(i, s - 1, black);
-        face.setPixel(s - 1, i, black);
+    auto fill = [&face](int left, int top, int right, int bottom, QRgb colour) {
+        for (int y = std::max(top, 0); y < std::min(bottom, face.height()); ++y)
+            for (int x = std::max(left, 0); x < std::min(right, face.width()); ++x)
+                face.setPixel(x, y, colour);
+    };
+    // Each ring: light top and left first, then the shadow's bottom and right over
+    // them, so the corners where light meets shadow belong to the shadow.
+    const struct {
+        int from, to;
+        QRgb shadow;
+    } rings[] = {{0, outer, black}, {outer, inner, dark}};
+    for (const auto& ring : rings) {
+        const int first = ring.from, last = s - ring.from; // the ring's square
+        fill(first, ring.from, last, ring.to, white);
+        fill(ring.from, first, ring.to, last, white);
+        fill(first, s - ring.to, last, s - ring.from, ring.shadow);
+        fill(s - ring.to, first, s - ring.from, last, ring.shadow);
     }
-    for (int i = 1; i < s - 1; ++i) {
-        // Inner ring: white top and left, dark grey bottom and right.
-        face.setPixel(i, 1, white);
-        face.setPixel(1, i, white);
-        face.setPixel(i, s - 2, dark);
-        face.setPixel(s - 2, i, dark);
-    }
-    // The corners where light meets shadow belong to the shadow.
-    face.setPixel(s - 1, 0, black);
-    face.setPixel(0, s - 1, black);
-    face.setPixel(s - 2, 1, dark);
-    face.setPixel(1, s - 2, dark);
     return face;
 }
 
-std::int16_t LoadButtonPicture(QImage& target, const QString& file, int index) {
+std::int16_t LoadButtonPicture(QImage& target, const QString& file, int index,
+                               const PictureScale& scale) {
     const QString ending = file.right(4).toLower();
     const QString path = resolvePictureFile(file);
+    const int side = scale.DeviceSide();
 
     if (ending == ".bmp" || ending == ".wmf" || ending == ".rle") {
-        const QImage picture = LoadPictureFile(path);
+        // A metafile is drawn at the button's device size, but at the design's
+        // 32 pixels at its own size, as the design shows it.
+        const bool drawnToFit = ending == ".wmf" && side != kButtonPictureSize;
+        QImage picture = LoadPictureFile(path, drawnToFit ? QSize(side, side) : QSize());
         if (picture.isNull()) {
-            target = BlankButtonFace();
+            target = BlankButtonFace(scale);
             return 1;
         }
+        if (drawnToFit)
+            picture.setDevicePixelRatio(scale.DevicePixelRatio);
         target = picture;
         return 0;
     }
     if (ending == ".ico")
         index = 0;
 
-    QImage surface = BlankButtonFace();
-    QImage icon = ExtractIcon(path, index);
+    QImage surface = BlankButtonFace(scale);
+    QImage icon = ExtractIcon(path, index, side);
     if (icon.isNull() && ending == ".ico") {
         // An .ico that holds no icon may still be a picture.
         const QImage picture = LoadPictureFile(path);
@@ -87,9 +122,9 @@ std::int16_t LoadButtonPicture(QImage& target, const QString& file, int index) {
         return 1;
     }
     if (!icon.isNull()) {
-        if (icon.size() != QSize(kButtonPictureSize, kButtonPictureSize))
-            icon = icon.scaled(kButtonPictureSize, kButtonPictureSize, Qt::KeepAspectRatio,
-                               Qt::SmoothTransformation);
+        if (icon.size() != QSize(side, side))
+            icon = icon.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        icon.setDevicePixelRatio(scale.DevicePixelRatio);
         QPainter painter(&surface);
         painter.drawImage(0, 0, icon);
     }
@@ -97,15 +132,19 @@ std::int16_t LoadButtonPicture(QImage& target, const QString& file, int index) {
     return 0;
 }
 
-QImage ButtonZeroPicture(int buttonSize) {
+QImage ButtonZeroPicture(const PictureScale& scale) {
     static const bool resourcesReady = (initPictureResources(), true);
     Q_UNUSED(resourcesReady);
-    const int side = buttonSize == 16 ? 16 : kButtonPictureSize;
+    const int side = scale.DeviceSide();
     // Pre-rendered copies spare start-up the vector renderer.
-    static const QImage small(QStringLiteral(":/qxbar/qxbar-16.png"), "PNG");
-    static const QImage large(QStringLiteral(":/qxbar/qxbar-32.png"), "PNG");
-    if (const QImage& ready = side == 16 ? small : large; ready.width() == side)
-        return ready;
+    static const QImage ready[] = {QImage(QStringLiteral(":/qxbar/qxbar-16.png"), "PNG"),
+                                   QImage(QStringLiteral(":/qxbar/qxbar-32.png"), "PNG"),
+                                   QImage(QStringLiteral(":/qxbar/qxbar-48.png"), "PNG")};
+    for (QImage picture : ready)
+        if (picture.width() == side && picture.height() == side) {
+            picture.setDevicePixelRatio(scale.DevicePixelRatio);
+            return picture;
+        }
     QByteArray svg;
     QFile resource(QStringLiteral(":/qxbar/qxbar.svg"));
     if (resource.open(QIODevice::ReadOnly))
@@ -119,9 +158,11 @@ QImage ButtonZeroPicture(int buttonSize) {
     picture.fill(Qt::transparent);
     QSvgRenderer renderer(svg);
     if (!renderer.isValid())
-        return BlankButtonFace().scaled(side, side);
+        return BlankButtonFace(scale);
     QPainter painter(&picture);
     renderer.render(&painter, QRectF(0, 0, side, side));
+    painter.end();
+    picture.setDevicePixelRatio(scale.DevicePixelRatio);
     return picture;
 }
 

@@ -3,28 +3,55 @@
 
 #include <QImage>
 #include <QString>
+#include <QWidget>
 #include <cstdint>
 
 namespace qxbar {
 
-// Side of a button picture in pixels.
+// Side of a button picture in pixels at the design's button size.
 inline constexpr int kButtonPictureSize = 32;
 
-// The blank button picture: a light grey raised square of 32x32 with a 2-pixel
-// bevel (white top and left; black outside and dark grey inside bottom and right).
-// It is the background of every drawn icon and the picture of a failed one.
-QImage BlankButtonFace();
+// What a button's picture is made for: the button's side in pixels and the
+// device pixel ratio of its screen. The picture has DeviceSide() pixels a side
+// and carries the ratio, so that it is drawn 1:1 in device pixels.
+struct PictureScale {
+    int ButtonSize = kButtonPictureSize;
+    qreal DevicePixelRatio = 1.0;
 
-// Replaces target with the picture a button shows for (file, icon number index).
-// Files ending in .bmp, .wmf or .rle (any case) are shown as they are; .ico
-// takes icon 0; anything else has its icon number index drawn on the blank
-// face, scaled to 32x32 if needed. A file without a directory is looked for in
-// the program's directory first. Returns 0 when the picture was loaded, 1 when
-// the blank face was put in its place. A file with no such icon, or no icons
-// at all, is no failure: the blank face and 0.
-std::int16_t LoadButtonPicture(QImage& target, const QString& file, int index);
+    int DeviceSide() const;
+    bool operator==(const PictureScale&) const = default;
+};
 
-// The picture of button 0, the program's own icon: 32x32, or 16x16 when buttonSize is 16.
-QImage ButtonZeroPicture(int buttonSize);
+// The scale of buttonSize pixels on the screen widget is shown on (the primary
+// screen's when widget is null).
+PictureScale ButtonPictureScale(int buttonSize, const QWidget* widget);
+
+// True when picture was made for scale: its pixels and ratio are those of scale.
+bool IsMadeFor(const QImage& picture, const PictureScale& scale);
+
+// The blank button picture: a light grey raised square with a bevel of two rings
+// (white top and left; black outside and dark grey inside bottom and right). At
+// 32 device pixels each ring is one pixel wide; at other sizes the rings grow with
+// the side as the stretched 32-pixel face would, whole pixels each. It is the
+// background of every drawn icon and the picture of a failed one.
+QImage BlankButtonFace(const PictureScale& scale = {});
+
+// Replaces target with the picture a button of scale shows for (file, icon
+// number index). Files ending in .bmp, .wmf or .rle (any case) are shown as
+// they are: bitmaps at their own size (the control stretches them smoothly), a
+// metafile at its own size for 32 device pixels and drawn at the button's
+// device size otherwise. .ico takes icon 0; anything else has its icon number
+// index drawn on the blank face: the image best for the device size (see
+// ExtractIcon), scaled smoothly to it if needed. At a button of 32 at ratio 1
+// every picture is what the design's 32x32 picture box gives. A file without a
+// directory is looked for in the program's directory first. Returns 0 when the
+// picture was loaded, 1 when the blank face was put in its place. A file with
+// no such icon, or no icons at all, is no failure: the blank face and 0.
+std::int16_t LoadButtonPicture(QImage& target, const QString& file, int index,
+                               const PictureScale& scale = {});
+
+// The picture of button 0, the program's own icon at the button's device size;
+// at a button size of 16 and ratio 1 the 16x16 one, at 32 and ratio 1 the 32x32 one.
+QImage ButtonZeroPicture(const PictureScale& scale);
 
 } // namespace qxbar

@@ -1,3 +1,4 @@
+// Locating the INI file and loading every setting, button and picture into the bar.
 #include "startup/configuration.h"
 
 #include "platform/forms.h"
@@ -42,18 +43,28 @@ static QString userIniFile() {
     return path;
 }
 
-QString FindIniFile(const QString& commandText) {
-    const qsizetype p = commandText.indexOf(QLatin1String("/I"), 0, Qt::CaseInsensitive);
-    if (p >= 0) {
-        QString name = commandText.mid(p + 3);
-        const qsizetype blank = name.indexOf(' ');
-        if (blank >= 0)
-            name.truncate(blank);
+// The name after "/I" and one separator: the rest of that argument, or the next argument
+// whole when "/I" ends its own (the separator was the break between them).
+static QString iniNameArgument(const QStringList& arguments) {
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const qsizetype p = arguments[i].indexOf(QLatin1String("/I"), 0, Qt::CaseInsensitive);
+        if (p < 0)
+            continue;
+        if (p + 2 == arguments[i].size())
+            return arguments.value(i + 1);
+        return arguments[i].mid(p + 3);
+    }
+    return QString();
+}
+
+QString FindIniFile(const QStringList& arguments) {
+    const QString name = iniNameArgument(arguments);
+    if (!name.isEmpty()) {
         // Kept absolute: launching changes the current directory later.
         if (FileExists(name))
             return absolute(name);
         const QString beside = AddBackslash(ProgramDirectory()) + name;
-        if (!name.isEmpty() && FileExists(beside))
+        if (FileExists(beside))
             return beside;
     }
     QString base = ProgramExeName();
@@ -65,8 +76,20 @@ QString FindIniFile(const QString& commandText) {
     return userIniFile();
 }
 
+QStringList CommandTextArguments(const QString& commandText) {
+    return commandText.split(u' ');
+}
+
+QString FindIniFile(const QString& commandText) {
+    return FindIniFile(CommandTextArguments(commandText));
+}
+
 QString LocateIniFile(const QString& commandText) {
-    const QString path = FindIniFile(commandText);
+    return LocateIniFile(CommandTextArguments(commandText));
+}
+
+QString LocateIniFile(const QStringList& arguments) {
+    const QString path = FindIniFile(arguments);
     if (path.isEmpty())
         ShowMessage("Could not find my initialization file." + LineBreak +
                         "It should be in the same directory as the executable." + LineBreak +
@@ -94,12 +117,16 @@ static int16_t buttonSizeFromIni() {
 }
 
 bool LoadConfiguration(const QString& commandText, int oldButtonCount) {
+    return LoadConfiguration(CommandTextArguments(commandText), oldButtonCount);
+}
+
+bool LoadConfiguration(const QStringList& arguments, int oldButtonCount) {
     frmBar* w = BarWindow();
     Settings& c = config();
     if (w)
         w->hide();
     QDir::setCurrent(ProgramDirectory());
-    c.IniPath = LocateIniFile(commandText);
+    c.IniPath = LocateIniFile(arguments);
     if (c.IniPath.isEmpty()) {
         if (w && oldButtonCount != 0)
             w->EndProgram();
@@ -124,7 +151,7 @@ bool LoadConfiguration(const QString& commandText, int oldButtonCount) {
         SetAlwaysOnTop(true);
     c.UseViewer = IniFlag("Use_Viewer", "YES");
     c.ViewerAction = ButtonAction{};
-    ParseButtonAction(GetIniString("Options", "Viewer"), c.ViewerAction);
+    ParseButtonAction(GetIniAction("Options", "Viewer"), c.ViewerAction);
 
     readNumber16("Location", 1, c.BarLocation);
     readNumber16("Justification", 1, c.BarJustification);
@@ -162,7 +189,7 @@ void LoadButtonActions(int count) {
         for (int shift = 0; shift <= 2; ++shift) {
             for (int mouse = 1; mouse <= 3; ++mouse) {
                 const QString key = ActionKeyName(shift, mouse);
-                ParseButtonAction(key.isEmpty() ? QString() : GetIniString(section, key),
+                ParseButtonAction(key.isEmpty() ? QString() : GetIniAction(section, key),
                                   c.ButtonActions(mouse, shift, b));
             }
         }
@@ -182,6 +209,7 @@ static int16_t iconNumber(const QString& field) {
 void LoadButtonIcons(int count) {
     Settings& c = config();
     frmBar* w = BarWindow();
+    const PictureScale scale = ButtonPictureScale(c.ButtonSize, w);
     QString failures;
     for (int b = 1; b < count; ++b) {
         const QString section = ButtonSection(b);
@@ -197,7 +225,7 @@ void LoadButtonIcons(int count) {
             continue;
         }
         QImage picture;
-        if (LoadButtonPicture(picture, icon.IconFile, icon.IconIndex) == 1)
+        if (LoadButtonPicture(picture, icon.IconFile, icon.IconIndex, scale) == 1)
             failures += LineBreak + section + " - Icon=" + icon.IconFile;
         w->imgButton(b)->setPicture(picture);
     }

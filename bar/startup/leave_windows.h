@@ -1,16 +1,11 @@
 // Ending the desktop session in one of four ways, with an optional confirmation.
 #pragma once
 
+#include "platform/session.h" // the mode codes, EW_*
+
 #include <QString>
 
 namespace qxbar {
-
-enum LeaveModes {
-    EW_EXITWINDOWS = 0,
-    EW_EXITANDRUN = 0x41,
-    EW_RESTARTWINDOWS = 0x42,
-    EW_REBOOTSYSTEM = 0x43
-};
 
 // Asks (when confirm is true; a reboot always asks), then ends the session by mode, or
 // tells the user that an application refused to close. A second call while one waits for

@@ -1,13 +1,77 @@
 // Program entry: the bar window is the start-up form; unloading it ends the program.
+#include "platform/save_failure_report.h"
 #include "window/frm_bar.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
+
+const char kUsage[] = R"(Usage: qxbar [/I INI-FILE]
+       qxbar --help | --version
+
+QX's Button Bar: a strip of picture buttons that start programs and documents.
+
+  /I INI-FILE  read the settings and buttons from INI-FILE ("/I" in any letter case;
+               a name that does not exist as given is looked for in the program's
+               directory). With "/I" in capitals a second bar may run beside one
+               that runs already on the display.
+  --help       show this text and end
+  --version    show the version and end
+
+Without "/I" the bar reads qxbar.ini beside the program, else
+$XDG_CONFIG_HOME/qxbar/qxbar.ini, made from the shipped default the first time.
+One bar runs per user and display. When the bar is the session's shell, a
+command line that does not begin with "/I" is started as a program.
+
+Environment:
+  QXBAR_WINDOWS_DIR       the Windows directory with system.ini and WIN.INI
+                          (default $XDG_CONFIG_HOME/qxbar/windows)
+  QXBAR_EXIT_COMMAND      command that ends the session for EXIT WINDOWS
+                          (default loginctl terminate-session $XDG_SESSION_ID)
+  QXBAR_RESTART_COMMAND   command for RESTART WINDOWS (default: a new bar with
+                          the same INI file replaces this one)
+  QXBAR_REBOOT_COMMAND    command for REBOOT SYSTEM (default systemctl reboot)
+  QXBAR_EXITRUN_COMMAND   command for EXIT AND RUN, given the program and its
+                          parameters (default: they run in x-terminal-emulator)
+                          A command set but empty turns that way of ending off.
+  QXBAR_CLOSE_TIMEOUT_MS  how long other applications get to close (default 5000)
+  QXBAR_CONTROL_PATH      directories (colon separated) searched first for
+                          custom-control libraries such as libspinner.so
+  QXBAR_SESSION, QXBAR_SESSION_RUNFILE
+                          set by qxbar-session(1): end the session by exit status
+  QXBAR_MESSAGE_LOG       a file to which every message box's text is appended
+  TERMINAL                the terminal for desktop entries with Terminal=true
+                          (else x-terminal-emulator, else xterm)
+  HOME                    what a leading ~ in a command line or start directory
+                          means, and where a program starts without one
+  XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_DATA_DIRS, XDG_RUNTIME_DIR,
+  XDG_SESSION_ID, USER, PATH, DISPLAY
+                          as usual on the desktop
+
+See qxbar(1) and the help pages (F1 on the bar).
+)";
+
+// Answered before Qt starts, so that they work without a display. Only the first argument
+// is an option: the rest of a command line is the shell's program and its arguments.
+bool answeredOption(int argc, char** argv) {
+    if (argc < 2)
+        return false;
+    if (std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(kUsage, stdout);
+        return true;
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::printf("qxbar %s\n", QXBAR_VERSION);
+        return true;
+    }
+    return false;
+}
 
 int g_signalPipe[2] = {-1, -1};
 
@@ -34,9 +98,12 @@ void watchTerminationSignals(qxbar::frmBar* bar) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (answeredOption(argc, argv))
+        return 0;
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("qxbar"));
     app.setQuitOnLastWindowClosed(false);
+    qxbar::InstallSaveFailureReport();
     qxbar::frmBar bar(app.arguments().mid(1));
     watchTerminationSignals(&bar);
     if (!bar.Form_Load())

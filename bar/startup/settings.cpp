@@ -1,3 +1,4 @@
+// The program-wide settings and button tables that a configuration load fills.
 #include "startup/settings.h"
 
 namespace qxbar {

@@ -1,3 +1,4 @@
+// The bar's geometry in twips for each location and justification: pure functions.
 #include "window/bar_layout.h"
 
 #include <cmath>

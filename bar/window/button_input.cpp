@@ -4,6 +4,7 @@
 #include "dialogs/dialog_openers.h"
 #include "platform/forms.h"
 #include "platform/hotkey.h"
+#include "platform/passive_notice.h"
 #include "platform/windows.h"
 #include "startup/command_words.h"
 #include "startup/settings.h"
@@ -16,6 +17,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
+#include <cstdio>
 
 namespace qxbar {
 
@@ -90,12 +92,26 @@ void ButtonInput::imgButton_MouseUp(int index, int button, int shift, int x, int
         OpenButtonSetup();
         break;
     case ReleaseDecision::Run:
-        // A button beyond the tables has nothing to run; what the action reports is not
-        // shown for a click.
-        if (actions.has(decision.mouse, decision.shift, index))
-            RunButtonAction(actions(decision.mouse, decision.shift, index));
+        // A button beyond the tables has nothing to run. A copy: the action may reload the
+        // tables it came from.
+        if (actions.has(decision.mouse, decision.shift, index)) {
+            const ButtonAction action = actions(decision.mouse, decision.shift, index);
+            const QString message = RunButtonAction(action);
+            // A combination with nothing assigned asked for nothing: it has nothing to report.
+            if (!action.CommandLine.isEmpty())
+                reportFailure(index, message);
+        }
         break;
     }
+}
+
+void ButtonInput::reportFailure(int index, const QString& message) {
+    if (message.isEmpty())
+        return;
+    std::fprintf(stderr, "qxbar: button %d: %s\n", index, qUtf8Printable(message));
+    // The action may have rebuilt the buttons: the bar stands in for a button that went.
+    QWidget* anchor = m_bar->imgButton(index);
+    ShowPassiveNotice(message, anchor ? anchor : static_cast<QWidget*>(m_bar));
 }
 
 void ButtonInput::releaseStuckButton() {

@@ -3,6 +3,7 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QString>
 #include <QStringList>
 
 namespace qxbar {
@@ -33,6 +34,9 @@ class ButtonInput : public QObject {
     // While a button is held: the pressed look follows the cursor on and off the button.
     void Timer1_Timer();
     void releaseStuckButton();
+    // A click whose action did not run says why: on stderr and in a passive pop-up at the
+    // button, which takes no focus, so the bar keeps answering keys.
+    void reportFailure(int index, const QString& message);
     void stepLocation(bool back);
 
     frmBar* m_bar;

@@ -1,3 +1,4 @@
+// The bar window: its controls, load, close request, restart and geometry.
 #include "window/frm_bar.h"
 
 #include "platform/forms.h"
@@ -6,11 +7,13 @@
 #include "platform/process.h"
 #include "platform/profile.h"
 #include "platform/program.h"
+#include "platform/session.h"
 #include "platform/windows.h"
 #include "startup/button_pictures.h"
 #include "startup/configuration.h"
 #include "startup/leave_windows.h"
 #include "window/button_input.h"
+#include "window/button_tooltips.h"
 #include "window/launching.h"
 #include "window/shared_routines.h"
 
@@ -37,7 +40,7 @@ frmBar* BarWindow() {
 
 frmBar::frmBar(QStringList arguments) : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
     g_bar = this;
-    m_commandLine = arguments.join(' ');
+    m_arguments = std::move(arguments);
     setWindowTitle(QStringLiteral("QX's Button Bar"));
     QIcon icon;
     // Named as PNG: Qt would otherwise ask every image plugin what the files are.
@@ -54,7 +57,7 @@ frmBar::frmBar(QStringList arguments) : QWidget(nullptr, Qt::Window | Qt::Framel
     setFocusPolicy(Qt::StrongFocus);
 
     m_blankFace = BlankButtonFace();
-    m_smallPicture = ButtonZeroPicture(16);
+    m_smallPicture = ButtonZeroPicture(PictureScale{16, 1.0});
 
     // A captionless label: a plain widget spares start-up the label's text machinery.
     m_moveHandle = new QWidget(this);
@@ -72,11 +75,47 @@ frmBar::frmBar(QStringList arguments) : QWidget(nullptr, Qt::Window | Qt::Framel
     m_timer1->setInterval(100);
     m_input = std::make_unique<ButtonInput>(this);
     CreateButtons(1);
+    installHelp();
+    connectSession();
 }
 
 frmBar::~frmBar() {
-    if (g_bar == this)
-        g_bar = nullptr;
+    if (g_bar != this)
+        return;
+    g_bar = nullptr;
+    SetSessionProgram({});
+}
+
+QString frmBar::CommandLine() const {
+    QStringList quoted;
+    for (const QString& argument : m_arguments)
+        quoted << QuoteArgument(argument);
+    return quoted.join(u' ');
+}
+
+// The bar's own help context is the contents page. Tooltips show on a panel whether or not
+// it is the active window, as every panel's do.
+void frmBar::installHelp() {
+    InstallF1Help(this, 0);
+    setAttribute(Qt::WA_AlwaysShowToolTips);
+}
+
+void frmBar::connectSession() {
+    SessionProgram program;
+    program.restartCommand = [] { return RestartCommand(config().IniPath); };
+    program.endProgram = [this] { EndProgram(); };
+    SetSessionProgram(std::move(program));
+}
+
+// Built when asked for, so that it always shows the actions the button has now.
+void frmBar::refreshToolTip(QObject* button) {
+    const auto found = std::find(m_buttons.begin(), m_buttons.end(), button);
+    if (found == m_buttons.end())
+        return;
+    const int index = int(found - m_buttons.begin());
+    const Settings& c = config();
+    (*found)->setToolTip(
+        ButtonToolTipText(ButtonToolTipLines(c.ButtonActions, index, c.RightButtonForMenus)));
 }
 
 ImageControl* frmBar::imgButton(int index) const {
@@ -86,6 +125,7 @@ ImageControl* frmBar::imgButton(int index) const {
 void frmBar::connectButton(int index) {
     ImageControl* button = m_buttons[std::size_t(index)];
     SetTag(button, QStringLiteral("Launch Button"));
+    button->installEventFilter(this);
     connect(button, &ImageControl::mouseDown, this, [this, index](int b, int k, int x, int y) {
         m_input->imgButton_MouseDown(index, b, k, x, y);
     });
@@ -115,8 +155,10 @@ void frmBar::DestroyButtonsFrom(int first) {
 }
 
 void frmBar::SetButtonZeroPicture() {
-    m_buttons.front()->setPicture(config().ButtonSize == 16 ? m_smallPicture
-                                                            : ButtonZeroPicture(32));
+    const PictureScale scale = ButtonPictureScale(config().ButtonSize, this);
+    // The blank face follows the button's size, as imgTemplate(0) is resized to it.
+    m_blankFace = BlankButtonFace(scale);
+    m_buttons.front()->setPicture(ButtonZeroPicture(scale));
 }
 
 void frmBar::ApplyGeometry(const BarGeometry& g) {
@@ -147,12 +189,15 @@ void frmBar::ApplyGeometry(const BarGeometry& g) {
 
 bool frmBar::Form_Load() {
     QDir::setCurrent(ProgramDirectory());
-    config().IniPath = LocateIniFile(m_commandLine);
+    config().IniPath = LocateIniFile(m_arguments);
     if (config().IniPath.isEmpty())
         return false;
     bar().bShellAtStart = StartAsShell();
     const bool another = AnotherInstanceRunning();
-    if (!m_commandLine.contains(QLatin1String("/I")) && another)
+    const bool named = std::any_of(m_arguments.begin(), m_arguments.end(), [](const QString& a) {
+        return a.contains(QLatin1String("/I"));
+    });
+    if (!named && another)
         return false;
     if (IniFlag("RunTutorial", "NO")) {
         ShowTutorial();
@@ -161,7 +206,7 @@ bool frmBar::Form_Load() {
     DoEvents();
     bar().bShellToggled = false;
     bar().PressedButton = -1;
-    return LoadConfiguration(m_commandLine, 0);
+    return LoadConfiguration(m_arguments, 0);
 }
 
 void frmBar::EndProgram() {
@@ -180,7 +225,7 @@ void frmBar::Form_QueryUnload(bool& cancel, bool fromCode, bool sessionEnding) {
         m_inClose = true;
         if (Tag(this) == QLatin1String("Restart")) {
             SetTag(this, QString());
-            LoadConfiguration("/I " + c.IniPath, bar().ButtonsShown);
+            LoadConfiguration(QStringList{QStringLiteral("/I"), c.IniPath}, bar().ButtonsShown);
         } else {
             LeaveWindows(EW_EXITWINDOWS, c.ConfirmWinExit);
         }
@@ -196,8 +241,10 @@ void frmBar::Form_QueryUnload(bool& cancel, bool fromCode, bool sessionEnding) {
             cancel = true;
             return;
         }
-        SpawnDetached(
-            {ProgramPath(), {ProgramPath(), QStringLiteral("/I"), c.IniPath}, QString(), {}});
+        if (!restartBar()) {
+            SetTag(this, QString());
+            cancel = true;
+        }
         return;
     }
     if (c.ConfirmBarExit && fromCode && !sessionEnding &&
@@ -206,6 +253,17 @@ void frmBar::Form_QueryUnload(bool& cancel, bool fromCode, bool sessionEnding) {
         cancel = true;
         SetTag(this, QString());
     }
+}
+
+// The new instance replaces this one; when it cannot start, this one stays.
+bool frmBar::restartBar() {
+    const QStringList command = RestartCommand(config().IniPath);
+    const SpawnResult started = SpawnDetached({command.first(), command, QString(), {}});
+    if (!started.ok())
+        ShowMessage("Could not start QXBar again: " + command.first() + ": " +
+                        ErrorText(started.error),
+                    16, "EXIT QXBAR");
+    return started.ok();
 }
 
 void frmBar::Form_Unload() {
@@ -283,6 +341,8 @@ void frmBar::dropEvent(QDropEvent* event) {
 }
 
 bool frmBar::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ToolTip)
+        refreshToolTip(watched);
     if (watched == m_moveHandle && event->type() == QEvent::MouseButtonPress) {
         lblMoveForm_MouseDown(MouseButtonValue(static_cast<QMouseEvent*>(event)->button()));
         return true;
@@ -329,24 +389,26 @@ void ArrangeBar(int oldLocation) {
     const int P = bar().ButtonsShown;
     const int N = buttonsToShow();
     bar().ButtonsShown = int16_t(N);
-    if (N > P) {
+    const PictureScale scale = ButtonPictureScale(c.ButtonSize, w);
+    // Pictures made for another button size are made again rather than stretched.
+    const int firstToLoad = IsMadeFor(w->imgTemplate(0), scale) ? std::max(P, 1) : 1;
+    w->SetButtonZeroPicture();
+    if (N > P)
         w->CreateButtons(N);
-        for (int i = std::max(P, 1); i < N; ++i) {
-            QImage picture;
-            const ButtonIcon icon =
-                i < int(c.ButtonIcons.size()) ? c.ButtonIcons[std::size_t(i)] : ButtonIcon{};
-            if (icon.IconFile.isEmpty())
-                picture = w->imgTemplate(0);
-            else
-                LoadButtonPicture(picture, icon.IconFile, icon.IconIndex);
-            w->imgButton(i)->setPicture(picture);
-        }
-    } else if (N < P) {
+    else if (N < P)
         w->DestroyButtonsFrom(N);
+    for (int i = firstToLoad; i < N; ++i) {
+        QImage picture;
+        const ButtonIcon icon =
+            i < int(c.ButtonIcons.size()) ? c.ButtonIcons[std::size_t(i)] : ButtonIcon{};
+        if (icon.IconFile.isEmpty())
+            picture = w->imgTemplate(0);
+        else
+            LoadButtonPicture(picture, icon.IconFile, icon.IconIndex, scale);
+        w->imgButton(i)->setPicture(picture);
     }
     w->hide();
     DoEvents();
-    w->SetButtonZeroPicture();
     LayoutBar(oldLocation);
     w->show();
     DoEvents();

@@ -35,8 +35,11 @@ class frmBar : public QWidget {
     // The load steps; false when the program must end (no INI file, a second instance).
     bool Form_Load();
 
-    // The command line as one text, the way the program was started.
-    const QString& CommandLine() const { return m_commandLine; }
+    // The program's arguments as it was started, each as given.
+    const QStringList& Arguments() const { return m_arguments; }
+    // The arguments as one command line, each quoted where needed so that splitting the
+    // line gives them back.
+    QString CommandLine() const;
 
     // Control array imgButton: element 0 always exists.
     ImageControl* imgButton(int index) const;
@@ -59,14 +62,14 @@ class frmBar : public QWidget {
     // Unloads the bar without asking and ends the program (no INI file on a reload).
     void EndProgram();
 
-      // Where the bar is on the screen. Qt's own geometry goes stale after the window manager
+    // Where the bar is on the screen. Qt's own geometry goes stale after the window manager
     // re-parented the bar when a re-arranged bar was shown again, so the server is asked.
     QPoint ScreenPosition();
 
     // Every show of the bar keeps the topmost band it was put in (see RestoreWindowAbove).
     void setVisible(bool visible) override;
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -80,8 +83,12 @@ protected:
     void Form_Unload();
     void lblMoveForm_MouseDown(int button);
     void connectButton(int index);
+    void installHelp();
+    void connectSession();
+    bool restartBar();
+    void refreshToolTip(QObject* button);
 
-    QString m_commandLine;
+    QStringList m_arguments;
     std::vector<ImageControl*> m_buttons;
     QImage m_blankFace;
     QImage m_smallPicture;

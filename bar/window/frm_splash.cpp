@@ -1,3 +1,4 @@
+// Painting the splash window shown while the configuration loads.
 #include "window/frm_splash.h"
 
 #include "platform/forms.h"

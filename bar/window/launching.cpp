@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <array>
 #include <cerrno>
+#include <limits>
 #include <sys/stat.h>
 
 namespace qxbar {
@@ -55,9 +56,34 @@ int WindowStyleFor(int runMode) {
     return runMode == RunMinimized || runMode == RunMaximized ? runMode : RunNormal;
 }
 
-ProgramStart StartProgram(const QString& commandLine, int windowStyle) {
+// The desktop entry file a command line's first word names in directory, or "".
+static QString desktopEntryOf(const QString& word, const QString& directory) {
+    if (!word.endsWith(QLatin1String(".desktop")))
+        return QString();
+    const QString path = QDir::cleanPath(QDir(directory).absoluteFilePath(word));
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) ? path
+                                                                                        : QString();
+}
+
+static ProgramStart started(qint64 pid, const QByteArray& startupId, int windowStyle) {
     ProgramStart start;
-    const CommandSplit split = SplitCommandLine(commandLine);
+    start.pid = pid;
+    remember(pid, startupId);
+    WatchLaunchedWindow({pid, startupId, windowStyle, false, QRect()});
+    return start;
+}
+
+static ProgramStart refusal(const QString& message) {
+    ProgramStart start;
+    start.refused = true;
+    start.message = message;
+    return start;
+}
+
+ProgramStart StartProgram(const QString& commandLine, int windowStyle, const QString& startDir) {
+    ProgramStart start;
+    const CommandSplit split = SplitCommandLine(commandLine, Tilde::Expand);
     if (!split.ok()) {
         start.message = split.error;
         return start;
@@ -67,26 +93,33 @@ ProgramStart StartProgram(const QString& commandLine, int windowStyle) {
         start.notAProgram = true;
         return start;
     }
-    const ProgramLookup program = FindProgram(split.arguments.first(), QDir::currentPath());
+    if (const QString problem = ArgumentTextProblem(split.arguments); !problem.isEmpty())
+        return refusal(problem);
+    const QString directory = ChildDirectory(startDir);
+    if (const QString entry = desktopEntryOf(split.arguments.first(), directory);
+        !entry.isEmpty()) {
+        const OpenResult opened = StartDesktopEntry(entry, split.arguments.mid(1), startDir);
+        if (opened.status == OpenResult::Started)
+            return started(opened.pid, opened.startupId, windowStyle);
+        return refusal(opened.message);
+    }
+    const ProgramLookup program = FindProgram(split.arguments.first(), directory);
     SpawnResult spawned;
     SpawnRequest request;
     if (program.ok()) {
         request.program = program.path;
         request.arguments = split.arguments;
+        request.workingDirectory = directory;
         request.startupId = NewStartupId(split.arguments.first());
         spawned = SpawnDetached(request);
     } else {
         spawned.error = program.error;
     }
+    if (spawned.ok())
+        return started(spawned.pid, request.startupId, windowStyle);
     start.error = spawned.error;
-    if (spawned.ok()) {
-        start.pid = spawned.pid;
-        remember(spawned.pid, request.startupId);
-        WatchLaunchedWindow({spawned.pid, request.startupId, windowStyle, false, QRect()});
-        return start;
-    }
     const QString named =
-        program.ok() ? program.path : QDir::current().absoluteFilePath(split.arguments.first());
+        program.ok() ? program.path : QDir(directory).absoluteFilePath(split.arguments.first());
     if (QFileInfo(named).isDir())
         start.error = EISDIR; // clearer than the EACCES or ENOENT that exec and PATH give
     // Windows reported a document or a missing file differently from a broken program;
@@ -97,12 +130,12 @@ ProgramStart StartProgram(const QString& commandLine, int windowStyle) {
     return start;
 }
 
-// The document a command line names: the whole text when such a file exists (its name
-// may hold blanks), else the one argument of a quoted name.
-static QString documentOf(const QString& commandLine) {
-    if (QFileInfo::exists(commandLine))
+// The document a command line names in directory: the whole text when such a file exists
+// (its name may hold blanks), else the one argument of a quoted name.
+static QString documentOf(const QString& commandLine, const QString& directory) {
+    if (QFileInfo::exists(QDir(directory).absoluteFilePath(commandLine)))
         return commandLine;
-    const CommandSplit split = SplitCommandLine(commandLine);
+    const CommandSplit split = SplitCommandLine(commandLine, Tilde::Expand);
     return split.ok() && split.arguments.size() == 1 ? split.arguments.first() : commandLine;
 }
 
@@ -110,19 +143,19 @@ QString LaunchAction(const ButtonAction& action) {
     if (action.CommandLine.isEmpty())
         return QStringLiteral("No file specified");
     const int style = WindowStyleFor(action.RunMode);
-    const QString remembered = QDir::currentPath();
-    if (!QDir::setCurrent(action.StartDir))
-        QDir::setCurrent(remembered);
-
-    const ProgramStart start = StartProgram(action.CommandLine, style);
+    // The bar's own directory never changes: the child enters its directory itself.
+    const ProgramStart start = StartProgram(action.CommandLine, style, action.StartDir);
     if (start.ok()) {
         if (action.RunMode == RunCustom)
             PlaceLaunchedWindow(start.pid, action.X, action.Y, action.Width, action.Height);
         return QString();
     }
+    if (start.refused)
+        return start.message;
 
-    const QString document = documentOf(action.CommandLine);
-    const OpenResult opened = OpenWithDefaultApplication(document, QDir::currentPath());
+    const QString directory = ChildDirectory(action.StartDir);
+    const QString document = documentOf(action.CommandLine, directory);
+    const OpenResult opened = OpenWithDefaultApplication(document, directory);
     if (opened.status == OpenResult::Started) {
         remember(opened.pid, opened.startupId);
         WatchLaunchedWindow({opened.pid, opened.startupId, style, false, QRect()});
@@ -132,7 +165,7 @@ QString LaunchAction(const ButtonAction& action) {
     }
     if (!start.notAProgram)
         return start.message;
-    if (!FileExists(document))
+    if (!FileExists(QDir(directory).absoluteFilePath(document)))
         return QStringLiteral("Could Not Find File");
     if (!config().UseViewer)
         return QStringLiteral("No Association Exists for The Selected File");
@@ -143,7 +176,7 @@ QString LaunchAction(const ButtonAction& action) {
         viewer.CommandLine.trimmed().isEmpty()
             ? ProgramStart()
             : StartProgram(viewer.CommandLine + u' ' + QuoteArgument(document),
-                           WindowStyleFor(viewer.RunMode));
+                           WindowStyleFor(viewer.RunMode), action.StartDir);
     if (!viewed.ok())
         return QStringLiteral("Couldn't start file with default file viewer.");
     if (viewer.RunMode == RunCustom)
@@ -202,8 +235,9 @@ void RunStartupGroup() {
     const QString group = GetIniString("Options", "StartupGroup");
     if (group.isEmpty() || group.toUpper() == QLatin1String("NONE"))
         return;
-    const QString keys =
-        GetPrivateProfileString("Startup", QString(), QString(""), 250, config().IniPath);
+    // The whole key list: a cut one would lose items or run a key that only looks alike.
+    const QString keys = GetPrivateProfileString("Startup", QString(), QString(""),
+                                                 std::numeric_limits<int>::max(), config().IniPath);
     if (keys.isEmpty())
         return;
     QStringList names;
@@ -211,7 +245,7 @@ void RunStartupGroup() {
     for (const QString& name : std::as_const(names)) {
         ButtonAction action; // the empty last piece stays the empty action, which runs nothing
         if (!name.isEmpty())
-            ParseButtonAction(GetIniString("Startup", name), action);
+            ParseButtonAction(GetIniAction("Startup", name), action);
         RunButtonAction(action); // the messages are not shown
     }
 }

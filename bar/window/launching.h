@@ -22,13 +22,17 @@ struct ProgramStart {
     qint64 pid = -1;
     int error = 0;            // errno of the failure
     bool notAProgram = false; // missing, or a file that is no program: a document may be meant
+    bool refused = false;     // the failure stands: nothing else may be tried in its place
     QString message;          // why it failed, for the user
     bool ok() const { return pid > 0; }
 };
 
-// Starts commandLine as a program (never a document) in the current directory, with its
-// window minimised (2), maximised (3) or normal (anything else) once it maps.
-ProgramStart StartProgram(const QString& commandLine, int windowStyle);
+// Starts commandLine as a program (never a document) in ChildDirectory(startDir), with its
+// window minimised (2), maximised (3) or normal (anything else) once it maps. A relative
+// program name with a "/" is taken in that directory; a first word naming a desktop entry
+// file there starts the entry's application with the other words as its files.
+ProgramStart StartProgram(const QString& commandLine, int windowStyle,
+                          const QString& startDir = QString());
 // Window style of a run mode: Minimized and Maximized keep theirs, all else is Normal.
 int WindowStyleFor(int runMode);
 // The bar's own command line after the program name ("/I other.ini" ...).

@@ -1,3 +1,4 @@
+// Small routines every window calls: INI access, the action text format, splitting, dialogs.
 #include "window/shared_routines.h"
 
 #include "platform/form.h"
@@ -14,12 +15,18 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWidget>
+#include <limits>
 #include <sys/stat.h>
 
 namespace qxbar {
 
 QString GetIniString(const QString& section, const QString& key) {
     return GetPrivateProfileString(section, key, QString(""), 250, config().IniPath);
+}
+
+QString GetIniAction(const QString& section, const QString& key) {
+    return GetPrivateProfileString(section, key, QString(""), std::numeric_limits<int>::max(),
+                                   config().IniPath);
 }
 
 bool IniFlag(const QString& key, const QString& defaultText) {
@@ -95,6 +102,8 @@ static int16_t fieldNumber(const QString& field) {
 void ParseButtonAction(const QString& text, ButtonAction& action) {
     QStringList parts;
     SplitString(text, ",", 7, parts);
+    for (QString& part : parts)
+        part = part.trimmed();
     action.Name = parts[0];
     action.CommandLine = parts[1];
     if (IsCommandWord(action.Name)) {

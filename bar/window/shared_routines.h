@@ -15,6 +15,9 @@ namespace qxbar {
 
 // The value of key in section of IniPath, "" when absent; at most 249 characters.
 QString GetIniString(const QString& section, const QString& key);
+// An action value of IniPath read whole, "" when absent. Every action is read with this:
+// a command line cut at 249 characters would run without its last options or paths.
+QString GetIniAction(const QString& section, const QString& key);
 // True when the [Options] value (or the default text when absent), upper-cased, is "YES".
 bool IniFlag(const QString& key, const QString& defaultText);
 void WriteIniFlag(const QString& key, bool flag);
@@ -23,6 +26,7 @@ void WriteIniNumber(const QString& key, int value);
 
 // Normalises the action in place and returns its INI text.
 QString FormatButtonAction(ButtonAction& action);
+// Blanks around each field are ignored: "Term, xterm, /tmp, MAX" is xterm maximised in /tmp.
 void ParseButtonAction(const QString& text, ButtonAction& action);
 
 // Splits text at separator into parts (0..n, at least 0..minUpper); returns n.

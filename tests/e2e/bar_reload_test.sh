@@ -47,5 +47,8 @@ wait_until 10 "pgrep -f -- '/I $a' | grep -vx $old" || fail "no new instance"
 new=$(pgrep -f -- "/I $a" | grep -vx "$old" | head -n 1)
 E2E_PIDS+=("$new")
 wait_bar
-[[ $(tr '\0' ' ' <"/proc/$new/cmdline") == *"/I $a"* ]] || fail "new instance without /I"
+# The INI path is an argument of its own, after /I.
+mapfile -d '' -t argv <"/proc/$new/cmdline"
+[[ ${#argv[@]} == 3 && ${argv[1]} == /I && ${argv[2]} == "$a" ]] ||
+  fail "new instance started as: $(printf '[%s] ' "${argv[@]}")"
 pass "restart started a new instance with /I and the same file"

@@ -186,8 +186,11 @@ wait_until 5 '! xprop -id "$BAR_WIN" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE
 pass "Alt+T toggles always-on-top and writes it"
 
 # ---- the hot key ----
+# Only 1 says another client holds the key; 2 is a probe that could not look.
 for mods in 0 2 16 18; do
-  "$PROBE" "$mods" >/dev/null && fail "Shift+Scroll Lock (with modifiers $mods) is not grabbed"
+  status=0
+  "$PROBE" "$mods" >/dev/null || status=$?
+  ((status == 1)) || fail "Shift+Scroll Lock (with modifiers $mods): probe status $status, not grabbed"
 done
 pass "the hot key is grabbed with every lock state"
 top_window() { xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*[ ,]//'; }

@@ -12,10 +12,14 @@ start_wm
 export QXBAR_RECORD="$E2E_TMP/records.jsonl" QXBAR_RECORD_STAY_MS=2000
 # The bar is the shell: system.ini names this very program (found whatever its case).
 printf '[boot]\r\nshell=%s\r\n' "$(readlink -f "$QXBAR")" >"$QXBAR_WINDOWS_DIR/SYSTEM.INI"
+# Each entry of the lists is the recorder under a name of its own (the lists split at
+# blanks, so a name is the only thing that tells their entries apart).
+mkdir -p "$E2E_TMP/bin"
+for name in load-one load-two run-one; do ln -s "$BIN/recorder" "$E2E_TMP/bin/$name"; done
 write_ini "$QXBAR_WINDOWS_DIR/win.ini" <<EOF
 [windows]
-load=$BIN/recorder
-run=$BIN/recorder
+load=$E2E_TMP/bin/load-one $E2E_TMP/bin/load-two
+run=$E2E_TMP/bin/run-one
 EOF
 write_ini "$E2E_TMP/bar.ini" <<EOF
 [Options]
@@ -70,9 +74,15 @@ pass "a window of a forked child is found by its startup id"
 # The normal window was left alone: none of the run modes reached it.
 state "$CUSTOM" | grep -q -E 'HIDDEN|MAXIMIZED' && fail "the custom window got a state: $(state "$CUSTOM")"
 
-wait_until 10 '[[ $(grep -c recorder "$QXBAR_RECORD") -ge 3 ]]' || fail "load=, run= or the silent item did not start"
-grep -q '"never-maps"' "$QXBAR_RECORD" || fail "the start-up item that never maps did not start"
-pass "WIN.INI load= and run= started"
+# started NAME: how many records the recorder started as NAME left.
+started() { grep -c "\"argv\":\[\"[^\"]*/$1\"" "$QXBAR_RECORD" || true; }
+wait_until 10 '(( $(started load-one) + $(started load-two) + $(started run-one) >= 3 ))' ||
+  fail "load= or run= did not start: $(cat "$QXBAR_RECORD")"
+for name in load-one load-two run-one; do
+  (( $(started "$name") == 1 )) || fail "$name started $(started "$name") times"
+done
+wait_until 10 "grep -q '\"never-maps\"' '$QXBAR_RECORD'" || fail "the start-up item that never maps did not start"
+pass "WIN.INI load= and run= started, each entry once"
 
 # The crashed and the silent program leave the bar running and answering.
 kill -0 "$BAR_PID" 2>/dev/null || fail "the bar ended"

@@ -94,7 +94,8 @@ xdotool windowmove "$BAR_WIN" 300 200
 wait_until 10 '[[ $(geometry "$BAR_WIN") == "300 200 "* ]]' || fail "the bar did not move"
 click_button 2
 wait_until 10 "! kill -0 $session_pid" || fail "the session did not end"
-wait "$session_pid"; status=$?
+status=0
+wait "$session_pid" || status=$?
 ((status == 0)) || fail "qxbar-session ended with $status"
 [[ -z $(bar_pid) ]] || fail "a bar is still shown"
 ini=$(tr -d '\r' <"$XDG_CONFIG_HOME/qxbar/qxbar.ini")

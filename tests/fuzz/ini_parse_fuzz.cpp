@@ -66,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         key = std::string(keys[(choice >> 2) % keys.size()]);
     const std::string value = letters(data, size, 7, 4);
 
-    const bool existed = document.value(section, key).has_value();
+    const std::optional<std::string_view> old = document.value(section, key);
+    const bool existed = old.has_value();
     if (const std::optional<std::string> written = document.withValue(section, key, value)) {
         const qxbar::IniDocument after(std::span<const char>(written->data(), written->size()));
         check(after.value(section, key) == std::optional<std::string_view>(value));
@@ -75,6 +76,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             check(written->size() > size);
             const std::size_t prefix = commonPrefix(document.bytes(), *written);
             check(prefix + commonSuffix(document.bytes(), *written, size - prefix) == size);
+        } else {
+            // Replaced in place: the new value stands where the old one stood (with its
+            // enclosing quotes), every other byte as it was.
+            check(old->data() >= document.bytes().data() &&
+                  old->data() + old->size() <= document.bytes().data() + size);
+            std::size_t start = std::size_t(old->data() - document.bytes().data());
+            std::size_t length = old->size();
+            if (start > 0 && (bytes[start - 1] == '"' || bytes[start - 1] == '\'')) {
+                --start;
+                length += 2;
+            }
+            check(*written == document.bytes().substr(0, start) + value +
+                                  document.bytes().substr(start + length));
         }
     } else {
         check(document.value(section, key) == std::optional<std::string_view>(value));

@@ -1,3 +1,4 @@
+// Helpers shared by the tests: temporary trees, file writers, paths of built helpers.
 #include "test_support.h"
 
 #include <QDeadlineTimer>

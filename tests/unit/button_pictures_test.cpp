@@ -218,16 +218,189 @@ TEST(LoadButtonPicture, ThemeNamesAndDesktopEntriesGiveIcons) {
     }
 }
 
-TEST(ButtonZeroPicture, IsTheProgramIconAtTheButtonSize) {
-    for (const int size : {32, 16}) {
-        SCOPED_TRACE(size);
-        const QImage picture = ButtonZeroPicture(size);
-        ASSERT_EQ(picture.size(), QSize(size, size));
+TEST(ButtonZeroPicture, IsTheProgramIconAtTheButtonsDeviceSize) {
+    const PictureScale scales[] = {{32, 1.0}, {16, 1.0}, {48, 1.0}, {64, 1.0}, {32, 2.0}};
+    for (const PictureScale& scale : scales) {
+        SCOPED_TRACE(scale.ButtonSize * 10 + int(scale.DevicePixelRatio));
+        const QImage picture = ButtonZeroPicture(scale);
+        const int side = scale.DeviceSide();
+        ASSERT_TRUE(IsMadeFor(picture, scale));
         // The left of the three coloured boxes, at a quarter across and half down.
-        const QRgb box = picture.pixel(size / 4, size / 2);
+        const QRgb box = picture.pixel(side / 4, side / 2);
         EXPECT_EQ(qAlpha(box), 255);
         EXPECT_LT(qRed(box), 0x50);
         EXPECT_GT(qBlue(box), 0xB0);
-        EXPECT_FALSE(sameImage(picture, BlankButtonFace().scaled(size, size)));
+        EXPECT_FALSE(sameImage(picture, BlankButtonFace(scale)));
+    }
+}
+
+namespace {
+
+// The picture LoadButtonPicture gave each fixture before pictures followed the
+// button's size, kept in tests/fixtures/icons/at32.
+QImage before(const QString& name) {
+    return QImage(icon("at32/" + name + ".png")).convertToFormat(QImage::Format_ARGB32);
+}
+
+} // namespace
+
+TEST_F(LoadButtonPictureTest, AtThirtyTwoPixelsAndRatioOneEveryPictureIsAsBefore) {
+    struct Case {
+        const char* file;
+        int index;
+        const char* name;
+        QImage::Format format;
+    };
+    const Case cases[] = {
+        {"multi.ico", 0, "multi.ico", QImage::Format_ARGB32},
+        {"sizes.ico", 0, "sizes.ico", QImage::Format_ARGB32},
+        {"mono.ico", 0, "mono.ico", QImage::Format_ARGB32},
+        {"cut_best.ico", 0, "cut_best.ico", QImage::Format_ARGB32},
+        {"steps.ico", 0, "steps.ico", QImage::Format_ARGB32},
+        {"three.exe", 0, "three.exe-0", QImage::Format_ARGB32},
+        {"three.exe", 2, "three.exe-2", QImage::Format_ARGB32},
+        {"three64.dll", 1, "three64.dll-1", QImage::Format_ARGB32},
+        {"three16.exe", 2, "three16.exe-2", QImage::Format_ARGB32},
+        {"picture.bmp", 0, "picture.bmp", QImage::Format_RGB32},
+        {"PICTURE2.BMP", 0, "PICTURE2.BMP", QImage::Format_RGB32},
+        {"picture8.rle", 0, "picture8.rle", QImage::Format_Indexed8},
+        {"picture4.rle", 0, "picture4.rle", QImage::Format_Indexed8},
+        {"rect.wmf", 0, "rect.wmf", QImage::Format_ARGB32},
+        {"green.png", 0, "green.png", QImage::Format_ARGB32},
+        {"shape.svg", 0, "shape.svg", QImage::Format_ARGB32},
+        {"small.xpm", 0, "small.xpm", QImage::Format_ARGB32},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage expected = before(c.name);
+        ASSERT_FALSE(expected.isNull());
+        for (const PictureScale& scale : {PictureScale{}, PictureScale{32, 1.0}}) {
+            QImage target;
+            EXPECT_EQ(LoadButtonPicture(target, icon(c.file), c.index, scale), 0);
+            EXPECT_EQ(target.format(), c.format);
+            EXPECT_EQ(target.devicePixelRatio(), 1.0);
+            EXPECT_TRUE(sameImage(target, expected));
+        }
+    }
+    EXPECT_TRUE(sameImage(BlankButtonFace(), before("blank-face")));
+    EXPECT_TRUE(sameImage(ButtonZeroPicture({32, 1.0}), before("button-zero-32")));
+    EXPECT_TRUE(sameImage(ButtonZeroPicture({16, 1.0}), before("button-zero-16")));
+}
+
+TEST(BlankButtonFace, ItsBevelGrowsWithTheDeviceSideInWholePixels) {
+    struct Case {
+        PictureScale scale;
+        int outer, inner; // where the white and the dark ring end, from the edge
+    };
+    const Case cases[] = {
+        {{16, 1.0}, 1, 2}, {{32, 1.0}, 1, 2}, {{48, 1.0}, 2, 3},
+        {{64, 1.0}, 2, 4}, {{32, 2.0}, 2, 4}, {{64, 2.0}, 4, 8},
+    };
+    for (const Case& c : cases) {
+        const int s = c.scale.DeviceSide();
+        SCOPED_TRACE(s);
+        const QImage face = BlankButtonFace(c.scale);
+        ASSERT_TRUE(IsMadeFor(face, c.scale));
+        const int mid = s / 2;
+        for (int d = 0; d < s / 2; ++d) {
+            SCOPED_TRACE(d);
+            const QRgb light = d < c.inner ? kWhite : kFace;
+            const QRgb shadow = d < c.outer ? kBlack : d < c.inner ? kDark : kFace;
+            EXPECT_EQ(face.pixel(d, mid), light);
+            EXPECT_EQ(face.pixel(mid, d), light);
+            EXPECT_EQ(face.pixel(s - 1 - d, mid), shadow);
+            EXPECT_EQ(face.pixel(mid, s - 1 - d), shadow);
+        }
+        // Where light meets shadow, the shadow's.
+        EXPECT_EQ(face.pixel(s - 1, 0), kBlack);
+        EXPECT_EQ(face.pixel(0, s - 1), kBlack);
+        EXPECT_EQ(face.pixel(s - c.inner, c.outer), kDark);
+        EXPECT_EQ(face.pixel(c.outer, s - c.inner), kDark);
+    }
+}
+
+namespace {
+
+// steps.ico's images: a one-pixel checkerboard of white and yellow (16), blue (32), magenta (48).
+QRgb checker(int x, int y, QRgb colour) {
+    return (x + y) % 2 == 0 ? colour : kWhite;
+}
+
+const QRgb kBlue = qRgb(0, 0, 255);
+const QRgb kMagenta = qRgb(255, 0, 255);
+
+} // namespace
+
+TEST_F(LoadButtonPictureTest, IconFilesTakeTheImageAtOrAboveTheDeviceSize) {
+    ASSERT_TRUE(QFile::copy(icon("steps.ico"), path("steps.ico")));
+    struct Case {
+        PictureScale scale;
+        int image;  // side of the image that must show
+        bool exact; // shown pixel for pixel (else scaled smoothly)
+    };
+    const Case cases[] = {
+        {{32, 1.0}, 32, true},  {{48, 1.0}, 48, true},  {{32, 1.5}, 48, true},
+        {{64, 1.0}, 48, false}, {{32, 2.0}, 48, false}, {{24, 1.0}, 32, false},
+    };
+    for (const Case& c : cases) {
+        const int side = c.scale.DeviceSide();
+        SCOPED_TRACE(side);
+        QImage target;
+        ASSERT_EQ(LoadButtonPicture(target, path("steps.ico"), 0, c.scale), 0);
+        ASSERT_TRUE(IsMadeFor(target, c.scale));
+        const QRgb colour = c.image == 48 ? kMagenta : kBlue;
+        bool blended = false;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                const QRgb got = rgb(target, x, y);
+                if (c.exact) {
+                    ASSERT_EQ(got, checker(x, y, colour)) << x << "," << y;
+                    continue;
+                }
+                // Every pixel a mix of the chosen image's two colours, none of another image's.
+                if (colour == kMagenta)
+                    ASSERT_TRUE(qRed(got) == 255 && qBlue(got) == 255) << x << "," << y;
+                else
+                    ASSERT_TRUE(qBlue(got) == 255 && qRed(got) == qGreen(got)) << x << "," << y;
+                blended = blended || (qGreen(got) > 0 && qGreen(got) < 255);
+            }
+        EXPECT_EQ(blended, !c.exact) << "scaled smoothly";
+    }
+}
+
+TEST_F(LoadButtonPictureTest, VectorPicturesAreDrawnAtTheDeviceSizeWithHardEdges) {
+    // shape.svg: blue from a quarter across; rect.wmf: white, a red square over the middle half.
+    for (const PictureScale& scale :
+         {PictureScale{48, 1.0}, PictureScale{64, 1.0}, PictureScale{32, 2.0}}) {
+        const int side = scale.DeviceSide();
+        SCOPED_TRACE(side);
+        QImage svg, wmf;
+        ASSERT_EQ(LoadButtonPicture(svg, path("shape.svg"), 0, scale), 0);
+        ASSERT_EQ(LoadButtonPicture(wmf, path("rect.wmf"), 0, scale), 0);
+        ASSERT_TRUE(IsMadeFor(svg, scale));
+        ASSERT_TRUE(IsMadeFor(wmf, scale));
+        const QRgb red = qRgb(255, 0, 0);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                if (x >= side / 4)
+                    ASSERT_EQ(rgb(svg, x, y), kBlue) << x << "," << y;
+                else
+                    ASSERT_NE(rgb(svg, x, y), kBlue) << x << "," << y;
+                const bool inSquare =
+                    x >= side / 4 && x < side * 3 / 4 && y >= side / 4 && y < side * 3 / 4;
+                ASSERT_EQ(rgb(wmf, x, y), inSquare ? red : kWhite) << x << "," << y;
+            }
+        // Left of the edge, the blank face of this size.
+        EXPECT_TRUE(sameImage(svg.copy(0, 0, side / 4, side),
+                              BlankButtonFace(scale).copy(0, 0, side / 4, side)));
+    }
+}
+
+TEST_F(LoadButtonPictureTest, BitmapsKeepTheirOwnSizeAtEveryScale) {
+    for (const PictureScale& scale : {PictureScale{64, 1.0}, PictureScale{32, 2.0}}) {
+        QImage target;
+        EXPECT_EQ(LoadButtonPicture(target, path("picture8.rle"), 0, scale), 0);
+        EXPECT_EQ(target.size(), QSize(16, 16));
+        EXPECT_TRUE(sameImage(target, before("picture8.rle")));
     }
 }

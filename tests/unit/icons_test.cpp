@@ -174,6 +174,17 @@ TEST(LoadPictureFile, MetafileIsDrawnAtItsOwnSize) {
     EXPECT_TRUE(hasColor(img, 60, 32, qRgb(255, 255, 255)));
 }
 
+TEST(LoadPictureFile, MetafileIsDrawnStretchedToTheSizeAskedFor) {
+    const QImage img = LoadPictureFile(icon("rect.wmf"), QSize(128, 64));
+    ASSERT_EQ(img.size(), QSize(128, 64));
+    for (const QPoint p : {QPoint(32, 16), QPoint(95, 47), QPoint(64, 32)})
+        EXPECT_TRUE(hasColor(img, p.x(), p.y(), qRgb(255, 0, 0)));
+    for (const QPoint p : {QPoint(31, 16), QPoint(96, 47), QPoint(64, 15), QPoint(64, 48)})
+        EXPECT_TRUE(hasColor(img, p.x(), p.y(), qRgb(255, 255, 255)));
+    // A bitmap is what it is, whatever size a metafile would be drawn at.
+    EXPECT_EQ(LoadPictureFile(icon("picture.bmp"), QSize(64, 64)).size(), QSize(16, 16));
+}
+
 TEST(LoadPictureFile, OtherImagesAndNonImages) {
     EXPECT_EQ(LoadPictureFile(icon("green.png")).size(), QSize(16, 16));
     EXPECT_EQ(LoadPictureFile(icon("shape.svg")).size(), QSize(64, 64));
@@ -283,4 +294,85 @@ TEST(ThemeNames, BareNamesAndDesktopEntriesFindTheThemeIcon) {
     EXPECT_EQ(ExtractIconCount(noIcon), 0);
     const QString garbage = qxtest::writeFile(home.file("apps/bad.desktop"), "\x01\x02[[[=\n");
     EXPECT_TRUE(ExtractIcon(garbage, 0).isNull());
+}
+
+TEST(RankIconEntries, TheExactSizeThenTheClosestAt32ElseTheSmallestAtOrAbove) {
+    struct Case {
+        int side;
+        std::vector<std::pair<int, int>> entries; // side and colour depth of each image
+        std::vector<std::size_t> order;
+    };
+    const Case cases[] = {
+        // At 32 the closest wins, the larger of two equally close, as Windows picks.
+        {32, {{16, 32}, {64, 32}}, {0, 1}},
+        {32, {{24, 8}, {40, 8}, {32, 4}, {32, 8}}, {3, 2, 1, 0}},
+        // Elsewhere the smallest at or above the side, then the largest below it.
+        {48, {{16, 32}, {32, 32}, {64, 32}, {256, 32}}, {2, 3, 1, 0}},
+        {64, {{16, 32}, {48, 8}, {32, 32}, {48, 32}}, {3, 1, 2, 0}},
+        {24, {{16, 32}, {48, 32}, {32, 32}}, {2, 1, 0}},
+        {128, {{48, 32}, {64, 4}, {64, 32}, {16, 32}}, {2, 1, 0, 3}},
+        {16, {{32, 32}, {16, 4}, {16, 8}}, {2, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.side);
+        std::vector<IconDirEntry> entries;
+        for (const auto& [side, depth] : c.entries)
+            entries.push_back({side, side, depth, {}});
+        EXPECT_EQ(RankIconEntries(entries, c.side), c.order);
+    }
+}
+
+TEST(ExtractIcon, TakesTheImageBestForTheSideAskedFor) {
+    struct Case {
+        const char* file;
+        int index;
+        int side;
+        QSize size;
+        QPoint at;
+        QRgb colour;
+    };
+    const Case cases[] = {
+        // sizes.ico: 16x16 yellow, 40x40 cyan, 64x64 magenta.
+        {"sizes.ico", 0, 32, {40, 40}, {20, 20}, qRgb(0, 255, 255)},
+        {"sizes.ico", 0, 48, {64, 64}, {20, 20}, qRgb(255, 0, 255)},
+        {"sizes.ico", 0, 128, {64, 64}, {20, 20}, qRgb(255, 0, 255)},
+        {"sizes.ico", 0, 16, {16, 16}, {8, 8}, qRgb(255, 255, 0)},
+        // Programs: 16x16 yellow and the 32x32 images; above 32 the deep 32x32 one.
+        {"three.exe", 1, 64, {32, 32}, {8, 16}, qRgb(0, 255, 0)},
+        {"three16.exe", 2, 64, {32, 32}, {8, 16}, qRgb(0, 0, 255)},
+        {"three64.dll", 0, 16, {16, 16}, {8, 8}, qRgb(255, 255, 0)},
+        // Vector images drawn to fit the side.
+        {"shape.svg", 0, 64, {64, 64}, {17, 10}, qRgb(0, 0, 255)},
+        {"shape.svg", 0, 128, {128, 128}, {33, 10}, qRgb(0, 0, 255)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " at " + std::to_string(c.side));
+        const QImage img = ExtractIcon(icon(c.file), c.index, c.side);
+        ASSERT_EQ(img.size(), c.size);
+        EXPECT_TRUE(hasColor(img, c.at.x(), c.at.y(), c.colour));
+    }
+    const QImage svg = ExtractIcon(icon("shape.svg"), 0, 128);
+    EXPECT_TRUE(isTransparent(svg, 31, 10));
+}
+
+TEST(ThemeNames, TheThemeSizeBestForTheSideAskedFor) {
+    qxtest::TempHome home;
+    const struct {
+        int side;
+        QRgb colour;
+    } sizes[] = {{32, qRgb(255, 0, 0)}, {64, qRgb(0, 255, 0)}, {128, qRgb(0, 0, 255)}};
+    for (const auto& s : sizes) {
+        QImage img(s.side, s.side, QImage::Format_ARGB32);
+        img.fill(s.colour);
+        const QString file =
+            home.file(QStringLiteral("data/icons/hicolor/%1x%1/apps/qxtest-sized.png").arg(s.side));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+        ASSERT_TRUE(img.save(file, "PNG"));
+    }
+    for (const auto& s : sizes) {
+        SCOPED_TRACE(s.side);
+        const QImage img = ExtractIcon("qxtest-sized", 0, s.side);
+        ASSERT_EQ(img.size(), QSize(s.side, s.side));
+        EXPECT_TRUE(hasColor(img, 4, 4, s.colour));
+    }
 }

@@ -3,11 +3,15 @@
 
 #include "platform/launched_windows.h"
 #include "platform/process.h"
+#include "startup/button_pictures.h"
+#include "startup/command_words.h"
+#include "startup/configuration.h"
 #include "test_support.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -138,10 +142,10 @@ TEST_F(LaunchTest, ArgumentsReachTheProgramLiterallyWithoutAShell) {
         QStringList argv;
     } cases[] = {
         {"qxrec a 'b c' \"d e\" f\\ g", {"qxrec", "a", "b c", "d e", "f g"}},
-        {"qxrec ; rm -rf ~", {"qxrec", ";", "rm", "-rf", "~"}},
+        {"qxrec ; rm -rf '~'", {"qxrec", ";", "rm", "-rf", "~"}},
         {"qxrec $(touch " + marker + ") `touch " + marker + "` && touch " + marker,
          {"qxrec", "$(touch", marker + ")", "`touch", marker + "`", "&&", "touch", marker}},
-        {"qxrec \"$HOME\" '*' ~", {"qxrec", "$HOME", "*", "~"}},
+        {"qxrec \"$HOME\" '*' ~ \\~", {"qxrec", "$HOME", "*", sandbox().home.path(), "~"}},
         {"qxrec " + big, {"qxrec", big}},
     };
     for (const auto& c : cases)
@@ -156,29 +160,175 @@ TEST_F(LaunchTest, ArgumentsReachTheProgramLiterallyWithoutAShell) {
     EXPECT_FALSE(QFile::exists(marker));
 }
 
-TEST_F(LaunchTest, StartDirectoryIsEnteredAndKeptOrLeftAlone) {
-    const QString target = sandbox().home.file("target dir");
+TEST_F(LaunchTest, EachChildStartsInItsDirectoryAndTheBarStaysWhereItIs) {
+    const QString home = sandbox().home.path();
+    const QString target = home + "/target dir";
     QDir().mkpath(target);
+    QDir().mkpath(home + "/x");
     QFile::link(qxtest::helperPath("recorder"), target + "/local-tool");
     const QString aFile = qxtest::writeFile(m_work + "/not-a-dir", "x");
+    // In this order: a launch never leaves a trace for the next one.
+    struct {
+        QString command;
+        QString startDir;
+        QString cwd;
+    } cases[] = {
+        {"qxrec tilde", "~", home},
+        {"qxrec tilde-slash", "~/x", home + "/x"},
+        {"qxrec real", target, target},
+        {"qxrec empty", "", home},
+        {"./local-tool relative", target, target}, // a name with a "/" is taken there
+        {"qxrec missing", home + "/missing", home},
+        {"qxrec file", aFile, home},
+        {"qxrec no-user", "~qxbar-no-such-user", home},
+        {"~/x/../target\\ dir/local-tool home-word", "", home},
+        {"qxrec real-again", target, target},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(sandbox().record);
+        ASSERT_EQ(LaunchAction(action(c.command, c.startDir)), "") << c.command.toStdString();
+        const QList<QJsonObject> records = waitForRecords(1);
+        ASSERT_EQ(records.size(), 1) << c.command.toStdString();
+        EXPECT_EQ(records[0]["cwd"].toString(), c.cwd) << c.command.toStdString();
+        EXPECT_EQ(QDir::currentPath(), m_work) << "after " << c.command.toStdString();
+    }
+}
 
-    // Entered, and still the current directory afterwards.
-    ASSERT_EQ(LaunchAction(action("qxrec one", target)), "");
-    EXPECT_EQ(QDir::currentPath(), target);
-    // A name with a slash is taken in the start directory.
-    ASSERT_EQ(LaunchAction(action("./local-tool two", target)), "");
-    // A missing directory, a file, or none leave the current directory as it was.
-    QDir::setCurrent(m_work);
-    for (const QString& dir : {sandbox().home.file("missing"), aFile, QString()}) {
-        ASSERT_EQ(LaunchAction(action("qxrec stay", dir)), "") << dir.toStdString();
-        EXPECT_EQ(QDir::currentPath(), m_work);
+TEST_F(LaunchTest, WithoutAUsableHomeAChildStartsAtTheRoot) {
+    const QByteArray saved = qgetenv("HOME");
+    qputenv("HOME", sandbox().home.file("no-such-home").toUtf8());
+    EXPECT_EQ(LaunchAction(action("qxrec homeless", "~")), "");
+    EXPECT_EQ(LaunchAction(action("qxrec homeless", "")), "");
+    qputenv("HOME", saved);
+    const QList<QJsonObject> records = waitForRecords(2);
+    ASSERT_EQ(records.size(), 2);
+    for (const QJsonObject& r : records)
+        EXPECT_EQ(r["cwd"].toString(), "/");
+    EXPECT_EQ(QDir::currentPath(), m_work);
+}
+
+TEST_F(LaunchTest, ARelativePictureStillLoadsAfterLaunches) {
+    QDir().mkpath(m_work + "/pics");
+    QImage red(32, 32, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(m_work + "/pics/red.png"));
+    const QString elsewhere = sandbox().home.file("elsewhere");
+    QDir().mkpath(elsewhere);
+    for (const QString& dir : {elsewhere, QString("~"), QString()})
+        ASSERT_EQ(LaunchAction(action("qxrec pic", dir)), "");
+    EXPECT_EQ(waitForRecords(3).size(), 3);
+    QImage picture;
+    EXPECT_EQ(LoadButtonPicture(picture, "pics/red.png", 0), 0);
+    EXPECT_EQ(picture.pixelColor(16, 16), QColor(Qt::red));
+}
+
+// Button 1's left action is the given INI value; the table is loaded as at start.
+static ButtonAction loadedAction(const QString& ini, const QByteArray& value) {
+    config().IniPath = qxtest::writeFile(
+        ini, "[Options]\r\nNum_Buttons=2\r\n[Button_01]\r\nLeft=" + value + "\r\n");
+    config().ButtonActions.resize(2);
+    LoadButtonActions(2);
+    return config().ButtonActions(1, 0, 1);
+}
+
+TEST_F(LaunchTest, LongActionsFromTheIniRunWhole) {
+    for (const int length : {300, 100000}) {
+        QFile::remove(sandbox().record);
+        QStringList argv{"qxrec"};
+        QByteArray command = "qxrec";
+        for (int i = 0; command.size() < length - 16; ++i) {
+            argv << QString::number(i) + "-arg";
+            command += ' ' + argv.last().toUtf8();
+        }
+        argv << "--exclude=the-end";
+        command += " --exclude=the-end";
+        const ButtonAction a = loadedAction(m_work + "/long.ini", "Long," + command + ",,NORMAL");
+        ASSERT_EQ(a.CommandLine.size(), command.size());
+        EXPECT_EQ(RunButtonAction(a), "") << length;
+        const QList<QJsonObject> records = waitForRecords(1);
+        ASSERT_EQ(records.size(), 1) << length;
+        EXPECT_EQ(argvOf(records[0]), argv) << length;
     }
-    const QList<QJsonObject> records = waitForRecords(5);
-    ASSERT_EQ(records.size(), 5);
-    for (const QJsonObject& r : records) {
-        const QString arg = argvOf(r).value(1);
-        EXPECT_EQ(r["cwd"].toString(), arg == "stay" ? m_work : target) << arg.toStdString();
+    // One argument of 100,000 characters arrives whole as well.
+    QFile::remove(sandbox().record);
+    const QByteArray big(100000, 'y');
+    EXPECT_EQ(RunButtonAction(loadedAction(m_work + "/big.ini", "Big,qxrec " + big + ",,NORMAL")),
+              "");
+    const QList<QJsonObject> records = waitForRecords(1);
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(argvOf(records[0]), (QStringList{"qxrec", QString::fromLatin1(big)}));
+}
+
+TEST_F(LaunchTest, TextThatWouldArriveChangedRunsNothing) {
+    struct {
+        QByteArray value;
+        QString says;
+    } cases[] = {
+        {"Bad,qxrec caf\xe9,,NORMAL", "not valid UTF-8"},
+        {QByteArray("Nul,qxrec a\0b,,NORMAL", 22), "zero character"},
+        {"Doc,caf\xe9.qxtest,,NORMAL", "not valid UTF-8"},
+    };
+    qxtest::writeFile(m_work + "/caf\xef\xbf\xbd.qxtest", "a document named with U+FFFD");
+    for (const auto& c : cases) {
+        const ButtonAction a = loadedAction(m_work + "/bad.ini", c.value);
+        const QString message = RunButtonAction(a);
+        EXPECT_TRUE(message.contains(c.says)) << message.toStdString();
     }
+    // A zero character given in the record itself is refused the same way.
+    EXPECT_TRUE(LaunchAction(action(QStringLiteral("qxrec a") + QChar(0) + "b"))
+                    .contains("zero character"));
+    QTest::qWait(0);
+    EXPECT_EQ(childProcesses(), 0);
+    EXPECT_TRUE(readRecords().isEmpty());
+}
+
+TEST_F(LaunchTest, ADesktopEntryStartsItsApplication) {
+    const QString home = sandbox().home.path();
+    const QString entryDir = home + "/entry dir";
+    QDir().mkpath(entryDir);
+    const auto entry = [&](const QString& name, const QByteArray& body) {
+        return qxtest::writeFile(m_work + "/" + name, "[Desktop Entry]\nType=Application\n" + body);
+    };
+    const QString all =
+        entry("all.desktop", "Name=All Files\nIcon=qx-icon\nPath=" + entryDir.toUtf8() +
+                                 "\nExec=qxrec --all %F %i %c %k 100%% %u\n");
+    entry("one.desktop", "Name=One\nExec=qxrec --one %f\n");
+    entry("term.desktop", "Name=Term\nTerminal=true\nExec=qxrec --in-term \"a b\"\n");
+    entry("link.desktop", "Name=Link\nType=Link\nURL=file:///\n");
+    entry("gone.desktop", "Name=Gone\nTryExec=qxbar-no-such-program\nExec=qxrec --gone\n");
+    qputenv("TERMINAL", "qxrec --terminal");
+
+    // Without a start directory the entry's Path is used, and no file vanishes into Exec.
+    EXPECT_EQ(LaunchAction(action("all.desktop", m_work)), "");
+    EXPECT_EQ(LaunchAction(action(QuoteArgument(all))), "");
+    EXPECT_EQ(LaunchAction(action(QuoteArgument(all) + " /a/b '/c d'")), "");
+    EXPECT_EQ(LaunchAction(action(m_work + "/one.desktop /f1 /f2")), "");
+    EXPECT_EQ(LaunchAction(action("term.desktop", m_work)), "");
+    const QList<QJsonObject> records = waitForRecords(6);
+    ASSERT_EQ(records.size(), 6);
+    QList<QPair<QStringList, QString>> seen;
+    for (const QJsonObject& r : records)
+        seen << qMakePair(argvOf(r), r["cwd"].toString());
+    const QStringList plain{"qxrec", "--all", "--icon", "qx-icon", "All Files", all, "100%"};
+    EXPECT_TRUE(seen.contains(qMakePair(plain, m_work)));
+    EXPECT_TRUE(seen.contains(qMakePair(plain, entryDir)));
+    const QStringList withFiles{"qxrec",   "--all",     "/a/b", "/c d", "--icon",
+                                "qx-icon", "All Files", all,    "100%", "file:///a/b"};
+    EXPECT_TRUE(seen.contains(qMakePair(withFiles, entryDir)));
+    EXPECT_TRUE(seen.contains(qMakePair(QStringList{"qxrec", "--one", "/f1"}, home)));
+    EXPECT_TRUE(seen.contains(qMakePair(QStringList{"qxrec", "--one", "/f2"}, home)));
+    EXPECT_TRUE(seen.contains(
+        qMakePair(QStringList{"qxrec", "--terminal", "-e", "qxrec", "--in-term", "a b"}, m_work)));
+    qunsetenv("TERMINAL");
+
+    // An entry that starts nothing says so, and is not opened as a document either.
+    for (const char* bad : {"link.desktop", "gone.desktop"}) {
+        QFile::remove(sandbox().record);
+        const QString message = LaunchAction(action(bad, m_work));
+        EXPECT_TRUE(message.contains("starts no application")) << message.toStdString();
+    }
+    QTest::qWait(0);
+    EXPECT_TRUE(readRecords().isEmpty());
 }
 
 TEST_F(LaunchTest, DocumentsOpenInTheirDefaultApplicationOrTheViewer) {

@@ -16,6 +16,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -109,6 +110,91 @@ TEST(SplitCommandLine, QuoteArgumentRoundTrips) {
     const CommandSplit split = SplitCommandLine(line);
     ASSERT_TRUE(split.ok());
     EXPECT_EQ(split.arguments, QStringList{"prog"} + nasty);
+}
+
+// Home directory of a user from the password database, as a shell's ~user gives it.
+static QString passwdHome(const char* user) {
+    const struct passwd* entry = ::getpwnam(user);
+    return entry ? QString::fromUtf8(entry->pw_dir) : QString();
+}
+
+TEST(SplitCommandLine, ExpandsALeadingUnquotedTildeAsAShellDoes) {
+    qxtest::TempHome home; // HOME points at a temporary directory
+    const QString h = home.path();
+    const QString root = passwdHome("root");
+    ASSERT_FALSE(root.isEmpty());
+    struct {
+        QString line;
+        QStringList arguments;
+    } cases[] = {
+        {"prog ~", {"prog", h}},
+        {"prog ~/x ~/", {"prog", h + "/x", h + "/"}},
+        {"~/bin/tool", {h + "/bin/tool"}},
+        {"prog ~root ~root/x", {"prog", root, root + "/x"}},
+        {"prog ~qxbar-no-such-user/x", {"prog", "~qxbar-no-such-user/x"}},
+        {"prog '~' \"~\" \\~ '~'/x", {"prog", "~", "~", "~", "~/x"}},
+        {"prog ~'root' ~\"x\"/y", {"prog", "~root", "~x/y"}},
+        {"prog a~ --dir=~ x/~", {"prog", "a~", "--dir=~", "x/~"}},
+        {"prog ~/'a b'", {"prog", h + "/a b"}},
+    };
+    for (const auto& c : cases) {
+        const CommandSplit split = SplitCommandLine(c.line, Tilde::Expand);
+        EXPECT_TRUE(split.ok()) << c.line.toStdString();
+        EXPECT_EQ(split.arguments, c.arguments) << c.line.toStdString();
+    }
+    EXPECT_EQ(SplitCommandLine(u"prog ~/x").arguments, (QStringList{"prog", "~/x"}))
+        << "kept unless asked for";
+    EXPECT_EQ(ExpandTilde("~"), h);
+    EXPECT_EQ(ExpandTilde("~/a b"), h + "/a b");
+    EXPECT_EQ(ExpandTilde("~root/x"), root + "/x");
+    EXPECT_EQ(ExpandTilde("~qxbar-no-such-user"), "~qxbar-no-such-user");
+    EXPECT_EQ(ExpandTilde("/a/~"), "/a/~");
+    EXPECT_EQ(ExpandTilde(""), "");
+    // Without $HOME the password database names the home directory, as in a shell.
+    qunsetenv("HOME");
+    const struct passwd* self = ::getpwuid(::getuid());
+    ASSERT_NE(self, nullptr);
+    EXPECT_EQ(ExpandTilde("~/x"), QString::fromUtf8(self->pw_dir) + "/x");
+    EXPECT_EQ(HomeDirectory(), QString::fromUtf8(self->pw_dir));
+}
+
+TEST(ChildDirectory, TheStartDirectoryElseHomeElseRoot) {
+    qxtest::TempHome home;
+    const QString real = home.file("real dir");
+    QDir().mkpath(real);
+    QDir().mkpath(home.file("x"));
+    const QString file = qxtest::writeFile(home.file("a-file"), "x");
+    struct {
+        QString startDir;
+        QString expected;
+    } cases[] = {
+        {real, real},
+        {"~", home.path()},
+        {"~/x", home.file("x")},
+        {"", home.path()},
+        {home.file("missing"), home.path()},
+        {file, home.path()},
+        {"~qxbar-no-such-user", home.path()},
+        {QStringLiteral(u"/tmp/\uFFFD"), home.path()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ChildDirectory(c.startDir), c.expected) << c.startDir.toStdString();
+    // A home directory that does not exist: the root, which always can be entered.
+    qputenv("HOME", home.file("gone").toUtf8());
+    EXPECT_EQ(ChildDirectory(""), "/");
+    EXPECT_EQ(ChildDirectory("~/x"), "/");
+    EXPECT_EQ(ChildDirectory(real), real);
+}
+
+TEST(ArgumentTextProblem, RefusesZeroCharactersAndBrokenText) {
+    EXPECT_EQ(ArgumentTextProblem({"prog", "ü €", ""}), "");
+    const QString zero = ArgumentTextProblem({"prog", QStringLiteral("a") + QChar(0) + "b"});
+    EXPECT_TRUE(zero.contains("zero character")) << zero.toStdString();
+    const QString fromBytes = QString::fromUtf8("caf\xe9");
+    for (const QString& bad : {fromBytes, QString(QChar(0xD800)) + "x"}) {
+        const QString why = ArgumentTextProblem({"prog", bad});
+        EXPECT_TRUE(why.contains("not valid UTF-8")) << why.toStdString();
+    }
 }
 
 TEST(FindProgram, SearchesPathLikeExecvp) {

@@ -155,6 +155,11 @@ TEST(SessionScriptChild, EndsTheEventLoop) {
     const QByteArray code = qgetenv("QXBAR_TEST_CHILD_CODE");
     if (code.isEmpty())
         GTEST_SKIP() << "runs as a child of SessionScriptMode.StatusAndRunFile";
+    // The program above hands over how it unloads; ending the session must use it.
+    int unloads = 0;
+    SessionProgram program;
+    program.endProgram = [&unloads] { ++unloads; };
+    SetSessionProgram(std::move(program));
     QTimer::singleShot(0, [&] {
         const int c = code.toInt(nullptr, 0);
         if (c == EW_EXITANDRUN)
@@ -163,7 +168,8 @@ TEST(SessionScriptChild, EndsTheEventLoop) {
             ExitWindows(c);
     });
     const int status = qApp->exec();
-    printf("status=%d ending=%d\n", status, SessionEnding() ? 1 : 0);
+    SetSessionProgram({});
+    printf("status=%d ending=%d unloads=%d\n", status, SessionEnding() ? 1 : 0, unloads);
 }
 
 QByteArray zeroTerminated(const QList<QByteArray>& words) {
@@ -203,7 +209,7 @@ TEST(SessionScriptMode, StatusAndRunFile) {
         const QString out =
             QString::fromUtf8(child.readAllStandardOutput() + child.readAllStandardError());
         EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
-        EXPECT_TRUE(out.contains(QStringLiteral("status=%1 ending=1").arg(c.status)))
+        EXPECT_TRUE(out.contains(QStringLiteral("status=%1 ending=1 unloads=1").arg(c.status)))
             << c.code << out.toStdString();
         EXPECT_EQ(qxtest::readFile(runFile), c.run) << c.code;
     }

@@ -67,6 +67,12 @@ TEST(ParseButtonAction, ReadsEveryField) {
         {"Bye,EXIT WINDOWS,,NORMAL", action("Bye", "EXIT WINDOWS", "", 1)},
         {"/I other.ini", action("/I other.ini", "/I other.ini", "", 1)},
         {"", action("", "", "", 1)},
+        // Blanks around the fields are no part of them.
+        {"Term, xterm, /tmp, MAX", action("Term", "xterm", "/tmp", 3)},
+        {" Clock ,\txclock -d , ,  CUSTOM , 1 , 2 ,3, 4 ",
+         action("Clock", "xclock -d", "", 4, 1, 2, 3, 4)},
+        {"  exit windows  ", action("exit windows", "exit windows", "", 1)},
+        {" /I other.ini ,x", action("/I other.ini", "/I other.ini", "", 1)},
     };
     for (auto& c : cases) {
         ButtonAction a;
@@ -91,6 +97,14 @@ TEST(ParseButtonAction, RoundTripThroughFormat) {
         ParseButtonAction(text, a);
         EXPECT_EQ(FormatButtonAction(a), text);
     }
+    // Blanks read away stay away: what is written back reads as the same record.
+    ButtonAction spaced;
+    ParseButtonAction("Term, xterm -e 'a b' , ~/x , MAX", spaced);
+    const QString written = FormatButtonAction(spaced);
+    EXPECT_EQ(written, "Term,xterm -e 'a b',~/x,MAX");
+    ButtonAction again;
+    ParseButtonAction(written, again);
+    EXPECT_EQ(again, spaced);
     // The label in front of a command word is dropped on the way back: then it runs as the word.
     ButtonAction bye;
     ParseButtonAction("Bye,EXIT WINDOWS,,NORMAL", bye);
@@ -174,6 +188,10 @@ TEST(SharedRoutines, IniFlagsAndStrings) {
     EXPECT_EQ(GetIniString("Options", "Long").size(), 249);
     EXPECT_EQ(GetIniString("Button_01", "Left"), "a,b");
     EXPECT_EQ(GetIniString("Button_01", "Right"), "");
+    // Action values are read whole.
+    EXPECT_EQ(GetIniAction("Options", "Long"), QString(300, u'v'));
+    EXPECT_EQ(GetIniAction("Button_01", "Left"), "a,b");
+    EXPECT_EQ(GetIniAction("Button_01", "Right"), "");
     WriteIniFlag("Always_On_Top", true);
     EXPECT_TRUE(IniFlag("Always_On_Top", "NO"));
     EXPECT_TRUE(qxtest::readFile(config().IniPath).contains("Always_On_Top=YES\r\n"));

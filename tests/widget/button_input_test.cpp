@@ -3,7 +3,10 @@
 
 #include "input_fixture.h"
 
+#include "platform/passive_notice.h"
+
 #include <QCursor>
+#include <QLabel>
 #include <QTimer>
 
 using namespace qxbar;
@@ -149,4 +152,46 @@ TEST_F(ButtonInputTest, KeysMoveTheBarAndToggleAlwaysOnTop) {
 TEST_F(ButtonInputTest, NoHotKeyOffX11) {
     loadActions(); // Use_HotKey=YES
     EXPECT_FALSE(m_bar->Input()->HotKeyEnabled());
+}
+
+TEST_F(ButtonInputTest, AFailedClickSaysWhyAtTheButtonWithoutTakingTheFocus) {
+    load("[Options]\r\nNum_Buttons=3\r\nLocation=1\r\n[Button_01]\r\n"
+         "Left=Gone,qxbar-no-such-program --flag,,NORMAL\r\n"
+         "Right=Dir,/tmp/,,NORMAL\r\n[Button_02]\r\nLeft=Ok,\"" +
+         recorder() + "\" fine,,NORMAL\r\n");
+    m_bar->show();
+    m_bar->activateWindow();
+    QTRY_VERIFY(m_bar->isActiveWindow());
+    // Each failure shows its own text next to the button it came from.
+    for (const auto& [mouse, text] : {std::pair{Qt::LeftButton, "Could Not Find File"},
+                                      std::pair{Qt::RightButton, "Is a directory"}}) {
+        QTest::mouseClick(button(1), mouse, {}, QPoint(5, 5));
+        QTRY_VERIFY(PassiveNotice() != nullptr);
+        auto* label = qobject_cast<QLabel*>(PassiveNotice());
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), text);
+        EXPECT_TRUE(label->windowFlags() & Qt::WindowDoesNotAcceptFocus);
+        const QRect at(button(1)->mapToGlobal(QPoint(0, 0)), button(1)->size());
+        EXPECT_LE(std::abs(label->geometry().top() - at.bottom()), 8) << text;
+        EXPECT_TRUE(m_bar->isActiveWindow()) << "the notice took the focus";
+    }
+    // A click on it closes it; so does its time running out.
+    QTest::mouseClick(PassiveNotice(), Qt::LeftButton);
+    QTRY_VERIFY(PassiveNotice() == nullptr);
+    // A combination with nothing assigned has nothing to say.
+    QTest::mouseClick(button(1), Qt::MiddleButton, {}, QPoint(5, 5));
+    QTest::mouseClick(button(2), Qt::RightButton, {}, QPoint(5, 5));
+    EXPECT_EQ(PassiveNotice(), nullptr);
+    QTest::mouseClick(button(1), Qt::LeftButton, {}, QPoint(5, 5));
+    QTRY_VERIFY(PassiveNotice() != nullptr);
+    QTest::mouseClick(PassiveNotice(), Qt::LeftButton);
+    QTRY_VERIFY(PassiveNotice() == nullptr);
+    ShowPassiveNotice("short", button(1), 50);
+    QTRY_VERIFY(PassiveNotice() == nullptr);
+    // The keys still reach the bar, and a launch that works shows nothing.
+    QTest::keyClick(m_bar.get(), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(config().BarLocation, 2);
+    QTest::mouseClick(button(2), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(argumentsOf(waitForRecords(1)), QList<QStringList>{QStringList{"fine"}});
+    EXPECT_EQ(PassiveNotice(), nullptr);
 }

@@ -1,6 +1,7 @@
 // Finding the INI file and loading it into a real bar window (offscreen).
 #include "startup/configuration.h"
 
+#include "platform/forms.h"
 #include "platform/messagebox.h"
 #include "platform/profile.h"
 #include "platform/program.h"
@@ -64,6 +65,36 @@ TEST_F(ConfigurationTest, FindsTheIniFile) {
     };
     for (auto& c : cases)
         EXPECT_EQ(LocateIniFile(c.commandText), c.expected) << c.commandText.toStdString();
+    EXPECT_TRUE(m_messages.isEmpty());
+}
+
+// The program's arguments are taken as given: a name with blanks is one argument.
+TEST_F(ConfigurationTest, FindsTheIniFileNamedByTheArguments) {
+    const QString blanks = qxtest::writeFile(m_home.file("dir x/b c.ini"), "");
+    const QString quoted = qxtest::writeFile(m_home.file("it's \"q\".ini"), "");
+    const QString beside = ini("two words.ini", "[Options]\r\n");
+    const QString defaultIni = ini("qxbar.ini", "[Options]\r\n");
+    qxtest::writeFile(m_home.file("dir"), ""); // what cutting at the blank would find
+    QDir::setCurrent(m_home.path());
+    struct {
+        QStringList arguments;
+        QString expected;
+    } cases[] = {
+        {{"/I", blanks}, blanks},
+        {{"/i", blanks, "more"}, blanks},
+        {{"/I", quoted}, quoted},
+        {{"/I", "two words.ini"}, beside}, // found in the program's directory
+        {{"/I " + blanks}, blanks},        // one argument holding option and name
+        {{"/I:" + blanks}, blanks},        // any one separator character
+        {{"/I"}, defaultIni},
+        {{"/I", ""}, defaultIni},
+        {{"/I", "dir x/missing.ini"}, defaultIni},
+        {{}, defaultIni},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(LocateIniFile(c.arguments), c.expected) << c.arguments.join('|').toStdString();
+    // A text (an action's name) still ends its name at the first blank.
+    EXPECT_EQ(LocateIniFile("/I " + blanks), m_home.file("dir"));
     EXPECT_TRUE(m_messages.isEmpty());
 }
 
@@ -141,10 +172,9 @@ TEST_F(ConfigurationTest, ButtonTablesAndElements) {
     ini("qxbar.ini", text);
     ASSERT_TRUE(LoadConfiguration("", 0));
     const Settings& c = config();
-    const int fit = ButtonsThatFit();
-    ASSERT_LT(fit, 40);
-    EXPECT_EQ(bar().ButtonsShown, fit);
-    EXPECT_EQ(window.imgButtonCount(), fit);
+    ASSERT_EQ(Screen().Width / Screen().TwipsPerPixelX, 800);
+    EXPECT_EQ(bar().ButtonsShown, 25);
+    EXPECT_EQ(window.imgButtonCount(), 25);
     EXPECT_EQ(c.ButtonActions.buttons(), 40);
     EXPECT_EQ(c.ButtonIcons.size(), 40u);
     EXPECT_EQ(c.ButtonActions(1, 0, 0).CommandLine, "ABOUT QXBAR"); // fixed, whatever the file says

@@ -2,18 +2,25 @@
 #include "window/frm_bar.h"
 
 #include "platform/forms.h"
+#include "platform/help.h"
 #include "platform/messagebox.h"
+#include "platform/process.h"
 #include "platform/program.h"
 #include "startup/settings.h"
 #include "test_support.h"
+#include "window/button_tooltips.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QHelpEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+#include <QTextBrowser>
+#include <QTextDocument>
 #include <gtest/gtest.h>
+#include <qpa/qwindowsysteminterface.h>
 
 using namespace qxbar;
 
@@ -94,6 +101,125 @@ TEST_F(frmBarTest, RestartHandsOverToANewInstance) {
     ASSERT_EQ(argv.size(), 3);
     EXPECT_EQ(argv[1].toString(), "/I");
     EXPECT_EQ(argv[2].toString(), config().IniPath);
+}
+
+TEST_F(frmBarTest, RestartPassesTheIniPathAsOneArgument) {
+    config().ConfirmBarRestart = false;
+    config().IniPath = qxtest::writeFile(m_home.file("dir x/it's \"b\".ini"), "[Options]\r\n");
+    EXPECT_TRUE(closeBar("Restart"));
+    const QList<QJsonObject> started = records(1);
+    ASSERT_EQ(started.size(), 1);
+    EXPECT_EQ(qxtest::argvOf(started[0]).mid(1), (QStringList{"/I", config().IniPath}));
+}
+
+// A bar that cannot start its successor stays: closing would leave no bar at all.
+TEST_F(frmBarTest, ARestartThatCannotStartKeepsTheBar) {
+    config().ConfirmBarRestart = false;
+    OverrideProgramPath(m_home.file("gone/qxbar"));
+    EXPECT_FALSE(closeBar("Restart"));
+    ASSERT_EQ(m_asked.size(), 1);
+    EXPECT_TRUE(m_asked[0].startsWith(
+        "EXIT QXBAR|16|Could not start QXBar again: " + m_home.file("gone/qxbar") + ": "))
+        << m_asked[0].toStdString();
+    EXPECT_EQ(m_tagAfter, "");
+}
+
+TEST_F(frmBarTest, AsTheShellARestartReloadsTheSameFile) {
+    const QString ini = qxtest::writeFile(m_home.file("dir x/b.ini"),
+                                          "[Options]\r\nNum_Buttons=3\r\nUse_HotKey=NO\r\n");
+    qxtest::writeFile(m_home.file("dir"), "[Options]\r\nNum_Buttons=5\r\n");
+    config().IniPath = ini;
+    bar().bShellAtStart = true;
+    EXPECT_FALSE(closeBar("Restart"));
+    bar().bShellAtStart = false;
+    EXPECT_EQ(config().IniPath, ini);
+    EXPECT_EQ(config().NumButtons, 3);
+    EXPECT_EQ(m_tagAfter, "");
+}
+
+TEST_F(frmBarTest, TheCommandLineKeepsEachArgument) {
+    const QStringList arguments{"/I", "dir x/it's.ini", "--x"};
+    frmBar window(arguments);
+    EXPECT_EQ(window.Arguments(), arguments);
+    EXPECT_EQ(SplitCommandLine(window.CommandLine()).arguments, arguments);
+}
+
+TEST(ButtonToolTips, NamesEachSetActionWithItsClick) {
+    ActionTable actions;
+    actions.resize(2);
+    actions(1, 0, 1).Name = "Terminal";
+    actions(2, 0, 1).Name = "Files";
+    actions(3, 0, 1).CommandLine = "gedit"; // no name: the command line
+    actions(1, 1, 1).Name = "XTerm";
+    actions(3, 2, 1).Name = "<b>Top</b> & co";
+    actions(2, 1, 1).Name = "  "; // blank: not set
+    struct {
+        int button;
+        bool rightForMenus;
+        QStringList lines;
+    } cases[] = {
+        {1,
+         false,
+         {"Left: Terminal", "Right: Files", "Middle: gedit", "Shift+Left: XTerm",
+          "Alt+Middle: <b>Top</b> & co"}},
+        // The plain right click opens the menu then: it runs no action.
+        {1,
+         true,
+         {"Left: Terminal", "Middle: gedit", "Shift+Left: XTerm", "Alt+Middle: <b>Top</b> & co"}},
+        {0, false, {}},
+        {2, false, {}}, // no entry
+        {-1, false, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ButtonToolTipLines(actions, c.button, c.rightForMenus), c.lines) << c.button;
+
+    QTextDocument shown;
+    shown.setHtml(ButtonToolTipText({"Left: a  b", "Alt+Left: <i>x</i>"}));
+    EXPECT_EQ(shown.toPlainText().replace(QChar::Nbsp, ' '), "Left: a  b\nAlt+Left: <i>x</i>");
+    EXPECT_EQ(ButtonToolTipText({}), "");
+}
+
+// What a hovered button shows, asked of the real button element, before and after the
+// tables change as a reload changes them.
+TEST_F(frmBarTest, AHoveredButtonShowsItsActions) {
+    config().NumButtons = 3;
+    config().ButtonActions.resize(3);
+    config().ButtonActions(1, 0, 1).Name = "Terminal";
+    config().ButtonActions(1, 1, 1).Name = "XTerm";
+    frmBar window({});
+    window.CreateButtons(3);
+    EXPECT_TRUE(window.testAttribute(Qt::WA_AlwaysShowToolTips));
+    auto hover = [&](int index) {
+        QWidget* button = window.imgButton(index);
+        QHelpEvent event(QEvent::ToolTip, QPoint(2, 2), button->mapToGlobal(QPoint(2, 2)));
+        QCoreApplication::sendEvent(button, &event);
+        QTextDocument shown;
+        shown.setHtml(button->toolTip());
+        return shown.toPlainText().replace(QChar::Nbsp, ' ');
+    };
+    EXPECT_EQ(hover(1), "Left: Terminal\nShift+Left: XTerm");
+    EXPECT_EQ(hover(2), "");
+    config().ButtonActions.resize(3);
+    config().ButtonActions(3, 2, 2).Name = "Editor";
+    EXPECT_EQ(hover(1), "");
+    EXPECT_EQ(hover(2), "Alt+Middle: Editor");
+}
+
+TEST_F(frmBarTest, F1OnTheBarOpensTheContents) {
+    frmBar window({});
+    window.show();
+    window.activateWindow();
+    QTRY_VERIFY(QApplication::activeWindow() == &window);
+    if (HelpWindow())
+        HelpWindow()->close();
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+        QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::SynchronousDelivery>(
+            window.windowHandle(), type, Qt::Key_F1, Qt::NoModifier);
+    ASSERT_NE(HelpWindow(), nullptr);
+    EXPECT_TRUE(HelpWindow()->isVisible());
+    EXPECT_EQ(HelpWindow()->findChild<QTextBrowser*>()->source().fileName(), "index.html");
+    EXPECT_EQ(HelpContext(&window), 0);
+    HelpWindow()->close();
 }
 
 TEST_F(frmBarTest, AsTheShellClosingLeavesTheSessionInstead) {

@@ -46,14 +46,23 @@ TEST(frmSplash, DrawsTheDesign) {
     for (auto& p : points)
         EXPECT_EQ(image.pixelColor(p.x, p.y), p.colour) << p.what;
 
-    // The caption is red text inside its label's place, and nowhere else.
+    // The caption is red text in its label's place (990, 270, 4605 x 465 twips) and nowhere
+    // else, starting at the place's top left corner (the glyphs keep a few pixels off it).
+    const QRect label1(66, 18, 307, 31);
     int red = 0, redOutside = 0;
+    QRect ink;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             const QColor c = image.pixelColor(x, y);
-            if (c.red() > 200 && c.green() < 80 && c.blue() < 80)
-                ++(frmSplash::Label1Rect().contains(x, y) ? red : redOutside);
+            if (c.red() > 200 && c.green() < 80 && c.blue() < 80) {
+                ++(label1.contains(x, y) ? red : redOutside);
+                ink |= QRect(x, y, 1, 1);
+            }
         }
     EXPECT_GT(red, 100);
     EXPECT_EQ(redOutside, 0);
+    EXPECT_GE(ink.left(), label1.left());
+    EXPECT_LE(ink.left(), label1.left() + 4);
+    EXPECT_GE(ink.top(), label1.top());
+    EXPECT_LE(ink.top(), label1.top() + 6);
 }
