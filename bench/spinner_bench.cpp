@@ -1,7 +1,8 @@
 // Timings of the spinner library: loading it (dlopen and registration) and painting it.
-#include "platform/ccontrol.h"
+#include "platform/spinner_control.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QPainter>
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
@@ -89,6 +90,10 @@ BENCHMARK(BM_Paint)
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The program's loader looks beside the program; this one lives elsewhere in the build.
+    if (qEnvironmentVariableIsEmpty("QXBAR_CONTROL_PATH"))
+        qputenv("QXBAR_CONTROL_PATH",
+                QFileInfo(QStringLiteral(QXBAR_SPINNER_LIBRARY)).path().toUtf8());
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -19,6 +19,7 @@ namespace qxbar {
 namespace {
 
 const char* const kContextProperty = "qxbarHelpContext";
+const char* const kShortcutName = "qxbarF1Help";
 
 struct ContextPage {
     int context;
@@ -112,9 +113,14 @@ void InstallF1Help(QWidget* form, int context) {
     if (!form)
         return;
     form->setProperty(kContextProperty, context);
+    // One shortcut per window that reads the context when pressed, so a form may change it.
+    for (const QShortcut* s : form->findChildren<QShortcut*>(Qt::FindDirectChildrenOnly))
+        if (s->objectName() == QLatin1String(kShortcutName))
+            return;
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), form);
+    f1->setObjectName(QLatin1String(kShortcutName));
     f1->setContext(Qt::WindowShortcut);
-    QObject::connect(f1, &QShortcut::activated, form, [context] { ShowHelp(context); });
+    QObject::connect(f1, &QShortcut::activated, form, [form] { ShowHelp(HelpContext(form)); });
 }
 
 int HelpContext(const QWidget* form) {

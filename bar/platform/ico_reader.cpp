@@ -1,6 +1,8 @@
 // Icon directories and icon images decoded to QImage, shared by the .ico, PE and NE readers.
 #include "platform/ico_reader.h"
 
+#include "platform/bitmap_header.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
@@ -42,33 +44,13 @@ struct DibLayout {
 };
 
 bool dibLayout(const ByteReader& r, DibLayout& out) {
-    const auto headerSize = r.u32(0);
-    if (!headerSize)
+    const auto header = ReadBitmapHeader(r);
+    if (!header || header->headerSize > 4096)
         return false;
-    std::int64_t width = 0, storedHeight = 0;
-    std::uint32_t compression = 0, colorsUsed = 0;
-    if (*headerSize == 12) {
-        const auto w = r.u16(4), h = r.u16(6), bpp = r.u16(10);
-        if (!w || !h || !bpp)
-            return false;
-        width = *w;
-        storedHeight = *h;
-        out.bpp = *bpp;
-        out.paletteEntry = 3;
-    } else if (*headerSize >= 40 && *headerSize <= 4096) {
-        const auto w = r.i32(4), h = r.i32(8);
-        const auto bpp = r.u16(14);
-        const auto comp = r.u32(16), used = r.u32(32);
-        if (!w || !h || !bpp || !comp || !used)
-            return false;
-        width = *w;
-        storedHeight = *h;
-        out.bpp = *bpp;
-        compression = *comp;
-        colorsUsed = *used;
-    } else {
-        return false;
-    }
+    const std::int64_t width = header->width, storedHeight = header->height;
+    const std::uint32_t compression = header->compression, colorsUsed = header->colorsUsed;
+    out.bpp = header->bitCount;
+    out.paletteEntry = header->paletteEntrySize;
     // The stored height covers the colour image and the AND mask below it.
     const std::int64_t height = storedHeight / 2;
     if (width < 1 || width > kMaxIconSide || height < 1 || height > kMaxIconSide)
@@ -94,7 +76,7 @@ bool dibLayout(const ByteReader& r, DibLayout& out) {
         return false;
     out.width = int(width);
     out.height = int(height);
-    out.paletteOffset = *headerSize;
+    out.paletteOffset = header->headerSize;
     out.pixelOffset = out.paletteOffset + std::uint64_t(out.paletteCount) * out.paletteEntry;
     return true;
 }
@@ -225,11 +207,8 @@ int IconImageDepth(Bytes image) {
     const ByteReader r(image);
     if (isPng(r))
         return 32;
-    const auto headerSize = r.u32(0);
-    if (!headerSize)
-        return 0;
-    const auto bpp = *headerSize == 12 ? r.u16(10) : r.u16(14);
-    return bpp ? int(*bpp) : 0;
+    const auto header = ReadBitmapHeader(r);
+    return header ? header->bitCount : 0;
 }
 
 std::vector<std::size_t> RankIconEntries(const std::vector<IconDirEntry>& entries, int side) {

@@ -3,6 +3,7 @@
 
 #include <glib.h>
 
+#include "platform/bitmap_header.h"
 #include "platform/ico_reader.h"
 #include "platform/ne_reader.h"
 #include "platform/pe_reader.h"
@@ -329,24 +330,12 @@ bool bitmapIsWhole(Bytes bytes) {
     const ByteReader r(bytes);
     if (!r.startsWith(0, "BM"))
         return true; // not ours to judge
-    const auto pixels = r.u32(10), infoSize = r.u32(14);
-    if (!pixels || !infoSize)
+    const auto pixels = r.u32(10);
+    const auto header = ReadBitmapHeader(r, 14);
+    if (!pixels || !header)
         return false;
-    std::int64_t width = 0, height = 0;
-    std::uint32_t bpp = 0, compression = 0;
-    if (*infoSize == 12) {
-        const auto w = r.u16(18), h = r.u16(20), b = r.u16(24);
-        if (!w || !h || !b)
-            return false;
-        width = *w, height = *h, bpp = *b;
-    } else {
-        const auto w = r.i32(18), h = r.i32(22);
-        const auto b = r.u16(28);
-        const auto c = r.u32(30);
-        if (!w || !h || !b || !c)
-            return false;
-        width = *w, height = std::abs(std::int64_t(*h)), bpp = *b, compression = *c;
-    }
+    const std::int64_t width = header->width, height = std::abs(header->height);
+    const std::uint32_t bpp = std::uint32_t(header->bitCount), compression = header->compression;
     if (compression != 0 && compression != 3)
         return true; // run-length data has no fixed size; Qt checks it as it decodes
     if (width <= 0 || width > kMaxPictureSide || height > kMaxPictureSide || bpp == 0 || bpp > 32)

@@ -1,4 +1,5 @@
 // Program entry: the bar window is the start-up form; unloading it ends the program.
+#include "platform/save_failure_report.h"
 #include "window/frm_bar.h"
 
 #include <QApplication>
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("qxbar"));
     app.setQuitOnLastWindowClosed(false);
+    qxbar::InstallSaveFailureReport();
     qxbar::frmBar bar(app.arguments().mid(1));
     watchTerminationSignals(&bar);
     if (!bar.Form_Load())

@@ -46,6 +46,7 @@ frmBar::frmBar(QStringList arguments) : QWidget(nullptr, Qt::Window | Qt::Framel
         icon.addPixmap(
             QPixmap(QStringLiteral(":/qxbar/qxbar-%1.png").arg(QLatin1String(size)), "PNG"));
     setWindowIcon(icon);
+    QApplication::setWindowIcon(icon); // the icon every other form takes
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::black);

@@ -1,6 +1,7 @@
 // Routines every window calls: INI access, action texts, splitting, dialogs, placement.
 #include "window/shared_routines.h"
 
+#include "platform/form.h"
 #include "platform/forms.h"
 #include "platform/messagebox.h"
 #include "platform/profile.h"
@@ -224,18 +225,7 @@ void PlaceForm(QWidget* form, int divisor) {
 }
 
 void Paint3DFrames(QWidget* form, QPainter& painter) {
-    for (QWidget* control : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (!Tag(control).contains(QLatin1String("3D"), Qt::CaseInsensitive))
-            continue;
-        const QRect r = control->geometry();
-        const int l = r.x(), t = r.y(), w = r.width(), h = r.height();
-        painter.setPen(QColor(128, 128, 128));
-        painter.drawLine(l - 1, t - 1, l + w, t - 1);
-        painter.drawLine(l - 1, t - 1, l - 1, t + h);
-        painter.setPen(Qt::white);
-        painter.drawLine(l - 1, t + h, l + w, t + h);
-        painter.drawLine(l + w, t - 1, l + w, t + h);
-    }
+    Draw3DFrames(form, painter);
 }
 
 void SelectAllText(QLineEdit* textBox) {

@@ -468,13 +468,16 @@ TEST_F(ProfileTest, WriteKeepsPermissionsLinksAndLeavesNoTemporaryFile) {
               QStringList({".target.ini.lock", "target.ini"}));
 }
 
-TEST_F(ProfileTest, ReadOnlyFileIsNotWritten) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may write any file";
+TEST_F(ProfileTest, ReadOnlyFileIsNotWrittenEvenByRoot) {
     const std::string file = put("ro.ini", "[s]\nk=1\n");
     ::chmod(file.c_str(), 0444);
+    const ProfileWriteResult result = WriteProfileEntry("s", "k", "2", q(file));
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.reason, "The file is read-only");
+    EXPECT_EQ(result.file, q(file));
     EXPECT_FALSE(WritePrivateProfileStringA("s", "k", "2", file.c_str()));
     EXPECT_EQ(contents(file), "[s]\nk=1\n");
+    EXPECT_EQ(statOf(file).st_mode & 07777, mode_t(0444));
 }
 
 TEST_F(ProfileTest, KilledWriterLeavesOldOrNewFile) {
@@ -528,13 +531,13 @@ TEST_F(ProfileTest, WritersWaitForTheLock) {
     ASSERT_GE(lock, 0);
     ASSERT_EQ(::flock(lock, LOCK_EX), 0);
     std::thread release([lock] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
         ::close(lock);
     });
     QElapsedTimer timer;
     timer.start();
     EXPECT_TRUE(WritePrivateProfileStringA("s", "k", "2", file.c_str()));
-    EXPECT_GE(timer.elapsed(), 250);
+    EXPECT_GE(timer.elapsed(), 50);
     release.join();
     EXPECT_EQ(contents(file), "[s]\nk=2\n");
 }
@@ -546,8 +549,12 @@ TEST_F(ProfileTest, StuckLockHolderMakesTheWriteFailInTime) {
     ASSERT_EQ(::flock(lock, LOCK_EX), 0);
     QElapsedTimer timer;
     timer.start();
-    EXPECT_FALSE(WritePrivateProfileStringA("s", "k", "2", file.c_str()));
-    EXPECT_LT(timer.elapsed(), 5000);
+    const ProfileWriteResult result = WriteProfileEntry("s", "k", "2", q(file));
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.reason, "The file is locked by another program");
+    // A bounded wait: the bar never freezes behind another program's lock.
+    EXPECT_GE(timer.elapsed(), 190);
+    EXPECT_LT(timer.elapsed(), 1000);
     ::close(lock);
     EXPECT_EQ(contents(file), "[s]\nk=1\n");
     EXPECT_TRUE(holds(readA("s", "k", "d", 64, file), "1\0"sv)) << "reads take no lock";

@@ -1,6 +1,9 @@
 // A Spinner on a small form, driven through Qt events under the offscreen platform: the
 // form's handlers, the pressed picture, the keyboard, and the host's loader and clean-up.
-#include "platform/ccontrol.h"
+#include "platform/ccontrol_resources.h"
+#include "platform/messagebox.h"
+#include "platform/program.h"
+#include "platform/spinner_control.h"
 #include "spinner_names.h"
 #include "test_support.h"
 
@@ -74,11 +77,10 @@ class SpinnerControlTest : public ::testing::Test {
   protected:
     void SetUp() override {
         qxbar::ccontrol::setManualClock(true);
-        qxbar::ccontrol::setMessageBoxHandler(
-            [this](const QString& text, const QString&, uint16_t) {
-                m_messages << text;
-                return 1;
-            });
+        qxbar::SetMessageHandler([this](const QString& text, int, const QString&) {
+            m_messages << text;
+            return 1;
+        });
         m_form = std::make_unique<SmallForm>();
         m_form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_form.get()));
@@ -86,7 +88,7 @@ class SpinnerControlTest : public ::testing::Test {
     }
     void TearDown() override {
         m_form.reset();
-        qxbar::ccontrol::setMessageBoxHandler({});
+        qxbar::SetMessageHandler({});
     }
     qxbar::SpinnerControl* spinner() const { return m_form->spnButtonSize; }
 
@@ -229,18 +231,39 @@ TEST_F(SpinnerControlTest, ValueLivesInThePrivateData) {
     EXPECT_EQ(spinner()->value(), -12) << "the control never changes its value";
 }
 
-TEST(SpinnerHost, LooksInTheControlPathFirstAndFindsTheBuiltLibrary) {
-    qputenv("QXBAR_CONTROL_PATH", "/nonexistent/one:/nonexistent/two");
-    const QStringList directories = qxbar::ccontrol::searchDirectories();
-    qunsetenv("QXBAR_CONTROL_PATH");
-    ASSERT_GE(directories.size(), 4);
-    EXPECT_EQ(directories[0], "/nonexistent/one");
-    EXPECT_EQ(directories[1], "/nonexistent/two");
-    EXPECT_EQ(directories[2], QCoreApplication::applicationDirPath());
-    EXPECT_TRUE(directories.contains(QStringLiteral(QXBAR_SPINNER_BUILD_DIR)));
-    const QString prefix = QDir::cleanPath(QStringLiteral(QXBAR_DATADIR "/../.."));
-    EXPECT_TRUE(directories.contains(prefix + "/lib/qxbar")) << "the installed library directory";
+// Sets QXBAR_CONTROL_PATH for one scope and puts the test environment's value back.
+class ScopedControlPath {
+  public:
+    explicit ScopedControlPath(const QByteArray& value)
+        : m_saved(qgetenv("QXBAR_CONTROL_PATH")),
+          m_wasSet(qEnvironmentVariableIsSet("QXBAR_CONTROL_PATH")) {
+        if (value.isNull())
+            qunsetenv("QXBAR_CONTROL_PATH");
+        else
+            qputenv("QXBAR_CONTROL_PATH", value);
+    }
+    ~ScopedControlPath() {
+        if (m_wasSet)
+            qputenv("QXBAR_CONTROL_PATH", m_saved);
+        else
+            qunsetenv("QXBAR_CONTROL_PATH");
+    }
 
+  private:
+    QByteArray m_saved;
+    bool m_wasSet;
+};
+
+TEST(SpinnerHost, LooksInTheControlPathThenRelativeToTheProgram) {
+    QStringList directories;
+    {
+        ScopedControlPath path("/nonexistent/one:/nonexistent/two");
+        directories = qxbar::ccontrol::searchDirectories();
+    }
+    const QString program = qxbar::ProgramDirectory();
+    // Nothing else: no directory of the build is compiled into the program.
+    EXPECT_EQ(directories, QStringList({"/nonexistent/one", "/nonexistent/two", program,
+                                        QDir::cleanPath(program + "/" QXBAR_CONTROL_RELDIR)}));
     ASSERT_NE(qxbar::ccontrol::loadControlClass("Spinner"), nullptr);
     EXPECT_EQ(qxbar::ccontrol::loadedLibraryPath("spinner"),
               QStringLiteral(QXBAR_SPINNER_BUILD_DIR "/libspinner.so"));
@@ -251,18 +274,41 @@ TEST(SpinnerHost, LooksInTheControlPathFirstAndFindsTheBuiltLibrary) {
     EXPECT_FALSE(unknown.grab().isNull());
 }
 
-TEST(SpinnerHost, ControlPathDirectoryWinsOverTheBuildDirectory) {
-    qxtest::TempHome home;
-    const QString copy = home.file("controls/libspinner.so");
-    QDir().mkpath(home.file("controls"));
-    ASSERT_TRUE(QFile::copy(QXBAR_SPINNER_BUILD_DIR "/libspinner.so", copy));
-    qxbar::ccontrol::unloadLibraries();
-    qputenv("QXBAR_CONTROL_PATH", home.file("controls").toUtf8());
-    const CCModel* model = qxbar::ccontrol::loadControlClass("Spinner");
-    qunsetenv("QXBAR_CONTROL_PATH");
-    ASSERT_NE(model, nullptr);
-    EXPECT_EQ(qxbar::ccontrol::loadedLibraryPath("Spinner"), copy);
-    qxbar::ccontrol::unloadLibraries();
+// An installed program loads the library of its own install tree (bin/../lib/.../qxbar), or
+// one beside it as in the build tree, and the control path still wins over both.
+TEST(SpinnerHost, FindsTheLibraryRelativeToTheProgram) {
+    struct {
+        const char* where;
+        QString library; // relative to the temporary prefix
+        bool controlPathToo;
+    } cases[] = {
+        {"installed", QStringLiteral("bin/" QXBAR_CONTROL_RELDIR "/libspinner.so"), false},
+        {"beside the program", QStringLiteral("bin/libspinner.so"), false},
+        {"control path", QStringLiteral("controls/libspinner.so"), true},
+    };
+    for (const auto& c : cases) {
+        qxtest::TempHome home;
+        const QString prefix = home.file("prefix");
+        const QString copy = QDir::cleanPath(prefix + "/" + c.library);
+        QDir().mkpath(QFileInfo(copy).path());
+        QDir().mkpath(prefix + "/bin");
+        ASSERT_TRUE(QFile::copy(QXBAR_SPINNER_BUILD_DIR "/libspinner.so", copy)) << c.where;
+        if (c.controlPathToo) { // a second copy where the program would look otherwise
+            ASSERT_TRUE(QFile::copy(QXBAR_SPINNER_BUILD_DIR "/libspinner.so",
+                                    prefix + "/bin/libspinner.so"));
+        }
+        qxbar::OverrideProgramPath(prefix + "/bin/qxbar");
+        qxbar::ccontrol::unloadLibraries();
+        {
+            ScopedControlPath path(c.controlPathToo ? (prefix + "/controls").toUtf8()
+                                                    : QByteArray());
+            const CCModel* model = qxbar::ccontrol::loadControlClass("Spinner");
+            ASSERT_NE(model, nullptr) << c.where;
+            EXPECT_EQ(qxbar::ccontrol::loadedLibraryPath("Spinner"), copy) << c.where;
+        }
+        qxbar::ccontrol::unloadLibraries();
+        qxbar::OverrideProgramPath(QString());
+    }
 }
 
 TEST(SpinnerHost, UnloadingCallsExitWhichDeletesTheBitmapsAndControlsGoInert) {

@@ -20,22 +20,11 @@ namespace qxbar {
 
 namespace ccontrol {
 
-// ---- Resource sections (outside input: every offset and size is checked) ----
-
-// The bytes of resource (type, id), or an empty span when absent or out of bounds.
-std::span<const uint8_t> findResource(std::span<const uint8_t> section, uint16_t type, uint16_t id);
-// The id a name table of the section gives to a resource of this type and name (names
-// compare without case, as Windows resource names do); 0 when none does.
-uint16_t findNamedResource(std::span<const uint8_t> section, uint16_t type, std::string_view name);
-// A device-independent bitmap without file header as an RGB32 image; null when malformed.
-QImage decodeBitmap(std::span<const uint8_t> dib);
-// LoadBitmap's lookup: name is a string, "#id", or an id cast to a pointer.
-QImage loadBitmapResource(std::span<const uint8_t> section, const char* name);
-
 // ---- Loader ----
 
-// Directories searched for control libraries: $QXBAR_CONTROL_PATH (colon separated), the
-// program's directory, the build directory, the installed library directory.
+// Directories searched for control libraries, in order: $QXBAR_CONTROL_PATH (colon
+// separated), the program's directory (the build tree keeps the library beside the program),
+// and the install layout's library directory relative to the program (../lib/.../qxbar).
 QStringList searchDirectories();
 // Loads the library that provides className (once) and returns its registered model, or
 // nullptr when it cannot be found, loaded or registered.
@@ -51,10 +40,6 @@ void unloadLibraries();
 // With a manual clock, timers fire only inside advanceClock, in due order.
 void setManualClock(bool manual);
 void advanceClock(int milliseconds);
-// Replaces the modal message box; the handler returns the button's answer (1 = OK).
-using MessageBoxHandler =
-    std::function<int(const QString& text, const QString& caption, uint16_t style)>;
-void setMessageBoxHandler(MessageBoxHandler handler);
 // Bitmaps and device contexts alive in the host, and timers running, for leak checks.
 int liveGdiObjects();
 int liveTimers();
@@ -120,21 +105,6 @@ class CustomControl : public QWidget {
     QKeyEvent* m_keyEvent = nullptr;
     bool m_invalid = false;
     bool m_leftDown = false;
-};
-
-// The "Spinner" control of the spinner library, with its two events as signals.
-class SpinnerControl : public CustomControl {
-    Q_OBJECT
-
-  public:
-    explicit SpinnerControl(QWidget* parent = nullptr);
-
-  signals:
-    void SpinUp();
-    void SpinDown();
-
-  protected:
-    void eventFired(int index, const QString& name) override;
 };
 
 } // namespace qxbar

@@ -1,12 +1,15 @@
 // The custom-control host: loader, services, window operations and the control window.
-#include "platform/ccontrol.h"
+#include "platform/ccontrol_host.h"
+
+#include "platform/ccontrol_resources.h"
+#include "platform/messagebox.h"
+#include "platform/program.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -30,15 +33,6 @@ struct CCControl {
 namespace qxbar {
 
 namespace {
-
-uint16_t read16(std::span<const uint8_t> bytes, size_t at) {
-    return static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8));
-}
-
-uint32_t read32(std::span<const uint8_t> bytes, size_t at) {
-    return static_cast<uint32_t>(read16(bytes, at)) |
-           (static_cast<uint32_t>(read16(bytes, at + 2)) << 16);
-}
 
 int32_t makeLong(int low, int high) {
     return static_cast<int32_t>((static_cast<uint32_t>(static_cast<uint16_t>(high)) << 16) |
@@ -115,7 +109,6 @@ class CustomControlHost {
     void advanceClock(int milliseconds);
     void killTimersOf(CCHWND window);
 
-    ccontrol::MessageBoxHandler m_messageBox;
     int gdiCount() const { return static_cast<int>(m_gdi.size()); }
     int timerCount() const { return static_cast<int>(m_timers.size()); }
 
@@ -664,37 +657,12 @@ void CustomControlHost::advanceClock(int milliseconds) {
     m_now = target;
 }
 
-int16_t CustomControlHost::opMessageBox(void* context, CCHWND owner, const char* text,
-                                        const char* caption, uint16_t style) {
-    CustomControlHost& host = self(context);
+int16_t CustomControlHost::opMessageBox(void*, CCHWND, const char* text, const char* caption,
+                                        uint16_t style) {
+    // The bar's own message box: the same look, the same test hook and message log.
     const QString message = QString::fromLatin1(text ? text : "");
     const QString title = QString::fromLatin1(caption ? caption : "Error");
-    if (host.m_messageBox)
-        return static_cast<int16_t>(host.m_messageBox(message, title, style));
-    QMessageBox box(QMessageBox::NoIcon, title, message, QMessageBox::NoButton, host.window(owner));
-    switch (style & 0xF0) {
-    case 16:
-        box.setIcon(QMessageBox::Critical);
-        break;
-    case 32:
-        box.setIcon(QMessageBox::Question);
-        break;
-    case 48:
-        box.setIcon(QMessageBox::Warning);
-        break;
-    case 64:
-        box.setIcon(QMessageBox::Information);
-        break;
-    default:
-        break;
-    }
-    if ((style & 0x0F) == 4) {
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        return box.exec() == QMessageBox::Yes ? 6 : 7;
-    }
-    box.setStandardButtons(QMessageBox::Ok);
-    box.exec();
-    return 1;
+    return static_cast<int16_t>(MessageBox(message, style, title));
 }
 
 uint16_t CustomControlHost::opUnlockSegment(void*, uint16_t) {
@@ -706,142 +674,14 @@ uint16_t CustomControlHost::opUnlockSegment(void*, uint16_t) {
 
 namespace ccontrol {
 
-std::span<const uint8_t> findResource(std::span<const uint8_t> section, uint16_t type,
-                                      uint16_t id) {
-    if (section.size() < 8 || section[0] != 'C' || section[1] != 'C' || section[2] != 'R' ||
-        section[3] != 'S')
-        return {};
-    const size_t count = read16(section, 4);
-    if (count > (section.size() - 8) / 12)
-        return {};
-    for (size_t i = 0; i < count; ++i) {
-        const size_t at = 8 + i * 12;
-        const uint32_t offset = read32(section, at + 4);
-        const uint32_t size = read32(section, at + 8);
-        if (read16(section, at) != type || read16(section, at + 2) != id)
-            continue;
-        if (offset > section.size() || size > section.size() - offset)
-            return {};
-        return section.subspan(offset, size);
-    }
-    return {};
-}
-
-uint16_t findNamedResource(std::span<const uint8_t> section, uint16_t type, std::string_view name) {
-    if (section.size() < 8 || section[0] != 'C' || section[1] != 'C' || section[2] != 'R' ||
-        section[3] != 'S')
-        return 0;
-    const size_t count = read16(section, 4);
-    if (count > (section.size() - 8) / 12)
-        return 0;
-    for (size_t i = 0; i < count; ++i) {
-        const size_t at = 8 + i * 12;
-        if (read16(section, at) != CC_RT_NAMETABLE)
-            continue;
-        const auto table = findResource(section, CC_RT_NAMETABLE, read16(section, at + 2));
-        size_t pos = 0;
-        while (pos + 2 <= table.size()) {
-            const size_t length = read16(table, pos);
-            if (length < 8 || length > table.size() - pos)
-                break;
-            const auto entry = table.subspan(pos, length);
-            pos += length;
-            if ((read16(entry, 2) & 0x7FFF) != type || entry[6] != 0)
-                continue;
-            const auto text = entry.subspan(7);
-            const auto end = std::find(text.begin(), text.end(), uint8_t{0});
-            if (end == text.end())
-                continue;
-            const std::string_view entryName(reinterpret_cast<const char*>(text.data()),
-                                             static_cast<size_t>(end - text.begin()));
-            if (QLatin1String(entryName.data(), entryName.size())
-                    .compare(QLatin1String(name.data(), name.size()), Qt::CaseInsensitive) == 0)
-                return read16(entry, 4) & 0x7FFF;
-        }
-    }
-    return 0;
-}
-
-QImage decodeBitmap(std::span<const uint8_t> dib) {
-    if (dib.size() < 40)
-        return {};
-    const uint32_t headerSize = read32(dib, 0);
-    const int32_t width = static_cast<int32_t>(read32(dib, 4));
-    const int32_t height = static_cast<int32_t>(read32(dib, 8));
-    const uint16_t bitCount = read16(dib, 14);
-    const uint32_t compression = read32(dib, 16);
-    const uint32_t colorsUsed = read32(dib, 32);
-    if (headerSize < 40 || headerSize > dib.size() || width <= 0 || width > 4096 || height == 0 ||
-        height < -4096 || height > 4096)
-        return {};
-    uint64_t paletteEntries = bitCount <= 8 ? (colorsUsed ? colorsUsed : (1u << bitCount)) : 0;
-    if (bitCount <= 8 && paletteEntries > (1u << bitCount))
-        return {};
-    uint64_t extra = compression == 3 && headerSize == 40 ? 12 : 0;
-    const uint64_t bitsOffset = 14 + headerSize + paletteEntries * 4 + extra;
-    if (bitsOffset - 14 > dib.size())
-        return {};
-    // Qt's BMP reader wants the file header a resource goes without.
-    QByteArray file;
-    file.reserve(static_cast<qsizetype>(dib.size() + 14));
-    auto put32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            file.append(static_cast<char>((v >> (8 * i)) & 0xFF));
-    };
-    file.append("BM", 2);
-    put32(static_cast<uint32_t>(dib.size() + 14));
-    put32(0);
-    put32(static_cast<uint32_t>(bitsOffset));
-    file.append(reinterpret_cast<const char*>(dib.data()), static_cast<qsizetype>(dib.size()));
-    QImage image;
-    if (!image.loadFromData(file, "BMP"))
-        return {};
-    return image.convertToFormat(QImage::Format_RGB32);
-}
-
-QImage loadBitmapResource(std::span<const uint8_t> section, const char* name) {
-    if (!name)
-        return {};
-    uint16_t id = 0;
-    const auto raw = reinterpret_cast<uintptr_t>(name);
-    if ((raw >> 16) == 0) {
-        id = static_cast<uint16_t>(raw);
-    } else if (name[0] == '#') {
-        bool ok = false;
-        id = QByteArray(name + 1).toUShort(&ok);
-        if (!ok)
-            return {};
-    } else {
-        id = findNamedResource(section, CC_RT_BITMAP, name);
-    }
-    return id ? decodeBitmap(findResource(section, CC_RT_BITMAP, id)) : QImage();
-}
-
 QStringList searchDirectories() {
     QStringList directories;
     for (const QString& directory :
          qEnvironmentVariable("QXBAR_CONTROL_PATH").split(u':', Qt::SkipEmptyParts))
         directories << directory;
-    if (QCoreApplication::instance())
-        directories << QCoreApplication::applicationDirPath();
-#ifdef QXBAR_SPINNER_BUILD_DIR
-    directories << QStringLiteral(QXBAR_SPINNER_BUILD_DIR);
-#endif
-#ifdef QXBAR_CONTROL_LIBDIR
-    directories << QStringLiteral(QXBAR_CONTROL_LIBDIR);
-#else
-    // The libraries install to <prefix>/<libdir>/qxbar beside <prefix>/share/qxbar.
-    QDir prefix(QStringLiteral(QXBAR_DATADIR));
-    if (prefix.cdUp() && prefix.cdUp()) {
-        directories << prefix.filePath(QStringLiteral("lib/qxbar"));
-#if defined(__x86_64__)
-        directories << prefix.filePath(QStringLiteral("lib/x86_64-linux-gnu/qxbar"));
-#elif defined(__aarch64__)
-        directories << prefix.filePath(QStringLiteral("lib/aarch64-linux-gnu/qxbar"));
-#endif
-        directories << prefix.filePath(QStringLiteral("lib64/qxbar"));
-    }
-#endif
+    const QString programDirectory = ProgramDirectory();
+    directories << programDirectory;
+    directories << QDir::cleanPath(programDirectory + u'/' + QStringLiteral(QXBAR_CONTROL_RELDIR));
     directories.removeDuplicates();
     return directories;
 }
@@ -864,10 +704,6 @@ void setManualClock(bool manual) {
 
 void advanceClock(int milliseconds) {
     CustomControlHost::instance().advanceClock(milliseconds);
-}
-
-void setMessageBoxHandler(MessageBoxHandler handler) {
-    CustomControlHost::instance().m_messageBox = std::move(handler);
 }
 
 int liveGdiObjects() {
@@ -1131,18 +967,6 @@ void CustomControl::focusInEvent(QFocusEvent* event) {
 void CustomControl::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
     sendMessage(WM_KILLFOCUS, 0, 0);
-}
-
-// ---- SpinnerControl ----
-
-SpinnerControl::SpinnerControl(QWidget* parent)
-    : CustomControl(QStringLiteral("Spinner"), parent) {}
-
-void SpinnerControl::eventFired(int, const QString& name) {
-    if (name == QLatin1String("SpinUp"))
-        emit SpinUp();
-    else if (name == QLatin1String("SpinDown"))
-        emit SpinDown();
 }
 
 } // namespace qxbar
