@@ -246,7 +246,9 @@ frmBarSetup::frmBarSetup() {
 }
 
 frmBarSetup* frmBarSetup::Current() {
-    return current().data();
+    // An unloaded form waits for its deletion; it is no open bar setup any more.
+    frmBarSetup* form = current().data();
+    return form && form->IsLoaded() ? form : nullptr;
 }
 
 frmBarSetup* frmBarSetup::Open() {
@@ -257,7 +259,7 @@ frmBarSetup* frmBarSetup::Open() {
         buttonSetup->activateWindow();
         return nullptr;
     }
-    if (frmBarSetup* open = current()) {
+    if (frmBarSetup* open = Current()) {
         open->show();
         open->raise();
         open->activateWindow();
