@@ -285,7 +285,8 @@ void frmStartUpGroup::btnProgramOps_Click(int index) {
 }
 
 void frmStartUpGroup::commitFocusedBox() {
-    QWidget* focused = QApplication::focusWidget();
+    // The form's own focus child: also right while another window is active.
+    QWidget* focused = focusWidget();
     const int info = txtPrgmInfo.IndexOf(focused);
     if (info >= 0 && info <= 2)
         txtPrgmInfo_LostFocus(info);

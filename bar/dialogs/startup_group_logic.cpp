@@ -24,8 +24,8 @@ std::vector<ButtonAction> LoadStartupLines(const QString& iniPath) {
         if (keys.size() < size - 2 || size > (1 << 26))
             break;
     }
-    QStringList names = keys.split(QChar(0));
-    if (!keys.isEmpty() && names.last().isEmpty())
+    QStringList names = keys.isEmpty() ? QStringList() : keys.split(QChar(0));
+    if (!names.isEmpty() && names.last().isEmpty())
         names.removeLast();
     names << QString(); // the empty line to add to
     std::vector<ButtonAction> lines;
