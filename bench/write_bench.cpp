@@ -17,11 +17,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#if __has_include("platform/profile_batch.h")
-#include "platform/profile_batch.h"
-#define QXBAR_HAVE_BATCH 1
-#endif
-
 namespace {
 
 const char* const kActionKeys[] = {"Left",       "Right",       "Middle",
@@ -134,7 +129,6 @@ int main(int argc, char** argv) {
         });
     std::printf("300 keys, single writes: median %.2f ms (min %.2f), %d renames\n", singles.median,
                 singles.minimum, singleWatch.m_changes);
-#ifdef QXBAR_HAVE_BATCH
     InodeWatch batchWatch(path);
     const Figure batched = measure(
         9, [&] { put(file, text), batchWatch.sample(), batchWatch.m_changes = 0, ++round; },
@@ -151,6 +145,5 @@ int main(int argc, char** argv) {
         });
     std::printf("300 keys, one batch: median %.2f ms (min %.2f), %d renames\n", batched.median,
                 batched.minimum, batchWatch.m_changes);
-#endif
     return 0;
 }

@@ -2,6 +2,7 @@
 #include "dialogs/dialog_openers.h"
 
 #include "dialogs/frm_bar_setup.h"
+#include "dialogs/frm_button_setup.h"
 
 namespace qxbar {
 
@@ -11,6 +12,13 @@ void OpenAbout() {}
 void OpenBarSetup() {
     frmBarSetup::Open();
 }
-void OpenButtonSetup() {}
+// One button setup at a time: opening it again brings the open one forward.
+void OpenButtonSetup() {
+    if (Form* open = FindOpenForm(frmButtonSetup::kCaption)) {
+        open->Show();
+        return;
+    }
+    (new frmButtonSetup)->Show();
+}
 
 } // namespace qxbar

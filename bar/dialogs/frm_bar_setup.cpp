@@ -1,11 +1,13 @@
 // "Configure QXBar": the bar-wide settings, the file viewer, the start-up group and the shell.
 #include "dialogs/frm_bar_setup.h"
 
+#include "dialogs/action_fields.h"
 #include "dialogs/bar_setup_logic.h"
 #include "dialogs/frm_pm_import.h"
 #include "dialogs/frm_start_up_group.h"
 #include "dialogs/pm_import_reply.h"
 #include "platform/help.h"
+#include "platform/process.h"
 #include "platform/profile.h"
 #include "platform/program.h"
 #include "startup/command_words.h"
@@ -332,13 +334,7 @@ void frmBarSetup::cboAll_Click(int index) {
 }
 
 void frmBarSetup::optFileViewerSize_Click(int index) {
-    const bool custom = index == RunCustom;
-    for (int i = 0; i < 4; ++i) {
-        QPalette palette = lblSizePosition(i)->palette();
-        palette.setColor(QPalette::WindowText, custom ? QColor(Qt::black) : QColor(0x808080));
-        lblSizePosition(i)->setPalette(palette);
-        txtSizePosition(i)->setEnabled(custom);
-    }
+    ShowSizeBoxesFor(index, lblSizePosition, txtSizePosition);
 }
 
 void frmBarSetup::spnButtonSize_SpinDown() {
@@ -354,8 +350,9 @@ void frmBarSetup::spnButtonSize_SpinUp() {
 void frmBarSetup::btnBrowseFileViewer_Click() {
     const QString file =
         AskFileName("Program Files|*.bat;*.com;*.exe;*.pif", 2, "Select File Viewer", "exe");
+    // The viewer's command line is split into words: a path with blanks stays one.
     if (!file.isEmpty())
-        txtFViewer->SetText(file);
+        txtFViewer->SetText(QuoteArgument(file));
 }
 
 void frmBarSetup::btnProgImport_Click() {
@@ -428,14 +425,7 @@ void frmBarSetup::saveAndApply() {
         if (optFileViewerSize(mode)->Value())
             viewer.RunMode = int16_t(mode);
     if (viewer.RunMode == RunCustom) {
-        int16_t* fields[] = {&viewer.X, &viewer.Y, &viewer.Width, &viewer.Height};
-        for (int i = 0; i < 4; ++i) {
-            bool ok = false;
-            const int value = txtSizePosition(i)->Text().trimmed().toInt(&ok);
-            // A number that does not read leaves its field as it was.
-            if (ok && value >= -32768 && value <= 32767)
-                *fields[i] = int16_t(value);
-        }
+        ReadSizeBoxes(txtSizePosition, viewer);
     } else {
         viewer.X = viewer.Y = viewer.Width = viewer.Height = 0;
     }

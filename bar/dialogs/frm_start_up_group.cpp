@@ -1,11 +1,13 @@
 // "Edit QXBar StartUp Group": one [Startup] line at a time, Add and Remove, saved on OK.
 #include "dialogs/frm_start_up_group.h"
 
+#include "dialogs/action_fields.h"
 #include "dialogs/frm_bar_setup.h"
 #include "dialogs/frm_pm_import.h"
 #include "dialogs/pm_import_reply.h"
 #include "dialogs/startup_group_logic.h"
 #include "platform/help.h"
+#include "platform/process.h"
 #include "startup/command_words.h"
 #include "window/shared_routines.h"
 
@@ -245,25 +247,12 @@ void frmStartUpGroup::txtSizePosition_GotFocus(int index) {
 }
 
 void frmStartUpGroup::txtSizePosition_LostFocus(int) {
-    ButtonAction& line = StartupLines[std::size_t(CurrentLine)];
-    int16_t* fields[] = {&line.X, &line.Y, &line.Width, &line.Height};
-    for (int i = 0; i < 4; ++i) {
-        bool ok = false;
-        const int value = txtSizePosition(i)->Text().trimmed().toInt(&ok);
-        if (ok && value >= -32768 && value <= 32767)
-            *fields[i] = int16_t(value);
-    }
+    ReadSizeBoxes(txtSizePosition, StartupLines[std::size_t(CurrentLine)]);
 }
 
 void frmStartUpGroup::optSize_Click(int index) {
     StartupLines[std::size_t(CurrentLine)].RunMode = int16_t(index);
-    const bool custom = index == RunCustom;
-    for (int i = 0; i < 4; ++i) {
-        QPalette palette = lblSizePosition(i)->palette();
-        palette.setColor(QPalette::WindowText, custom ? QColor(Qt::black) : QColor(128, 128, 128));
-        lblSizePosition(i)->setPalette(palette);
-        txtSizePosition(i)->setEnabled(custom);
-    }
+    ShowSizeBoxesFor(index, lblSizePosition, txtSizePosition);
 }
 
 void frmStartUpGroup::btnProgramOps_Click(int index) {
@@ -271,8 +260,9 @@ void frmStartUpGroup::btnProgramOps_Click(int index) {
         const QString file =
             AskFileName("Program Files|*.bat;*.com;*.exe;*.pif", 1, "SELECT PROGRAM", "exe");
         if (!file.isEmpty()) {
-            StartupLines[std::size_t(CurrentLine)].CommandLine = file;
-            txtPrgmInfo(1)->SetText(file);
+            // The command line is split into words: a path with blanks stays one.
+            StartupLines[std::size_t(CurrentLine)].CommandLine = QuoteArgument(file);
+            txtPrgmInfo(1)->SetText(StartupLines[std::size_t(CurrentLine)].CommandLine);
         }
         return;
     }

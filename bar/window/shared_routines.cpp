@@ -1,13 +1,13 @@
 // Routines every window calls: INI access, action texts, splitting, dialogs, placement.
 #include "window/shared_routines.h"
 
+#include "platform/file_dialog.h"
 #include "platform/form.h"
 #include "platform/forms.h"
 #include "platform/messagebox.h"
 #include "platform/profile.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QInputDialog>
@@ -199,20 +199,21 @@ QString InputText(const QString& prompt, const QString& title, const QString& de
 
 QString AskFileName(const QString& filter, int filterIndex, const QString& title,
                     const QString& defaultExt) {
-    QStringList pairs;
-    SplitString("All Files|*|" + filter, "|", 0, pairs);
-    QStringList filters;
-    for (int i = 0; i + 1 < pairs.size(); i += 2)
-        filters << QStringLiteral("%1 (%2)").arg(pairs[i], QString(pairs[i + 1]).replace(';', ' '));
-    QFileDialog dialog(nullptr, title, QDir::currentPath());
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters(filters);
-    if (filterIndex >= 1 && filterIndex <= filters.size())
-        dialog.selectNameFilter(filters[filterIndex - 1]);
-    dialog.setDefaultSuffix(defaultExt);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().first();
+    QList<FileFilter> filters = ParseFileFilters("All Files|*|" + filter);
+    for (FileFilter& f : filters) {
+        // A Linux program rarely has an ending: it is one by its execute permission.
+        if (f.Description == QLatin1String("Program Files"))
+            f.Executables = true;
+        // The pictures the bar reads besides the design's kinds.
+        if (f.Description == QLatin1String("Picture Files"))
+            f.Patterns << "*.PNG"
+                       << "*.SVG"
+                       << "*.XPM"
+                       << "*.JPG"
+                       << "*.JPEG"
+                       << "*.DESKTOP";
+    }
+    return OpenFileDialog(filter, filters, filterIndex, title, defaultExt);
 }
 
 void PlaceForm(QWidget* form, int divisor) {

@@ -41,7 +41,9 @@ void ShowMessage(const QString& text, int style, const QString& title);
 int AskMessage(const QString& text, int style, const QString& title);
 QString InputText(const QString& prompt, const QString& title, const QString& defaultText);
 // filter: "Description|pattern;pattern|..."; "All Files|*|" is put in front, so the
-// caller's first pair is index 2. Returns the chosen file, "" when cancelled.
+// caller's first pair is index 2. Patterns match in any letter case; "Program Files" also lists
+// executable files, "Picture Files" the image kinds the pictures layer reads. Returns the chosen
+// file with its letter case, "" when cancelled (SetFileDialogHook answers it in tests).
 QString AskFileName(const QString& filter, int filterIndex, const QString& title,
                     const QString& defaultExt);
 

@@ -3,9 +3,11 @@
 #include "dialogs/frm_pm_import.h"
 
 #include "dialogs/frm_bar_setup.h"
+#include "dialogs/frm_button_setup.h"
 #include "dialogs/frm_start_up_group.h"
 #include "platform/messagebox.h"
 #include "platform/progman.h"
+#include "startup/configuration.h"
 #include "test_support.h"
 #include "window/frm_bar.h"
 
@@ -189,4 +191,29 @@ TEST_F(PMImportTest, RunningProgramManagerLeftAlone) {
     frmPMImport* import = frmPMImport::Open("");
     import->Unload();
     EXPECT_EQ(FindProgman(), running);
+}
+
+TEST_F(PMImportTest, BothHandedToTheButtonSetup) {
+    twoGroups();
+    frmBar window({});
+    const QString path =
+        qxtest::writeFile(m_home.file("bar.ini"), "[Options]\r\nNum_Buttons=2\r\n");
+    ASSERT_TRUE(LoadConfiguration("/I " + path, 1));
+    bar().CurrentButton = 1;
+    auto* setup = new frmButtonSetup;
+    setup->Show();
+    ASSERT_TRUE(setup->btnProgramOps(1)->isEnabled());
+    setup->btnProgramOps(1)->click();
+    auto* import = qobject_cast<frmPMImport*>(FindOpenForm("Import From Program Manager"));
+    ASSERT_NE(import, nullptr);
+    EXPECT_EQ(Tag(import), "");
+    import->cboDDE(1)->SetListIndex(0);
+    import->btnAll(4)->click();
+    const ButtonAction& action = setup->WorkingCopy().EditActions(1, 0, 1);
+    EXPECT_EQ(action.Name, "Edit, Text");
+    EXPECT_EQ(action.CommandLine, "qx-edit");
+    EXPECT_EQ(action.StartDir, "/Data/Docs");
+    EXPECT_EQ(setup->WorkingCopy().EditIcons[1].IconFile, m_icon);
+    import->Unload();
+    setup->Unload();
 }
