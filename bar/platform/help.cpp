@@ -30,6 +30,7 @@ struct ContextPage {
 const ContextPage kPages[] = {
     {300, "startup_group.html"},
     {400, "button_setup.html"},
+    {500, "bar_setup.html"},
     {600, "select_program.html"},
     {800, "enter_program.html"},
 };
