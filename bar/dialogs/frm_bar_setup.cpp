@@ -2,6 +2,7 @@
 #include "dialogs/frm_bar_setup.h"
 
 #include "dialogs/action_fields.h"
+#include "dialogs/dialog_keys.h"
 #include "dialogs/bar_setup_logic.h"
 #include "dialogs/frm_pm_import.h"
 #include "dialogs/frm_start_up_group.h"
@@ -128,7 +129,7 @@ frmBarSetup::frmBarSetup() {
     btnFinished.Add(Cancel, new CommandButton(QStringLiteral("&Cancel"), this));
     btnFinished.Add(IniFile, new CommandButton(QStringLiteral("&.Ini File"), this));
     btnFinished.Add(Help, new CommandButton(QStringLiteral("Help"), this));
-    btnFinished(OK)->setDefault(true);
+    SetDefaultAndCancel(this, btnFinished(OK), btnFinished(Cancel));
     for (int i : btnFinished.Indices())
         btnFinished(i)->setObjectName(ControlName("btnFinished", i));
 

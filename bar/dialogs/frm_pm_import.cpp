@@ -1,6 +1,7 @@
 // "Import From Program Manager": groups and items over the Program Manager's DDE items.
 #include "dialogs/frm_pm_import.h"
 
+#include "dialogs/dialog_keys.h"
 #include "dialogs/pm_import_reply.h"
 #include "platform/help.h"
 #include "platform/messagebox.h"
@@ -45,6 +46,7 @@ frmPMImport::frmPMImport() {
         cboDDE(i)->setObjectName(ControlName("cboDDE", i));
     for (int i : btnAll.Indices())
         btnAll(i)->setObjectName(ControlName("btnAll", i));
+    SetDefaultAndCancel(this, nullptr, btnAll(Close));
     cboDDE.On(&ComboBox::Click, [this](int i) { cboDDE_Click(i); });
     btnAll.On(&CommandButton::Click, [this](int i) { btnAll_Click(i); });
 

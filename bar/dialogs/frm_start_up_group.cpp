@@ -2,6 +2,7 @@
 #include "dialogs/frm_start_up_group.h"
 
 #include "dialogs/action_fields.h"
+#include "dialogs/dialog_keys.h"
 #include "dialogs/frm_bar_setup.h"
 #include "dialogs/frm_pm_import.h"
 #include "dialogs/pm_import_reply.h"
@@ -64,7 +65,7 @@ frmStartUpGroup::frmStartUpGroup() {
     btnOK_Can_Sav.Add(2, new CommandButton(QStringLiteral("&Cancel"), this));
     btnOK_Can_Sav.Add(1, new CommandButton(QStringLiteral("&.Ini File"), this));
     btnOK_Can_Sav.Add(0, new CommandButton(QStringLiteral("Help"), this));
-    btnOK_Can_Sav(OK)->setDefault(true);
+    SetDefaultAndCancel(this, btnOK_Can_Sav(OK), btnOK_Can_Sav(Cancel));
     for (int i : btnOK_Can_Sav.Indices())
         btnOK_Can_Sav(i)->setObjectName(ControlName("btnOK_Can_Sav", i));
 
