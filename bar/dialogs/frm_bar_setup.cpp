@@ -2,8 +2,8 @@
 #include "dialogs/frm_bar_setup.h"
 
 #include "dialogs/action_fields.h"
-#include "dialogs/dialog_keys.h"
 #include "dialogs/bar_setup_logic.h"
+#include "dialogs/dialog_keys.h"
 #include "dialogs/frm_pm_import.h"
 #include "dialogs/frm_start_up_group.h"
 #include "dialogs/pm_import_reply.h"
