@@ -107,6 +107,8 @@ void frmPMImport::Form_Load() {
         StartProgman();
         m_startedProgman = true;
     }
+    // Also before the first activation, which a window manager may never give.
+    Form_Activate();
     ComboBox* groups = cboDDE(kGroups);
     groups->setEnabled(false);
     const auto reply = DdeRequest(kTopic, "groups");

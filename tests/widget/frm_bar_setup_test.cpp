@@ -4,6 +4,8 @@
 #include "dialogs/frm_bar_setup.h"
 
 #include "dialogs/bar_setup_logic.h"
+#include "dialogs/frm_pm_import.h"
+#include "dialogs/frm_start_up_group.h"
 #include "platform/messagebox.h"
 #include "platform/profile.h"
 #include "platform/program.h"
@@ -271,15 +273,24 @@ TEST_F(BarSetupTest, ButtonSetupOpenComesForwardInstead) {
 TEST_F(BarSetupTest, EveryCaptionShowsWholeAtTwiceTheFont) {
     frmBar window({});
     frmBarSetup* dialog = open("");
-    QFont big = dialog->font();
-    big.setPointSizeF(big.pointSizeF() * 2);
-    dialog->setFont(big);
-    dialog->adjustSize();
-    for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
-        if (button->isVisible())
-            EXPECT_GE(button->width(), button->sizeHint().width() - 1)
-                << button->text().toStdString();
-    for (QLabel* label : dialog->findChildren<QLabel*>())
-        if (label->isVisible())
-            EXPECT_GE(label->width(), label->sizeHint().width() - 1) << label->text().toStdString();
+    auto* editor = new frmStartUpGroup;
+    editor->Show();
+    frmPMImport* import = frmPMImport::Open("");
+    for (QWidget* form : std::initializer_list<QWidget*>{dialog, editor, import}) {
+        QFont big = form->font();
+        big.setPointSizeF(big.pointSizeF() * 2);
+        form->setFont(big);
+        form->adjustSize();
+        const std::string caption = form->windowTitle().toStdString();
+        for (QAbstractButton* button : form->findChildren<QAbstractButton*>())
+            if (button->isVisible())
+                EXPECT_GE(button->width(), button->sizeHint().width() - 1)
+                    << caption << ": " << button->text().toStdString();
+        for (QLabel* label : form->findChildren<QLabel*>())
+            if (label->isVisible())
+                EXPECT_GE(label->width(), label->sizeHint().width() - 1)
+                    << caption << ": " << label->text().toStdString();
+    }
+    import->Unload();
+    editor->Unload();
 }
