@@ -2,6 +2,7 @@
 #include "dialogs/dialog_openers.h"
 
 #include "dialogs/frm_about.h"
+#include "dialogs/frm_bar_setup.h"
 #include "dialogs/frm_button_setup.h"
 #include "dialogs/frm_selector.h"
 #include "dialogs/frm_type_program.h"
@@ -42,9 +43,9 @@ void OpenAbout() {
     openOnce(g_about, ShowMode::Modal);
 }
 
-// Waits for the bar setup dialog, which has not been built yet: until it is, the About's
-// Setup button and "CONFIGURE QXBAR" open nothing.
-void OpenBarSetup() {}
+void OpenBarSetup() {
+    frmBarSetup::Open();
+}
 // One button setup at a time: opening it again brings the open one forward.
 void OpenButtonSetup() {
     if (Form* open = FindOpenForm(frmButtonSetup::kCaption)) {
