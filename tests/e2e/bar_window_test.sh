@@ -31,7 +31,9 @@ INI
 
 stop_bar() { kill "$BAR_PID" 2>/dev/null; wait "$BAR_PID" 2>/dev/null || true; }
 
-# location justification expected-geometry
+# location justification expected-geometry button-1-cell-left button-1-cell-top: the bar's
+# rectangle, and button 1's red picture filling the 32-pixel cell at that offset in the bar
+# (its first and last pixels red, the pixels just before and after it not).
 check_location() {
   bar_ini "$1" "$2"
   : >"$QXBAR_MESSAGE_LOG"
@@ -40,7 +42,24 @@ check_location() {
   expected=$3
   wait_until 5 '[[ "$(geometry "$BAR_WIN")" == "$expected" ]]' ||
     fail "location $1/$2: geometry $(geometry "$BAR_WIN"), expected $3"
-  pass "location $1 justification $2 at $3"
+  read -r bx by _ <<<"$3"
+  local left=$((bx + $4)) top=$((by + $5))
+  wait_until 5 '[[ $(pixel $((left + 16)) $((top + 16))) == "255,0,0" ]]' ||
+    fail "location $1: button 1 is $(pixel $((left + 16)) $((top + 16))) at its centre, not red"
+  [[ $(pixel "$left" "$top") == "255,0,0" && $(pixel $((left + 31)) $((top + 31))) == "255,0,0" ]] ||
+    fail "location $1: button 1's cell does not start at +$4+$5"
+  [[ $(pixel $((left - 1)) $((top - 1))) != "255,0,0" && $(pixel $((left + 32)) $((top + 32))) != "255,0,0" ]] ||
+    fail "location $1: the red picture spills out of button 1's cell"
+  pass "location $1 justification $2 at $3, button 1's picture in its cell"
+}
+
+# The picture message: a dialog box of the bar, shown while the bar itself is hidden.
+message_box_shown() {
+  local w
+  for w in $(xdotool search --onlyvisible --class qxbar 2>/dev/null); do
+    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q DIALOG && return 0
+  done
+  return 1
 }
 
 # The first load reports the missing picture before the bar shows.
@@ -49,7 +68,7 @@ start_bar /I "$ini"
 wait_until 20 "grep -q 'Could not load some images' '$QXBAR_MESSAGE_LOG'" || fail "no picture message"
 grep -q "Button_03 - Icon=$E2E_TMP/missing.bmp" "$QXBAR_MESSAGE_LOG" || fail "message lacks the failed line"
 grep -q "Button_02" "$QXBAR_MESSAGE_LOG" && fail "an empty Icon was reported"
-sleep 0.5
+wait_until 10 message_box_shown || fail "the picture message box is not shown"
 xdotool key Return
 wait_bar
 wait_until 5 '[[ "$(geometry "$BAR_WIN")" == "0 0 130 34" ]]' || fail "top bar at $(geometry "$BAR_WIN")"
@@ -66,13 +85,13 @@ timeout 20 "$QXBAR" >/dev/null 2>&1 || fail "second instance did not end by itse
 pass "second instance ended"
 stop_bar
 
-check_location 3 3 "446 734 132 34"
+check_location 3 3 "446 734 132 34" 34 2
 stop_bar
-check_location 2 2 "990 638 34 130"
+check_location 2 2 "990 638 34 130" 2 34
 stop_bar
-check_location 6 1 "100 50 36 148"
+check_location 6 1 "100 50 36 148" 2 50
 stop_bar
-check_location 5 1 "100 50 148 36"
+check_location 5 1 "100 50 148 36" 50 2
 stop_bar
 
 # A floating bar dragged by its handle remembers its place when it closes; Always_On_Top
@@ -84,10 +103,9 @@ wait_until 5 "xprop -id $BAR_WIN _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE" ||
   fail "Always_On_Top=YES: $(xprop -id "$BAR_WIN" _NET_WM_STATE)"
 # The handle is the dark blue strip, half a button wide, left of button 0.
 [[ $(pixel 108 66) == "0,0,192" ]] || fail "handle colour $(pixel 108 66)"
-xdotool mousemove 108 66 mousedown 1
-sleep 0.2
-xdotool mousemove 250 150
-sleep 0.2
+# The bar follows the pointer by the pointer's movement: (142, 84) on the way, (200, 150) at the end.
+xdotool mousemove 108 66 mousedown 1 mousemove 250 150
+wait_until 5 '[[ "$(geometry "$BAR_WIN")" == "242 134 "* ]]' || fail "drag: bar at $(geometry "$BAR_WIN") on the way"
 xdotool mousemove 308 216 mouseup 1
 wait_until 5 '[[ "$(geometry "$BAR_WIN")" == "300 200 "* ]]' || fail "drag by the handle: bar at $(geometry "$BAR_WIN")"
 pass "dragged by its handle, above other windows"
