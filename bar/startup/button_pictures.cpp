@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QPainter>
 #include <QScreen>
 #include <QSvgRenderer>
@@ -132,14 +133,21 @@ std::int16_t LoadButtonPicture(QImage& target, const QString& file, int index,
     return 0;
 }
 
+QImage ShippedPng(const QString& path) {
+    QImageReader reader(path, "png");
+    // Without this Qt asks every image plugin first, loading each with its libraries.
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
 QImage ButtonZeroPicture(const PictureScale& scale) {
     static const bool resourcesReady = (initPictureResources(), true);
     Q_UNUSED(resourcesReady);
     const int side = scale.DeviceSide();
     // Pre-rendered copies spare start-up the vector renderer.
-    static const QImage ready[] = {QImage(QStringLiteral(":/qxbar/qxbar-16.png"), "PNG"),
-                                   QImage(QStringLiteral(":/qxbar/qxbar-32.png"), "PNG"),
-                                   QImage(QStringLiteral(":/qxbar/qxbar-48.png"), "PNG")};
+    static const QImage ready[] = {ShippedPng(QStringLiteral(":/qxbar/qxbar-16.png")),
+                                   ShippedPng(QStringLiteral(":/qxbar/qxbar-32.png")),
+                                   ShippedPng(QStringLiteral(":/qxbar/qxbar-48.png"))};
     for (QImage picture : ready)
         if (picture.width() == side && picture.height() == side) {
             picture.setDevicePixelRatio(scale.DevicePixelRatio);
