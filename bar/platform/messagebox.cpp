@@ -27,11 +27,7 @@ static void logMessage(const QString& text, int style, const QString& title) {
         log.write(QStringLiteral("%1|%2|%3\n").arg(title).arg(style).arg(text).toUtf8());
 }
 
-int MessageBox(const QString& text, int style, const QString& title) {
-    logMessage(text, style, title);
-    if (handler())
-        return handler()(text, style, title);
-    QMessageBox box;
+static void fillBox(QMessageBox& box, const QString& text, int style, const QString& title) {
     box.setWindowTitle(title);
     box.setText(QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
     switch (style & 0x70) {
@@ -51,6 +47,36 @@ int MessageBox(const QString& text, int style, const QString& title) {
         box.setIcon(QMessageBox::NoIcon);
         break;
     }
+}
+
+void ShowMessageNonModal(const QString& text, int style, const QString& title) {
+    logMessage(text, style, title);
+    if (handler()) {
+        handler()(text, style, title);
+        return;
+    }
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    // Queued: the caller may be in the middle of its own work, on any thread.
+    QMetaObject::invokeMethod(
+        qApp,
+        [text, style, title] {
+            auto* box = new QMessageBox;
+            fillBox(*box, text, style, title);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->setWindowModality(Qt::NonModal);
+            box->setStandardButtons(QMessageBox::Ok);
+            box->show();
+        },
+        Qt::QueuedConnection);
+}
+
+int MessageBox(const QString& text, int style, const QString& title) {
+    logMessage(text, style, title);
+    if (handler())
+        return handler()(text, style, title);
+    QMessageBox box;
+    fillBox(box, text, style, title);
     if ((style & 0x7) == MB_YESNO) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::Yes);

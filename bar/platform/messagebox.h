@@ -19,6 +19,9 @@ enum MessageStyles {
 };
 
 int MessageBox(const QString& text, int style, const QString& title);
+// An OK box that blocks nothing: it is shown from the event loop and closes itself on OK. Without
+// a running application only the message log and a test's handler see it.
+void ShowMessageNonModal(const QString& text, int style, const QString& title);
 
 // Tests answer boxes without a person: the handler sees every box and returns the answer.
 using MessageHandler = std::function<int(const QString& text, int style, const QString& title)>;

@@ -12,14 +12,19 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include <fcntl.h>
@@ -31,8 +36,15 @@ namespace qxbar {
 
 namespace {
 
-constexpr auto kLockTimeout = std::chrono::milliseconds(2000);
-constexpr auto kLockRetry = std::chrono::milliseconds(2);
+using namespace std::chrono_literals;
+
+constexpr auto kLockTimeout = 200ms;
+constexpr auto kLockRetry = 2ms;
+// An in-place save truncates, then writes: a file changed this recently may be half written.
+constexpr auto kSettleQuiet = 25ms;
+constexpr auto kSettleBudget = 300ms;
+constexpr auto kSettlePoll = 5ms;
+constexpr int kWriteRounds = 8;
 constexpr std::size_t kCachedFiles = 8;
 constexpr off_t kMaxFileBytes = off_t(IniDocument::kMaxBytes);
 
@@ -41,6 +53,32 @@ std::atomic<int> g_parseCount{0};
 std::shared_ptr<const IniDocument> parseText(std::string_view text) {
     g_parseCount.fetch_add(1, std::memory_order_relaxed);
     return std::make_shared<const IniDocument>(std::span<const char>(text.data(), text.size()));
+}
+
+std::chrono::nanoseconds sinceEpoch(const timespec& t) {
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
+std::chrono::nanoseconds realNow() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return sinceEpoch(now);
+}
+
+// How far apart two changes may be and still get the same timestamps: a clock tick where the file
+// system keeps nanoseconds, two seconds where it keeps whole seconds (FAT keeps even ones).
+std::chrono::nanoseconds stampStep(const struct stat& st) {
+    return st.st_mtim.tv_nsec == 0 && st.st_ctim.tv_nsec == 0 ? std::chrono::nanoseconds(2s)
+                                                              : std::chrono::nanoseconds(20ms);
+}
+
+// A later change could still leave every timestamp as it is (a clock set back counts as recent).
+bool withinStampStep(const struct stat& st) {
+    return realNow() - sinceEpoch(st.st_ctim) < stampStep(st);
+}
+
+bool changedWithin(const struct stat& st, std::chrono::nanoseconds span) {
+    return realNow() - sinceEpoch(st.st_ctim) < span;
 }
 
 // What a file looked like when it was parsed; any difference means parse again.
@@ -63,30 +101,32 @@ struct FileIdentity {
 
 class ParseCache {
   public:
-    std::shared_ptr<const IniDocument> find(const std::string& path,
-                                            const FileIdentity& identity) const {
-        for (const Entry& e : m_entries)
+    struct Entry {
+        std::string path;
+        FileIdentity identity;
+        std::shared_ptr<const IniDocument> document;
+        bool verified; // stored when its timestamps were already older than a step
+        bool ownWrite; // the text this thread wrote
+    };
+    Entry* find(const std::string& path, const FileIdentity& identity) {
+        for (Entry& e : m_entries)
             if (e.path == path && e.identity == identity)
-                return e.document;
+                return &e;
         return nullptr;
     }
-    void store(const std::string& path, const FileIdentity& identity,
-               std::shared_ptr<const IniDocument> document) {
+    void store(const std::string& path, const struct stat& st,
+               std::shared_ptr<const IniDocument> document, bool ownWrite) {
         forget(path);
         if (m_entries.size() >= kCachedFiles)
             m_entries.erase(m_entries.begin());
-        m_entries.push_back({path, identity, std::move(document)});
+        m_entries.push_back(
+            {path, FileIdentity::of(st), std::move(document), !withinStampStep(st), ownWrite});
     }
     void forget(const std::string& path) {
         std::erase_if(m_entries, [&](const Entry& e) { return e.path == path; });
     }
 
   private:
-    struct Entry {
-        std::string path;
-        FileIdentity identity;
-        std::shared_ptr<const IniDocument> document;
-    };
     std::vector<Entry> m_entries; // oldest first
 };
 
@@ -95,14 +135,23 @@ thread_local ParseCache t_cache;
 
 class FileDescriptor {
   public:
+    FileDescriptor() : m_fd(-1) {}
     explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor() {
+    ~FileDescriptor() { reset(); }
+    FileDescriptor(FileDescriptor&& o) noexcept : m_fd(std::exchange(o.m_fd, -1)) {}
+    FileDescriptor& operator=(FileDescriptor&& o) noexcept {
+        if (this != &o) {
+            reset();
+            m_fd = std::exchange(o.m_fd, -1);
+        }
+        return *this;
+    }
+    int get() const { return m_fd; }
+    void reset() {
         if (m_fd >= 0)
             ::close(m_fd);
+        m_fd = -1;
     }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return m_fd; }
 
   private:
     int m_fd;
@@ -120,7 +169,7 @@ bool isUsable(const struct stat& st) {
     return S_ISREG(st.st_mode) && st.st_size <= kMaxFileBytes;
 }
 
-// Reads a regular file of at most the size cap; nullopt for anything else.
+// Reads a regular file of at most the size cap from offset 0; nullopt for anything else.
 std::optional<std::string> readAll(int fd, std::size_t expected) {
     std::string bytes(expected, '\0');
     std::size_t got = 0;
@@ -131,7 +180,7 @@ std::optional<std::string> readAll(int fd, std::size_t expected) {
             // One read past the expected end finds EOF, or a file that grew.
             bytes.resize(std::min(got + 65536, std::size_t(kMaxFileBytes) + 1));
         }
-        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        const ssize_t n = ::pread(fd, bytes.data() + got, bytes.size() - got, off_t(got));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -146,6 +195,19 @@ std::optional<std::string> readAll(int fd, std::size_t expected) {
     return bytes;
 }
 
+int openForReading(const std::string& path) {
+    return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+}
+
+// The bytes of a regular file now, or nullopt when it is not one or cannot be read.
+std::optional<std::string> currentBytes(const std::string& path) {
+    FileDescriptor fd(openForReading(path));
+    struct stat st;
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !isUsable(st))
+        return std::nullopt;
+    return readAll(fd.get(), std::size_t(st.st_size));
+}
+
 LoadedFile loadFile(const std::string& path) {
     LoadedFile file;
     struct stat st;
@@ -157,11 +219,10 @@ LoadedFile loadFile(const std::string& path) {
     file.state = FileState::Unusable;
     if (!isUsable(st))
         return file;
-    if (auto cached = t_cache.find(path, FileIdentity::of(st))) {
-        file = {FileState::Readable, std::move(cached), st};
-        return file;
-    }
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    ParseCache::Entry* cached = t_cache.find(path, FileIdentity::of(st));
+    if (cached && cached->verified)
+        return {FileState::Readable, cached->document, st};
+    FileDescriptor fd(openForReading(path));
     if (fd.get() < 0) {
         file.state = errno == ENOENT ? FileState::Missing : FileState::Unusable;
         return file;
@@ -174,9 +235,15 @@ LoadedFile loadFile(const std::string& path) {
     struct stat after;
     const bool unchanged =
         ::fstat(fd.get(), &after) == 0 && FileIdentity::of(after) == FileIdentity::of(st);
+    // Same timestamps within one step prove nothing: the bytes decide.
+    cached = t_cache.find(path, FileIdentity::of(st));
+    if (cached && unchanged && cached->document->bytes() == *bytes) {
+        cached->verified = !withinStampStep(st);
+        return {FileState::Readable, cached->document, st};
+    }
     file = {FileState::Readable, parseText(*bytes), st};
     if (unchanged)
-        t_cache.store(path, FileIdentity::of(st), file.document);
+        t_cache.store(path, st, file.document, false);
     else
         t_cache.forget(path);
     return file;
@@ -196,123 +263,487 @@ std::string resolveName(const char* file) {
     return encodedPath(WindowsIniPath(QFile::decodeName(file)));
 }
 
+std::string errnoText(int error) {
+    return std::strerror(error);
+}
+
+using Failure = std::optional<std::string>; // the reason, or nullopt when the step went through
+
 // The side lock of a file; closing the descriptor releases it, also when the process dies.
 class WriterLock {
   public:
     explicit WriterLock(const std::string& path)
         : m_fd(::open(path.c_str(),
-                      O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0644)) {}
-    bool acquire() const {
+                      O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0644)),
+          m_openError(errno) {}
+    Failure acquire() const {
         struct stat st;
-        if (m_fd.get() < 0 || ::fstat(m_fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-            return false;
+        if (m_fd.get() < 0)
+            return errnoText(m_openError);
+        if (::fstat(m_fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+            return std::string("Its lock file is not a regular file");
         const auto deadline = std::chrono::steady_clock::now() + kLockTimeout;
         for (;;) {
             if (::flock(m_fd.get(), LOCK_EX | LOCK_NB) == 0)
-                return true;
+                return std::nullopt;
             if (errno != EWOULDBLOCK && errno != EINTR)
-                return false;
+                return errnoText(errno);
             if (std::chrono::steady_clock::now() >= deadline)
-                return false;
+                return std::string("The file is locked by another program");
             std::this_thread::sleep_for(kLockRetry);
         }
     }
 
   private:
     FileDescriptor m_fd;
+    int m_openError;
 };
 
-bool writeAll(int fd, std::string_view text) {
+Failure writeAll(int fd, std::string_view text, off_t offset) {
     while (!text.empty()) {
-        const ssize_t n = ::write(fd, text.data(), text.size());
+        const ssize_t n = offset < 0 ? ::write(fd, text.data(), text.size())
+                                     : ::pwrite(fd, text.data(), text.size(), offset);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
-            return false;
+        if (n < 0)
+            return errnoText(errno);
+        if (n == 0)
+            return errnoText(EIO);
         text.remove_prefix(std::size_t(n));
+        if (offset >= 0)
+            offset += off_t(n);
     }
-    return true;
+    return std::nullopt;
 }
 
-// Writes text to temp and renames it over target; old is the replaced file's status.
-bool replaceFile(const std::string& temp, const std::string& target, std::string_view text,
-                 const struct stat* old, struct stat& written) {
-    // Any file of this name was left by a writer that died: the lock is ours.
-    ::unlink(temp.c_str());
-    FileDescriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                             old ? 0600 : 0666));
-    if (fd.get() < 0)
-        return false;
-    bool ok = writeAll(fd.get(), text);
-    if (ok && old) {
-        // Keeping the owner works only with the right to do so; the bits always stay.
-        if ((old->st_uid != ::geteuid() || old->st_gid != ::getegid()) &&
-            ::fchown(fd.get(), old->st_uid, old->st_gid) != 0) {
-        }
-        ok = ::fchmod(fd.get(), old->st_mode & 07777) == 0;
+std::mutex g_hookMutex;
+ProfileStepHook g_stepHook;
+ProfileWriteHook g_writeHook;
+
+void stepReached(ProfileWriteStep step, const std::string& path) {
+    ProfileStepHook hook;
+    {
+        std::lock_guard guard(g_hookMutex);
+        hook = g_stepHook;
     }
-    ok = ok && ::fsync(fd.get()) == 0 && ::fstat(fd.get(), &written) == 0;
-    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok)
-        ::unlink(temp.c_str());
-    return ok;
+    if (hook)
+        hook(step, path);
 }
 
-using Edit = std::function<std::optional<std::string>(const IniDocument&)>;
+// The edit of a write: the new text for the document, or nullopt for no change. exists says
+// whether the file is there at all.
+using Edit = std::function<std::optional<std::string>(const IniDocument&, bool exists)>;
 
-// Applies edit to the file under its writer lock. A missing file is created only
-// when createMissing; otherwise there is nothing to change.
-bool changeFile(const char* file, const Edit& edit, bool createMissing) {
-    const std::string path = resolveName(file);
-    if (path.empty())
-        return false;
-    std::string target = path;
+// What a round of a write starts from, and what the file must still be at the rename.
+struct Base {
+    bool exists = false;
+    std::string bytes;     // the text the edit starts from
+    FileDescriptor source; // the file those bytes came from
+    struct stat sourceStatus {};
+    bool targetExists = false; // the target as it must still be
+    struct stat targetStatus {};
+    std::string targetBytes;
+};
+
+// The target's directory and name, a symbolic link followed.
+struct Target {
+    std::string path, directory, name;
+};
+
+std::variant<Target, std::string> resolveTarget(const std::string& path) {
+    Target target{path, {}, {}};
     struct stat link;
     if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
         char* real = ::realpath(path.c_str(), nullptr);
         if (!real)
-            return false;
-        target = real;
+            return errnoText(errno);
+        target.path = real;
         std::free(real);
     }
-    const std::size_t slash = target.rfind('/');
-    const std::string dir = slash == std::string::npos ? "./" : target.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    if (base.empty())
-        return false;
-
-    WriterLock lock(dir + "." + base + ".lock");
-    if (!lock.acquire())
-        return false;
-    const LoadedFile current = loadFile(path);
-    if (current.state == FileState::Unusable)
-        return false;
-    if (current.state == FileState::Missing && !createMissing)
-        return true;
-    // A file we may not write keeps its bytes, as a read-only file does on Windows.
-    if (current.state == FileState::Readable &&
-        ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-        return false;
-    const std::shared_ptr<const IniDocument> document =
-        current.document ? current.document : parseText({});
-    const std::optional<std::string> text = edit(*document);
-    if (!text)
-        return true;
-
-    struct stat written;
-    if (!replaceFile(dir + "." + base + ".tmp", target, *text,
-                     current.state == FileState::Readable ? &current.status : nullptr, written)) {
-        t_cache.forget(path);
-        return false;
-    }
-    struct stat now;
-    if (::stat(path.c_str(), &now) == 0 && now.st_dev == written.st_dev &&
-        now.st_ino == written.st_ino)
-        t_cache.store(path, FileIdentity::of(now), parseText(*text));
-    else
-        t_cache.forget(path);
-    return true;
+    const std::size_t slash = target.path.rfind('/');
+    target.directory = slash == std::string::npos ? "./" : target.path.substr(0, slash + 1);
+    target.name = slash == std::string::npos ? target.path : target.path.substr(slash + 1);
+    if (target.name.empty())
+        return errnoText(EISDIR);
+    return target;
 }
+
+Failure unusableReason(const struct stat& st) {
+    if (S_ISDIR(st.st_mode))
+        return errnoText(EISDIR);
+    if (!S_ISREG(st.st_mode))
+        return std::string("It is not a regular file");
+    if (st.st_size > kMaxFileBytes)
+        return std::string("The file is larger than 64 MiB");
+    return std::nullopt;
+}
+
+// Reads the target under the lock; a missing file is an empty base.
+Failure readBase(const Target& target, Base& base) {
+    base = Base{};
+    struct stat st;
+    if (::stat(target.path.c_str(), &st) != 0)
+        return errno == ENOENT ? Failure() : errnoText(errno);
+    if (Failure bad = unusableReason(st))
+        return bad;
+    base.source = FileDescriptor(openForReading(target.path));
+    if (base.source.get() < 0)
+        return errno == ENOENT ? Failure() : errnoText(errno);
+    if (::fstat(base.source.get(), &base.sourceStatus) != 0)
+        return errnoText(errno);
+    if (Failure bad = unusableReason(base.sourceStatus))
+        return bad;
+    std::optional<std::string> bytes =
+        readAll(base.source.get(), std::size_t(base.sourceStatus.st_size));
+    if (!bytes)
+        return errnoText(errno ? errno : EIO);
+    base.exists = base.targetExists = true;
+    base.bytes = std::move(*bytes);
+    base.targetStatus = base.sourceStatus;
+    base.targetBytes = base.bytes;
+    return std::nullopt;
+}
+
+bool sameStamps(const struct stat& a, const struct stat& b) {
+    return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+// The target is still what the base says it is: identity, size, times, and its bytes while
+// the times could not have shown a change.
+bool targetUnchanged(const Target& target, const Base& base) {
+    struct stat now;
+    if (::stat(target.path.c_str(), &now) != 0)
+        return errno == ENOENT && !base.targetExists;
+    if (!base.targetExists || !(FileIdentity::of(now) == FileIdentity::of(base.targetStatus)))
+        return false;
+    if (!withinStampStep(now))
+        return true;
+    const std::optional<std::string> bytes = currentBytes(target.path);
+    return bytes && *bytes == base.targetBytes;
+}
+
+// An in-place save between the final check and the rename went into the file the rename
+// replaced; its text is the user's and must not vanish with that file.
+bool sourceChangedAfterRename(const Base& base) {
+    struct stat now;
+    if (!base.exists || base.source.get() < 0 || ::fstat(base.source.get(), &now) != 0)
+        return false;
+    if (!sameStamps(now, base.sourceStatus))
+        return true;
+    if (!withinStampStep(now))
+        return false;
+    const std::optional<std::string> bytes = readAll(base.source.get(), std::size_t(now.st_size));
+    return bytes && *bytes != base.bytes;
+}
+
+enum class Round { Written, Changed, Failed };
+
+struct RoundResult {
+    Round round;
+    std::string reason;
+    struct stat written {};
+};
+
+// Writes text to a temporary file and renames it over the target, unless the target changed.
+RoundResult replaceByRename(const Target& target, const Base& base, const std::string& text) {
+    const std::string temp = target.directory + "." + target.name + ".tmp";
+    // Any file of this name was left by a writer that died: the lock is ours.
+    ::unlink(temp.c_str());
+    FileDescriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                             base.targetExists ? 0600 : 0666));
+    if (fd.get() < 0)
+        return {Round::Failed, errnoText(errno)};
+    const auto fail = [&](std::string reason) {
+        ::unlink(temp.c_str());
+        return RoundResult{Round::Failed, std::move(reason)};
+    };
+    if (Failure failed = writeAll(fd.get(), text, -1))
+        return fail(*failed);
+    if (base.targetExists) {
+        const struct stat& old = base.targetStatus;
+        // Keeping the owner works only with the right to do so; the bits always stay.
+        if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
+            ::fchown(fd.get(), old.st_uid, old.st_gid) != 0) {
+        }
+        if (::fchmod(fd.get(), old.st_mode & 07777) != 0)
+            return fail(errnoText(errno));
+    }
+    if (::fsync(fd.get()) != 0)
+        return fail(errnoText(errno));
+    if (!targetUnchanged(target, base)) {
+        ::unlink(temp.c_str());
+        return {Round::Changed, {}};
+    }
+    stepReached(ProfileWriteStep::Checked, target.path);
+    // A file that appeared since the read is never replaced unseen.
+    const unsigned flags = base.targetExists ? 0 : RENAME_NOREPLACE;
+    int renamed = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.path.c_str(), flags);
+    if (renamed != 0 && flags && errno == EINVAL)
+        renamed = ::rename(temp.c_str(), target.path.c_str());
+    if (renamed != 0) {
+        const int error = errno;
+        ::unlink(temp.c_str());
+        if (error == EEXIST)
+            return {Round::Changed, {}};
+        return {Round::Failed, errnoText(error)};
+    }
+    RoundResult result{Round::Written, {}};
+    if (::fstat(fd.get(), &result.written) != 0)
+        result.written = {};
+    return result;
+}
+
+// Rewrites a hard-linked file in place, so its other names see the change.
+RoundResult rewriteInPlace(const Target& target, const Base& base, const std::string& text) {
+    FileDescriptor fd(::open(target.path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY));
+    if (fd.get() < 0)
+        return {Round::Failed, errnoText(errno)};
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0 || st.st_ino != base.targetStatus.st_ino ||
+        !targetUnchanged(target, base))
+        return {Round::Changed, {}};
+    // Room first: a full disk then fails before a byte of the file changed.
+    if (text.size() > std::size_t(st.st_size)) {
+        if (const int error = ::posix_fallocate(fd.get(), 0, off_t(text.size())))
+            return {Round::Failed, errnoText(error)};
+    }
+    stepReached(ProfileWriteStep::Checked, target.path);
+    if (Failure failed = writeAll(fd.get(), text, 0))
+        return {Round::Failed, *failed};
+    if (::ftruncate(fd.get(), off_t(text.size())) != 0 || ::fsync(fd.get()) != 0)
+        return {Round::Failed, errnoText(errno)};
+    RoundResult result{Round::Written, {}};
+    ::fstat(fd.get(), &result.written);
+    return result;
+}
+
+// Waits, a bounded time, until the file of the base has not changed for a moment.
+bool mayStillBeWritten(const Base& base, const std::string& path,
+                       std::chrono::steady_clock::time_point settleEnd) {
+    if (!base.exists || std::chrono::steady_clock::now() >= settleEnd ||
+        !changedWithin(base.sourceStatus, kSettleQuiet))
+        return false;
+    const ParseCache::Entry* own = t_cache.find(path, FileIdentity::of(base.sourceStatus));
+    return !(own && own->ownWrite);
+}
+
+// Applies edit to the file under its writer lock.
+Failure changeFile(const std::string& path, const Edit& edit) {
+    if (path.empty())
+        return errnoText(ENOENT);
+    auto resolved = resolveTarget(path);
+    if (auto* reason = std::get_if<std::string>(&resolved))
+        return *reason;
+    Target target = std::get<Target>(resolved);
+
+    WriterLock lock(target.directory + "." + target.name + ".lock");
+    if (Failure failed = lock.acquire())
+        return failed;
+    const auto settleEnd = std::chrono::steady_clock::now() + kSettleBudget;
+    Base base;
+    bool carried = false; // the base is a save rescued from a replaced file
+    for (int round = 0; round < kWriteRounds;) {
+        if (!carried) {
+            if (Failure failed = readBase(target, base))
+                return failed;
+            if (mayStillBeWritten(base, path, settleEnd)) {
+                std::this_thread::sleep_for(kSettlePoll);
+                continue;
+            }
+        }
+        carried = false;
+        ++round;
+        stepReached(ProfileWriteStep::Read, target.path);
+        if (base.targetExists) {
+            // Root may write anything: the mode bits say what the user wants.
+            if ((base.targetStatus.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+                return std::string("The file is read-only");
+            if (::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0)
+                return errnoText(errno);
+        }
+        const std::shared_ptr<const IniDocument> document = parseText(base.bytes);
+        const std::optional<std::string> text = edit(*document, base.exists);
+        // A rescued save needs writing even when the edit is already in it.
+        if (!text && (!base.exists || base.bytes == base.targetBytes))
+            return std::nullopt;
+        const std::string& newText = text ? *text : base.bytes;
+        const bool linked = base.targetExists && base.targetStatus.st_nlink > 1;
+        RoundResult result =
+            linked ? rewriteInPlace(target, base, newText) : replaceByRename(target, base, newText);
+        if (result.round == Round::Failed) {
+            t_cache.forget(path);
+            return result.reason;
+        }
+        if (result.round == Round::Changed)
+            continue;
+        if (!linked && sourceChangedAfterRename(base)) {
+            // The rescued text becomes the base; the target must still be what we wrote.
+            Base rescued;
+            rescued.source = std::move(base.source);
+            const auto quietSince = [&] {
+                return ::fstat(rescued.source.get(), &rescued.sourceStatus) == 0 &&
+                       !changedWithin(rescued.sourceStatus, kSettleQuiet);
+            };
+            while (!quietSince() && std::chrono::steady_clock::now() < settleEnd)
+                std::this_thread::sleep_for(kSettlePoll);
+            std::optional<std::string> bytes =
+                readAll(rescued.source.get(), std::size_t(rescued.sourceStatus.st_size));
+            if (bytes) {
+                rescued.exists = rescued.targetExists = true;
+                rescued.bytes = std::move(*bytes);
+                rescued.targetStatus = result.written;
+                rescued.targetBytes = newText;
+                base = std::move(rescued);
+                carried = true;
+                continue;
+            }
+        }
+        struct stat now;
+        if (::stat(path.c_str(), &now) == 0 &&
+            FileIdentity::of(now) == FileIdentity::of(result.written))
+            t_cache.store(path, now, parseText(newText), true);
+        else
+            t_cache.forget(path);
+        return std::nullopt;
+    }
+    t_cache.forget(path);
+    return std::string("The file kept changing while it was saved");
+}
+
+// One WritePrivateProfileString call: key and value null mean delete.
+struct WriteOp {
+    std::string section;
+    std::optional<std::string> key, value;
+
+    bool isDelete() const { return !key || !value; }
+    std::optional<std::string> apply(const IniDocument& d) const {
+        if (!key)
+            return d.withoutSection(section);
+        if (!value)
+            return d.withoutKey(section, *key);
+        return d.withValue(section, *key, *value);
+    }
+};
+
+// The text the ops leave, starting from document; nullopt when they leave it as it is. A delete
+// on a missing file creates nothing, as a single write does.
+std::optional<std::string> replay(const std::vector<WriteOp>& ops, const IniDocument& document,
+                                  bool exists) {
+    std::shared_ptr<const IniDocument> current;
+    const IniDocument* at = &document;
+    for (const WriteOp& op : ops) {
+        if (!exists && op.isDelete())
+            continue;
+        if (std::optional<std::string> text = op.apply(*at)) {
+            current = parseText(*text);
+            at = current.get();
+            exists = true;
+        }
+    }
+    if (!current || current->bytes() == document.bytes())
+        return std::nullopt;
+    return current->bytes();
+}
+
+ProfileWriteResult report(const std::string& path, const Failure& failure) {
+    ProfileWriteResult result;
+    result.ok = !failure;
+    result.file = QFile::decodeName(QByteArray::fromStdString(path));
+    if (failure)
+        result.reason = QString::fromLocal8Bit(QByteArray::fromStdString(*failure));
+    ProfileWriteHook hook;
+    {
+        std::lock_guard guard(g_hookMutex);
+        hook = g_writeHook;
+    }
+    if (hook)
+        hook(result);
+    return result;
+}
+
+} // namespace
+
+struct ProfileBatch::State {
+    std::string path;
+    std::vector<WriteOp> ops;
+    bool open = true;
+    // The last view for reads: the file's document it was made from and the ops it holds.
+    std::shared_ptr<const IniDocument> viewBase, view;
+    std::size_t viewOps = 0;
+};
+
+namespace {
+
+thread_local std::vector<ProfileBatch::State*> t_batches; // innermost last
+
+ProfileBatch::State* openBatch(const std::string& path) {
+    for (auto it = t_batches.rbegin(); it != t_batches.rend(); ++it)
+        if ((*it)->path == path)
+            return *it;
+    return nullptr;
+}
+
+// A read inside a batch sees the file with the batch's edits made.
+LoadedFile withBatch(LoadedFile file, ProfileBatch::State& batch) {
+    if (file.state == FileState::Unusable)
+        return file;
+    if (batch.viewBase != file.document || batch.viewOps != batch.ops.size() || !batch.view) {
+        const std::shared_ptr<const IniDocument> empty = file.document ? nullptr : parseText({});
+        const IniDocument& base = file.document ? *file.document : *empty;
+        const std::optional<std::string> text =
+            replay(batch.ops, base, file.state == FileState::Readable);
+        batch.view = text ? parseText(*text) : (file.document ? file.document : nullptr);
+        batch.viewBase = file.document;
+        batch.viewOps = batch.ops.size();
+    }
+    if (batch.view) {
+        file.document = batch.view;
+        file.state = FileState::Readable;
+    }
+    return file;
+}
+
+} // namespace
+
+ProfileBatch::ProfileBatch(const QString& file) : m_state(std::make_unique<State>()) {
+    const QByteArray name = QFile::encodeName(file);
+    m_state->path = resolveName(file.isNull() ? nullptr : name.constData());
+    t_batches.push_back(m_state.get());
+}
+
+ProfileBatch::~ProfileBatch() {
+    commit();
+}
+
+ProfileWriteResult ProfileBatch::commit() {
+    if (!m_state->open)
+        return {true, QFile::decodeName(QByteArray::fromStdString(m_state->path)), {}};
+    m_state->open = false;
+    std::erase(t_batches, m_state.get());
+    if (State* outer = openBatch(m_state->path)) {
+        outer->ops.insert(outer->ops.end(), m_state->ops.begin(), m_state->ops.end());
+        return {true, QFile::decodeName(QByteArray::fromStdString(m_state->path)), {}};
+    }
+    if (m_state->ops.empty())
+        return {true, QFile::decodeName(QByteArray::fromStdString(m_state->path)), {}};
+    const std::vector<WriteOp>& ops = m_state->ops;
+    return report(m_state->path, changeFile(m_state->path, [&](const IniDocument& d, bool exists) {
+                      return replay(ops, d, exists);
+                  }));
+}
+
+void SetProfileWriteHook(ProfileWriteHook hook) {
+    std::lock_guard guard(g_hookMutex);
+    g_writeHook = std::move(hook);
+}
+
+void SetProfileStepHook(ProfileStepHook hook) {
+    std::lock_guard guard(g_hookMutex);
+    g_stepHook = std::move(hook);
+}
+
+namespace {
 
 struct ProfileText {
     std::string text;
@@ -326,8 +757,10 @@ bool isDefaultBlank(char c) {
 ProfileText readProfile(const char* section, const char* key, const char* def, const char* file) {
     ProfileText result;
     const std::string path = resolveName(file);
-    const LoadedFile loaded =
+    LoadedFile loaded =
         path.empty() ? LoadedFile{FileState::Unusable, nullptr, {}} : loadFile(path);
+    if (ProfileBatch::State* batch = path.empty() ? nullptr : openBatch(path))
+        loaded = withBatch(std::move(loaded), *batch);
     const IniDocument* document = loaded.document.get();
     if (document && (!section || !key) && (!section || document->hasSection(section))) {
         for (std::string_view name :
@@ -452,21 +885,38 @@ int GetPrivateProfileIntA(const char* section, const char* key, int def, const c
     return int(int32_t(number));
 }
 
+namespace {
+
+ProfileWriteResult writeEntry(const char* section, const char* key, const char* value,
+                              const char* file) {
+    const std::string path = resolveName(file);
+    if (!section)
+        return report(path, std::string("No section was named"));
+    // A line break would inject lines of its own into the file.
+    if (hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value))
+        return report(path, std::string("The text holds a line break"));
+    WriteOp op{section, key ? std::optional<std::string>(key) : std::nullopt,
+               value ? std::optional<std::string>(value) : std::nullopt};
+    if (ProfileBatch::State* batch = path.empty() ? nullptr : openBatch(path)) {
+        batch->ops.push_back(std::move(op));
+        return {true, QFile::decodeName(QByteArray::fromStdString(path)), {}};
+    }
+    return report(path, changeFile(path, [&](const IniDocument& d, bool exists) {
+                      return exists || !op.isDelete() ? op.apply(d) : std::nullopt;
+                  }));
+}
+
+} // namespace
+
 bool WritePrivateProfileStringA(const char* section, const char* key, const char* value,
                                 const char* file) {
-    if (!section || hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value))
-        return false;
-    const std::string_view sectionName(section);
-    if (!key)
-        return changeFile(
-            file, [&](const IniDocument& d) { return d.withoutSection(sectionName); }, false);
-    const std::string_view keyName(key);
-    if (!value)
-        return changeFile(
-            file, [&](const IniDocument& d) { return d.withoutKey(sectionName, keyName); }, false);
-    const std::string_view text(value);
-    return changeFile(
-        file, [&](const IniDocument& d) { return d.withValue(sectionName, keyName, text); }, true);
+    return writeEntry(section, key, value, file).ok;
+}
+
+ProfileWriteResult WriteProfileEntry(const QString& section, const QString& key,
+                                     const QString& value, const QString& file) {
+    return writeEntry(CString(section).get(), CString(key).get(), CString(value).get(),
+                      CPath(file).get());
 }
 
 QString GetPrivateProfileString(const QString& section, const QString& key, const QString& def,
@@ -490,8 +940,7 @@ int GetPrivateProfileInt(const QString& section, const QString& key, int def, co
 
 bool WritePrivateProfileString(const QString& section, const QString& key, const QString& value,
                                const QString& file) {
-    return WritePrivateProfileStringA(CString(section).get(), CString(key).get(),
-                                      CString(value).get(), CPath(file).get());
+    return WriteProfileEntry(section, key, value, file).ok;
 }
 
 QString GetProfileString(const QString& section, const QString& key, const QString& def, int size) {

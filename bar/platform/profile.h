@@ -4,6 +4,10 @@
 
 #include <QString>
 
+#include <functional>
+#include <memory>
+#include <string>
+
 namespace qxbar {
 
 // Files and limits, as this implementation handles them:
@@ -17,7 +21,8 @@ namespace qxbar {
 //   allowed). A symbolic link is followed: the link stays, its target is
 //   replaced. Writers are serialised by flock() on a side file ".<name>.lock"
 //   beside it (a lock on the file itself would be lost with the rename); a
-//   writer waits at most 2 s for the lock, then the write fails.
+//   writer waits at most 200 ms for the lock, then the write fails: a lock held
+//   elsewhere never freezes the bar.
 // - A write whose section, key or value holds a line break fails: it would
 //   inject lines of its own into the file.
 // - Parsed files are cached per thread, keyed by the path as given, and
@@ -56,6 +61,53 @@ QString GetWindowsDirectory();
 // The path of the Windows directory's file of that name in any letter case
 // (WIN.INI, win.ini), or the lower-case path when none exists.
 QString WindowsIniPath(const QString& name);
+
+// The outcome of a write: on failure, the reason in words a user can act on (errno text where the
+// system gave one).
+struct ProfileWriteResult {
+    bool ok = true;
+    QString file;   // the file as the caller named it (a bare name: its Windows directory path)
+    QString reason; // empty when ok
+};
+
+// WritePrivateProfileString with the reason of a failure.
+ProfileWriteResult WriteProfileEntry(const QString& section, const QString& key,
+                                     const QString& value, const QString& file);
+
+// Sees the outcome of every write and batch commit, successes too (so a report of a failure can
+// be withdrawn). Called on the writing thread, after the file's lock was released. An empty hook
+// removes it.
+using ProfileWriteHook = std::function<void(const ProfileWriteResult&)>;
+void SetProfileWriteHook(ProfileWriteHook hook);
+
+// Collects this thread's writes to one file into one atomic rewrite: one lock, one temporary
+// file, one rename, leaving exactly the bytes the single writes would have left had they all run
+// at the commit. While it is open, WritePrivateProfileString calls for that file only record
+// their edit (and return true when their arguments are valid), and reads of the file see the
+// recorded edits. A batch opened while another for the same file is open hands its edits on to
+// that one at its commit. The destructor commits what was not committed.
+class ProfileBatch {
+  public:
+    explicit ProfileBatch(const QString& file);
+    ~ProfileBatch();
+    ProfileBatch(const ProfileBatch&) = delete;
+    ProfileBatch& operator=(const ProfileBatch&) = delete;
+
+    // Writes the recorded edits; the outcome goes to the write hook as well. Later calls
+    // succeed without writing.
+    ProfileWriteResult commit();
+
+    struct State;
+
+  private:
+    std::unique_ptr<State> m_state;
+};
+
+// Tests disturb a write between its steps: after the file's bytes were read, and after the
+// final check before the rename (or the in-place write). The hook gets the file's path.
+enum class ProfileWriteStep { Read, Checked };
+using ProfileStepHook = std::function<void(ProfileWriteStep step, const std::string& path)>;
+void SetProfileStepHook(ProfileStepHook hook);
 
 // How many times a file's text was parsed since the start: a measure of the cache.
 int ProfileParseCount();

@@ -3,6 +3,8 @@
 
 #include "platform/icons.h"
 #include "platform/safe_file.h"
+#include "startup/settings.h"
+#include "window/frm_bar.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -172,6 +174,24 @@ QImage ButtonZeroPicture(const PictureScale& scale) {
     painter.end();
     picture.setDevicePixelRatio(scale.DevicePixelRatio);
     return picture;
+}
+
+std::int16_t ShowButtonPicture(int b) {
+    frmBar* w = BarWindow();
+    if (!w || b < 1 || b >= bar().ButtonsShown || !w->imgButton(b))
+        return 0;
+    const Settings& c = config();
+    const ButtonIcon icon =
+        b < int(c.ButtonIcons.size()) ? c.ButtonIcons[std::size_t(b)] : ButtonIcon{};
+    if (icon.IconFile.isEmpty()) {
+        w->imgButton(b)->setPicture(w->imgTemplate(0));
+        return 0;
+    }
+    QImage picture;
+    const std::int16_t result = LoadButtonPicture(picture, icon.IconFile, icon.IconIndex,
+                                                  ButtonPictureScale(c.ButtonSize, w));
+    w->imgButton(b)->setPicture(picture);
+    return result;
 }
 
 } // namespace qxbar

@@ -57,4 +57,11 @@ std::int16_t LoadButtonPicture(QImage& target, const QString& file, int index,
 // at a button size of 16 and ratio 1 the 16x16 one, at 32 and ratio 1 the 32x32 one.
 QImage ButtonZeroPicture(const PictureScale& scale);
 
+// Puts the picture of the bar's button b (config().ButtonIcons[b]) on it, made for the
+// button's size on its screen: an empty icon file shows the blank face, anything else
+// LoadButtonPicture's picture, the blank face when that fails. Returns LoadButtonPicture's
+// answer (1: the blank face stands in for a picture that could not be loaded), 0 for an
+// empty icon file and for a button the bar does not show.
+std::int16_t ShowButtonPicture(int b);
+
 } // namespace qxbar

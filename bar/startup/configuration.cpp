@@ -200,16 +200,8 @@ void LoadButtonActions(int count) {
     }
 }
 
-static int16_t iconNumber(const QString& field) {
-    bool ok = false;
-    const int value = field.trimmed().toInt(&ok);
-    return ok && value >= INT16_MIN && value <= INT16_MAX ? int16_t(value) : int16_t(0);
-}
-
 void LoadButtonIcons(int count) {
     Settings& c = config();
-    frmBar* w = BarWindow();
-    const PictureScale scale = ButtonPictureScale(c.ButtonSize, w);
     QString failures;
     for (int b = 1; b < count; ++b) {
         const QString section = ButtonSection(b);
@@ -217,17 +209,9 @@ void LoadButtonIcons(int count) {
         SplitString(GetIniString(section, "Icon"), ",", 2, parts);
         ButtonIcon& icon = c.ButtonIcons[std::size_t(b)];
         icon.IconFile = parts[0];
-        icon.IconIndex = iconNumber(parts[1]);
-        if (!w || b >= bar().ButtonsShown || !w->imgButton(b))
-            continue;
-        if (icon.IconFile.isEmpty()) {
-            w->imgButton(b)->setPicture(w->imgTemplate(0));
-            continue;
-        }
-        QImage picture;
-        if (LoadButtonPicture(picture, icon.IconFile, icon.IconIndex, scale) == 1)
+        icon.IconIndex = FieldNumber(parts[1]);
+        if (ShowButtonPicture(b) == 1)
             failures += LineBreak + section + " - Icon=" + icon.IconFile;
-        w->imgButton(b)->setPicture(picture);
     }
     if (!failures.isEmpty())
         ShowMessage("Could not load some images" + LineBreak +

@@ -1,6 +1,7 @@
 // Leaving the session: the confirmation, the exit-and-run program, the refusal message.
 #include "startup/leave_windows.h"
 
+#include "platform/messagebox.h"
 #include "platform/session.h"
 #include "window/shared_routines.h"
 
@@ -63,7 +64,8 @@ void refused() {
 void leave(int mode, bool confirm) {
     if (mode == EW_REBOOTSYSTEM)
         confirm = true;
-    if (confirm && AskMessage(question(mode), 16 + 4, QStringLiteral("EXIT WINDOWS")) == 7)
+    if (confirm &&
+        AskMessage(question(mode), MB_ICONSTOP + MB_YESNO, QStringLiteral("EXIT WINDOWS")) == IDNO)
         return;
     if (mode == EW_EXITANDRUN) {
         const QString answer =

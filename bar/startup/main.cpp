@@ -1,4 +1,5 @@
 // Program entry: the bar window is the start-up form; unloading it ends the program.
+#include "platform/save_failure_report.h"
 #include "window/frm_bar.h"
 
 #include <QAccessible>
@@ -126,6 +127,7 @@ int main(int argc, char** argv) {
     makeAccessibilityBridge(withoutBus);
     app.setApplicationName(QStringLiteral("qxbar"));
     app.setQuitOnLastWindowClosed(false);
+    qxbar::InstallSaveFailureReport();
     qxbar::frmBar bar(app.arguments().mid(1));
     watchTerminationSignals(&bar);
     if (!bar.Form_Load())

@@ -4,6 +4,7 @@
 #include "platform/forms.h"
 #include "platform/help.h"
 #include "platform/instance.h"
+#include "platform/messagebox.h"
 #include "platform/process.h"
 #include "platform/profile.h"
 #include "platform/program.h"
@@ -234,8 +235,8 @@ void frmBar::Form_QueryUnload(bool& cancel, bool fromCode, bool sessionEnding) {
     }
     if (Tag(this) == QLatin1String("Restart")) {
         if (c.ConfirmBarRestart &&
-            AskMessage("Do you really want to " + LineBreak + "RESTART QXBAR", 16 + 4,
-                       "EXIT QXBAR") == 7) {
+            AskMessage("Do you really want to " + LineBreak + "RESTART QXBAR",
+                       MB_ICONSTOP + MB_YESNO, "EXIT QXBAR") == IDNO) {
             SetTag(this, QString());
             cancel = true;
             return;
@@ -247,8 +248,8 @@ void frmBar::Form_QueryUnload(bool& cancel, bool fromCode, bool sessionEnding) {
         return;
     }
     if (c.ConfirmBarExit && fromCode && !sessionEnding &&
-        AskMessage("Do you really want to " + LineBreak + "quit QXBar", 16 + 4, "EXIT QXBAR") ==
-            7) {
+        AskMessage("Do you really want to " + LineBreak + "quit QXBar", MB_ICONSTOP + MB_YESNO,
+                   "EXIT QXBAR") == IDNO) {
         cancel = true;
         SetTag(this, QString());
     }
@@ -396,16 +397,8 @@ void ArrangeBar(int oldLocation) {
         w->CreateButtons(N);
     else if (N < P)
         w->DestroyButtonsFrom(N);
-    for (int i = firstToLoad; i < N; ++i) {
-        QImage picture;
-        const ButtonIcon icon =
-            i < int(c.ButtonIcons.size()) ? c.ButtonIcons[std::size_t(i)] : ButtonIcon{};
-        if (icon.IconFile.isEmpty())
-            picture = w->imgTemplate(0);
-        else
-            LoadButtonPicture(picture, icon.IconFile, icon.IconIndex, scale);
-        w->imgButton(i)->setPicture(picture);
-    }
+    for (int i = firstToLoad; i < N; ++i)
+        ShowButtonPicture(i);
     w->hide();
     DoEvents();
     LayoutBar(oldLocation);
@@ -415,7 +408,7 @@ void ArrangeBar(int oldLocation) {
 
 void SaveFloatPosition(int location) {
     frmBar* w = BarWindow();
-    if (!w || (location != 5 && location != 6))
+    if (!w || (location != LocFloatHorizontal && location != LocFloatVertical))
         return;
     const ScreenTwips s = Screen();
     const QPoint pos = w->ScreenPosition();

@@ -1,13 +1,13 @@
 // Small routines every window calls: INI access, the action text format, splitting, dialogs.
 #include "window/shared_routines.h"
 
+#include "platform/file_dialog.h"
 #include "platform/form.h"
 #include "platform/forms.h"
 #include "platform/messagebox.h"
 #include "platform/profile.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QInputDialog>
@@ -92,11 +92,10 @@ QString FormatButtonAction(ButtonAction& action) {
     return text;
 }
 
-// A field that is not a whole number in the 16-bit range reads as 0.
-static int16_t fieldNumber(const QString& field) {
+int16_t FieldNumber(const QString& field) {
     bool ok = false;
     const int value = field.trimmed().toInt(&ok);
-    return ok && value >= -32768 && value <= 32767 ? int16_t(value) : int16_t(0);
+    return ok && value >= INT16_MIN && value <= INT16_MAX ? int16_t(value) : int16_t(0);
 }
 
 void ParseButtonAction(const QString& text, ButtonAction& action) {
@@ -120,10 +119,10 @@ void ParseButtonAction(const QString& text, ButtonAction& action) {
         action.RunMode = RunMinimized;
     } else if (mode == QLatin1String("CUSTOM")) {
         action.RunMode = RunCustom;
-        action.X = fieldNumber(parts[4]);
-        action.Y = fieldNumber(parts[5]);
-        action.Width = fieldNumber(parts[6]);
-        action.Height = fieldNumber(parts[7]);
+        action.X = FieldNumber(parts[4]);
+        action.Y = FieldNumber(parts[5]);
+        action.Width = FieldNumber(parts[6]);
+        action.Height = FieldNumber(parts[7]);
     } else {
         action.RunMode = RunNormal;
     }
@@ -207,20 +206,21 @@ QString InputText(const QString& prompt, const QString& title, const QString& de
 
 QString AskFileName(const QString& filter, int filterIndex, const QString& title,
                     const QString& defaultExt) {
-    QStringList pairs;
-    SplitString("All Files|*|" + filter, "|", 0, pairs);
-    QStringList filters;
-    for (int i = 0; i + 1 < pairs.size(); i += 2)
-        filters << QStringLiteral("%1 (%2)").arg(pairs[i], QString(pairs[i + 1]).replace(';', ' '));
-    QFileDialog dialog(nullptr, title, QDir::currentPath());
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters(filters);
-    if (filterIndex >= 1 && filterIndex <= filters.size())
-        dialog.selectNameFilter(filters[filterIndex - 1]);
-    dialog.setDefaultSuffix(defaultExt);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().first();
+    QList<FileFilter> filters = ParseFileFilters("All Files|*|" + filter);
+    for (FileFilter& f : filters) {
+        // A Linux program rarely has an ending: it is one by its execute permission.
+        if (f.Description == QLatin1String("Program Files"))
+            f.Executables = true;
+        // The pictures the bar reads besides the design's kinds.
+        if (f.Description == QLatin1String("Picture Files"))
+            f.Patterns << "*.PNG"
+                       << "*.SVG"
+                       << "*.XPM"
+                       << "*.JPG"
+                       << "*.JPEG"
+                       << "*.DESKTOP";
+    }
+    return OpenFileDialog(filter, filters, filterIndex, title, defaultExt);
 }
 
 void PlaceForm(QWidget* form, int divisor) {

@@ -29,6 +29,9 @@ QString FormatButtonAction(ButtonAction& action);
 // Blanks around each field are ignored: "Term, xterm, /tmp, MAX" is xterm maximised in /tmp.
 void ParseButtonAction(const QString& text, ButtonAction& action);
 
+// A field of an INI value as a 16-bit number: blanks around it ignored, 0 for anything that
+// is not a whole number from -32768 to 32767 ("12abc", "", "40000").
+int16_t FieldNumber(const QString& field);
 // Splits text at separator into parts (0..n, at least 0..minUpper); returns n.
 int SplitString(const QString& text, const QString& separator, int minUpper, QStringList& parts);
 // Splits at the last "/": "/usr/bin/ed" gives "/usr/bin" and "ed"; "/ed" gives "/" and "ed".
@@ -45,7 +48,9 @@ void ShowMessage(const QString& text, int style, const QString& title);
 int AskMessage(const QString& text, int style, const QString& title);
 QString InputText(const QString& prompt, const QString& title, const QString& defaultText);
 // filter: "Description|pattern;pattern|..."; "All Files|*|" is put in front, so the
-// caller's first pair is index 2. Returns the chosen file, "" when cancelled.
+// caller's first pair is index 2. Patterns match in any letter case; "Program Files" also lists
+// executable files, "Picture Files" the image kinds the pictures layer reads. Returns the chosen
+// file with its letter case, "" when cancelled (SetFileDialogHook answers it in tests).
 QString AskFileName(const QString& filter, int filterIndex, const QString& title,
                     const QString& defaultExt);
 

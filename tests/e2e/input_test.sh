@@ -141,6 +141,11 @@ expect_run b2-Right "the MENU action's menu lists the named actions"
 
 before=$(records)
 click 1 1 ctrl
+# Ctrl + left opens the button setup, which runs nothing; Escape cancels it.
+wait_until 10 'xdotool search --onlyvisible --name "^Configure Button\$"' || fail "Ctrl + left opened no button setup"
+xdotool windowactivate --sync "$(xdotool search --onlyvisible --name '^Configure Button$' | head -n 1)" 2>/dev/null || true
+xdotool key Escape
+wait_until 10 '! xdotool search --onlyvisible --name "^Configure Button\$"' || fail "Escape left the button setup open"
 click 2 3 ctrl
 wait_popup "Ctrl + right on button 2"
 xdotool key Escape

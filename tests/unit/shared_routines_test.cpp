@@ -132,6 +132,21 @@ TEST(SplitString, Cases) {
     }
 }
 
+// The one reading of a 16-bit field: the CUSTOM place of an action and a button's icon number.
+TEST(FieldNumber, Cases) {
+    struct {
+        QString field;
+        int16_t value;
+    } cases[] = {
+        {"0", 0},         {"12", 12},         {" -5\t", -5}, {"+7", 7},
+        {"32767", 32767}, {"-32768", -32768}, {"32768", 0},  {"-32769", 0},
+        {"99999", 0},     {"4294967296", 0},  {"", 0},       {"  ", 0},
+        {"12abc", 0},     {"1.5", 0},         {"0x10", 0},   {"1 2", 0},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(FieldNumber(c.field), c.value) << '"' << c.field.toStdString() << '"';
+}
+
 TEST(SplitPath, Cases) {
     struct {
         QString path, dir, file;

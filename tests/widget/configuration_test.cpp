@@ -5,6 +5,7 @@
 #include "platform/messagebox.h"
 #include "platform/profile.h"
 #include "platform/program.h"
+#include "startup/button_pictures.h"
 #include "startup/settings.h"
 #include "test_support.h"
 #include "window/frm_bar.h"
@@ -213,6 +214,44 @@ TEST_F(ConfigurationTest, PictureFailuresAreListedOnce) {
     EXPECT_EQ(config().ButtonIcons[29].IconFile,
               "/nowhere/c.bmp"); // beyond the bar: kept, not shown
     EXPECT_EQ(window.imgButton(3)->picture(), window.imgTemplate(0));
+}
+
+// The one routine the load, a re-arranged bar and the button setup show a picture with.
+TEST_F(ConfigurationTest, ShowButtonPictureFollowsTheButtonsIcon) {
+    frmBar window({});
+    ini("qxbar.ini", "[Options]\r\nNum_Buttons=4\r\n");
+    ASSERT_TRUE(LoadConfiguration("", 0));
+    ASSERT_EQ(bar().ButtonsShown, 4);
+    const PictureScale scale = ButtonPictureScale(config().ButtonSize, &window);
+    QImage picture, icon;
+    ASSERT_EQ(LoadButtonPicture(picture, qxtest::fixturePath("icons/picture.bmp"), 0, scale), 0);
+    ASSERT_EQ(LoadButtonPicture(icon, qxtest::fixturePath("icons/multi.ico"), 0, scale), 0);
+    ASSERT_NE(picture, window.imgTemplate(0));
+    ASSERT_NE(icon, window.imgTemplate(0));
+    struct {
+        QString file;
+        int16_t answer;
+        QImage shown;
+    } cases[] = {
+        {qxtest::fixturePath("icons/picture.bmp"), 0, picture},
+        {"", 0, window.imgTemplate(0)},
+        {qxtest::fixturePath("icons/multi.ico"), 0, icon},
+        {"/nowhere/gone.bmp", 1, BlankButtonFace(scale)},
+        {qxtest::fixturePath("icons/broken/header_only.bmp"), 1, BlankButtonFace(scale)},
+    };
+    // Each case follows another on the same button: nothing of the last picture stays.
+    for (auto& c : cases) {
+        config().ButtonIcons[2] = ButtonIcon{c.file, 0};
+        EXPECT_EQ(ShowButtonPicture(2), c.answer) << c.file.toStdString();
+        EXPECT_EQ(window.imgButton(2)->picture(), c.shown) << c.file.toStdString();
+    }
+    // Button 0 is the program's own, and buttons the bar does not show have no picture to set.
+    const QImage zero = window.imgButton(0)->picture();
+    config().ButtonIcons[0] = ButtonIcon{"/nowhere/gone.bmp", 0};
+    EXPECT_EQ(ShowButtonPicture(0), 0);
+    EXPECT_EQ(window.imgButton(0)->picture(), zero);
+    for (int b : {-1, 4, 5, 1000})
+        EXPECT_EQ(ShowButtonPicture(b), 0) << b;
 }
 
 TEST_F(ConfigurationTest, HundredButtonsLoadFromOneParse) {

@@ -1,0 +1,600 @@
+// The button setup dialog: the working copy on screen, its handlers, and its save.
+#include "dialogs/frm_button_setup.h"
+
+#include "dialogs/dialog_keys.h"
+#include "dialogs/frm_change_icon.h"
+#include "platform/help.h"
+#include "platform/icons.h"
+#include "platform/process.h"
+#include "platform/profile.h"
+#include "startup/button_pictures.h"
+#include "startup/command_words.h"
+#include "window/frm_bar.h"
+#include "window/shared_routines.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace qxbar {
+
+namespace {
+
+const char* const kPictureFilter = "Picture Files|*.ICO;*.BMP;*.WMF;*.RLE;*.EXE;*.DLL";
+
+// Kinds shown as they are, without the chooser: the design's picture kinds and the Linux ones
+// the pictures layer reads as holding one icon.
+bool loadsDirectly(const QString& file) {
+    static const QStringList kinds = {"BMP", "WMF", "RLE",  "PNG",    "SVG",
+                                      "XPM", "JPG", "JPEG", "DESKTOP"};
+    const QString ending = QFileInfo(file).suffix().toUpper();
+    // An icon file with several icons goes to the chooser like a program.
+    return kinds.contains(ending) || (ending == "ICO" && ExtractIconCount(file) <= 1);
+}
+
+QLabel* headingFor(const QString& caption, QWidget* buddy, QWidget* parent) {
+    auto* label = new QLabel(caption, parent);
+    label->setBuddy(buddy);
+    return label;
+}
+
+} // namespace
+
+frmButtonSetup::frmButtonSetup(QWidget* parent) : Form(parent) {
+    setWindowTitle(kCaption);
+    setAttribute(Qt::WA_DeleteOnClose);
+    SetHelpContext(400);
+    buildControls();
+}
+
+void frmButtonSetup::buildControls() {
+    // The controls are made in the order the Tab key visits them.
+    auto* buttonGroup = new QGroupBox(" Button ", this);
+    lblButtonNo = new Label("0", buttonGroup);
+    lblButtonNo->setAlignment(Qt::AlignCenter);
+    lblButtonNo->setMinimumWidth(lblButtonNo->fontMetrics().horizontalAdvance("0000") + 8);
+    SetTag(lblButtonNo, "3d");
+    spnButtonNumber = new SpinnerControl(buttonGroup);
+    spnButtonNumber->setFixedSize(17, 25);
+    connect(spnButtonNumber, &SpinnerControl::SpinUp, this, [this] { spnButtonNumber_SpinUp(); });
+    connect(spnButtonNumber, &SpinnerControl::SpinDown, this,
+            [this] { spnButtonNumber_SpinDown(); });
+    const char* ops[] = {"Add", "Remove", "Clear", "Swap"};
+    auto* buttonGrid = new QGridLayout(buttonGroup);
+    auto* number = new QHBoxLayout;
+    number->addWidget(lblButtonNo);
+    number->addWidget(spnButtonNumber);
+    number->addStretch(1);
+    buttonGrid->addLayout(number, 0, 0, 1, 2);
+    for (int i = 0; i < 4; ++i) {
+        btnButtonOps.Add(i, new CommandButton(ops[i], buttonGroup));
+        buttonGrid->addWidget(btnButtonOps(i), 1 + i / 2, i % 2);
+    }
+    btnButtonOps.On(&CommandButton::Click, [this](int i) { btnButtonOps_Click(i); });
+
+    lstMouseShift.Add(0, new ListBox(this));
+    lstMouseShift.Add(1, new ListBox(this));
+    auto* mouseHeading = headingFor("M&ouseButton", lstMouseShift(0), this);
+    auto* shiftHeading = headingFor("Shi&ft State", lstMouseShift(1), this);
+    lstMouseShift.On(&ListBox::Click, [this](int i) { lstMouseShift_Click(i); });
+
+    auto* appGroup = new QGroupBox(" Application ", this);
+    auto* appGrid = new QGridLayout(appGroup);
+    const char* infoLabels[] = {"Name:", "Comman&d Line:", "Sta&rtup Dir:"};
+    for (int i = 0; i < 3; ++i) {
+        txtPrgmInfo.Add(i, new TextBox(appGroup));
+        txtPrgmInfo(i)->setMinimumWidth(txtPrgmInfo(i)->fontMetrics().averageCharWidth() * 40);
+        appGrid->addWidget(headingFor(infoLabels[i], txtPrgmInfo(i), appGroup), i, 0);
+        appGrid->addWidget(txtPrgmInfo(i), i, 1, 1, 3);
+    }
+    // Outside the visible area: the import writes into it to commit the three fields.
+    txtPrgmInfo.Add(3, new TextBox(this));
+    txtPrgmInfo(3)->setGeometry(-1000, -1000, 10, 10);
+    txtPrgmInfo(3)->setFocusPolicy(Qt::NoFocus);
+    txtPrgmInfo(3)->hide();
+    txtPrgmInfo.On(&TextBox::GotFocus, [this](int i) { SelectAllText(txtPrgmInfo(i)); });
+    txtPrgmInfo.On(&TextBox::LostFocus, [this](int i) { txtPrgmInfo_LostFocus(i); });
+    txtPrgmInfo.On(&TextBox::Change, [this](int i) { txtPrgmInfo_Change(i); });
+
+    btnProgramOps.Add(0, new CommandButton("Brows&e", appGroup));
+    btnProgramOps.Add(1, new CommandButton("&Import", appGroup));
+    appGrid->addWidget(new QLabel("Select a File:", appGroup), 3, 0);
+    appGrid->addWidget(btnProgramOps(0), 3, 1, Qt::AlignLeft);
+    appGrid->addWidget(new QLabel("Import Program Manager Item", appGroup), 3, 2, Qt::AlignRight);
+    appGrid->addWidget(btnProgramOps(1), 3, 3);
+    btnProgramOps.On(&CommandButton::Click, [this](int i) { btnProgramOps_Click(i); });
+
+    auto* sizeGroup = new QGroupBox("Size", appGroup);
+    auto* sizeGrid = new QGridLayout(sizeGroup);
+    const char* modes[] = {"&Normal", "&Minimized", "Maximi&zed", "Cu&stom"};
+    for (int i = 1; i <= 4; ++i) {
+        optSize.Add(i, new OptionButton(modes[i - 1], sizeGroup));
+        sizeGrid->addWidget(optSize(i), 0, 2 * (i - 1), 1, 2);
+    }
+    optSize.On(&OptionButton::Click, [this](int i) { optSize_Click(i); });
+    const char* places[] = {"&X", "&Y", "&Width", "&Height"};
+    for (int i = 0; i < 4; ++i) {
+        txtSizePosition.Add(i, new TextBox(sizeGroup));
+        txtSizePosition(i)->setMaxLength(6);
+        txtSizePosition(i)->setMinimumWidth(
+            txtSizePosition(i)->fontMetrics().horizontalAdvance("-00000") + 12);
+        lblSizePosition.Add(i, new Label(places[i], sizeGroup));
+        lblSizePosition(i)->setBuddy(txtSizePosition(i));
+        lblSizePosition(i)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        sizeGrid->addWidget(lblSizePosition(i), 1, 2 * i);
+        sizeGrid->addWidget(txtSizePosition(i), 1, 2 * i + 1);
+    }
+    txtSizePosition.On(&TextBox::GotFocus, [this](int i) { SelectAllText(txtSizePosition(i)); });
+    txtSizePosition.On(&TextBox::LostFocus, [this](int i) { txtSizePosition_LostFocus(i); });
+    appGrid->addWidget(sizeGroup, 4, 0, 1, 4);
+    appGrid->setColumnStretch(1, 1);
+
+    auto* iconGroup = new QGroupBox("Icon", this);
+    imgIconPreview = new ImageControl(iconGroup);
+    SetTag(imgIconPreview, "3d");
+    lblIconName = new Label("NONE", iconGroup);
+    lblIconName->setWordWrap(true);
+    lblIconName->setMinimumWidth(lblIconName->fontMetrics().averageCharWidth() * 24);
+    connect(lblIconName, &Label::Change, this, [this] { lblIconName_Change(); });
+    const char* iconOps[] = {"C&hange", "Clear", "Restore"};
+    auto* iconGrid = new QGridLayout(iconGroup);
+    iconGrid->addWidget(imgIconPreview, 0, 0, 2, 1, Qt::AlignCenter);
+    iconGrid->addWidget(lblIconName, 0, 1, 1, 3);
+    for (int i = 0; i < 3; ++i) {
+        btnIconOps.Add(i, new CommandButton(iconOps[i], iconGroup));
+        iconGrid->addWidget(btnIconOps(i), 1, 1 + i);
+    }
+    iconGrid->setColumnStretch(1, 1);
+    btnIconOps.On(&CommandButton::Click, [this](int i) { btnIconOps_Click(i); });
+
+    struct Closing {
+        int index;
+        const char* caption;
+    };
+    const Closing closings[] = {
+        {3, "&OK"}, {2, "&Cancel"}, {4, "Rese&t"}, {5, "&.Ini File"}, {0, "Help"}};
+    auto* closeColumn = new QVBoxLayout;
+    for (const Closing& c : closings) {
+        btnOK_Can_Sav.Add(c.index, new CommandButton(c.caption, this));
+        closeColumn->addWidget(btnOK_Can_Sav(c.index));
+    }
+    closeColumn->addStretch(1);
+    btnOK_Can_Sav.On(&CommandButton::Click, [this](int i) { btnOK_Can_Sav_Click(i); });
+    SetDefaultAndCancel(this, btnOK_Can_Sav(3), btnOK_Can_Sav(2));
+
+    auto* mouseColumn = new QVBoxLayout;
+    mouseColumn->addWidget(mouseHeading);
+    mouseColumn->addWidget(lstMouseShift(0));
+    auto* shiftColumn = new QVBoxLayout;
+    shiftColumn->addWidget(shiftHeading);
+    shiftColumn->addWidget(lstMouseShift(1));
+    auto* top = new QHBoxLayout;
+    top->addWidget(buttonGroup);
+    top->addLayout(mouseColumn, 1);
+    top->addLayout(shiftColumn, 1);
+    auto* left = new QVBoxLayout;
+    left->addLayout(top);
+    left->addWidget(appGroup);
+    left->addWidget(iconGroup);
+    auto* main = new QHBoxLayout(this);
+    main->addLayout(left, 1);
+    main->addLayout(closeColumn);
+    main->setSizeConstraint(QLayout::SetMinimumSize);
+}
+
+ButtonAction& frmButtonSetup::selectedAction() {
+    return m_copy.EditActions(m_currentMouse, m_currentShift, bar().CurrentButton);
+}
+
+ButtonIcon& frmButtonSetup::selectedIcon() {
+    return m_copy.EditIcons[std::size_t(bar().CurrentButton)];
+}
+
+void frmButtonSetup::Form_Load() {
+    if (Form* barSetup = FindOpenForm("Configure QXBar")) {
+        QApplication::beep();
+        barSetup->Show();
+        barSetup->activateWindow();
+        Unload();
+        return;
+    }
+    if (frmBar* w = BarWindow())
+        setWindowIcon(w->windowIcon());
+    m_maxButtons = ButtonsThatFit();
+    const Settings& c = config();
+    int16_t& current = bar().CurrentButton;
+    if (current < 0 || current > bar().ButtonsShown || current >= c.NumButtons)
+        current = 0;
+    imgIconPreview->setFixedSize(c.ButtonSize, c.ButtonSize);
+    lblButtonNo->SetCaption(QString::number(current));
+    m_copy = CopyOfButtons(c);
+    const char* mice[] = {"Left Button", "Right Button", "Middle Button"};
+    const char* shifts[] = {"Not Shifted", "Shift", "Alt"};
+    for (int i = 0; i < 3; ++i) {
+        lstMouseShift(0)->AddItem(mice[i]);
+        lstMouseShift(1)->AddItem(shifts[i]);
+    }
+    for (int i = 0; i < 2; ++i) {
+        ListBox* list = lstMouseShift(i);
+        list->setFixedHeight(list->sizeHintForRow(0) * 3 + 2 * list->frameWidth() + 2);
+        list->SetListIndex(0);
+    }
+    ShowCurrentButton();
+    adjustSize();
+    PlaceForm(this, 2);
+    txtPrgmInfo(0)->setFocus();
+}
+
+void frmButtonSetup::Form_Unload() {
+    if (Form* import = FindOpenForm("Import From Program Manager"))
+        import->Unload();
+}
+
+void frmButtonSetup::spnButtonNumber_SpinDown() {
+    int16_t& current = bar().CurrentButton;
+    if (current <= 0)
+        return;
+    --current;
+    lblButtonNo->SetCaption(QString::number(current));
+    ShowCurrentButton();
+}
+
+void frmButtonSetup::spnButtonNumber_SpinUp() {
+    int16_t& current = bar().CurrentButton;
+    if (current >= m_copy.Highest())
+        return;
+    ++current;
+    lblButtonNo->SetCaption(QString::number(current));
+    ShowCurrentButton();
+}
+
+void frmButtonSetup::btnButtonOps_Click(int index) {
+    int16_t& current = bar().CurrentButton;
+    switch (index) {
+    case 0:
+        if (!AddButton(m_copy, current, m_maxButtons)) {
+            QApplication::beep();
+            return;
+        }
+        lblButtonNo->SetCaption(QString::number(current));
+        btnIconOps_Click(1);
+        break;
+    case 1:
+        if (!RemoveButton(m_copy, current)) {
+            QApplication::beep();
+            return;
+        }
+        lblButtonNo->SetCaption(QString::number(current));
+        break;
+    case 2:
+        ClearButtonActions(m_copy, current);
+        break;
+    case 3: {
+        const int H = m_copy.Highest();
+        const auto pair = ParseSwapAnswer(InputText(SwapPrompt(H), "Swap Buttons", ""), H);
+        if (!pair) {
+            ShowMessage("Invalid Arguments", 0, "Swap Buttons");
+            return;
+        }
+        SwapButtons(m_copy, pair->First, pair->Second);
+        break;
+    }
+    }
+    ShowCurrentButton();
+}
+
+void frmButtonSetup::lstMouseShift_Click(int index) {
+    const int position = std::max(0, lstMouseShift(index)->ListIndex());
+    if (index == 1)
+        m_currentShift = position;
+    else
+        m_currentMouse = position + 1;
+    ShowCurrentAction();
+    txtPrgmInfo(0)->setFocus();
+}
+
+void frmButtonSetup::commitNames() {
+    ButtonAction& action = selectedAction();
+    action.Name = txtPrgmInfo(0)->Text();
+    action.CommandLine = txtPrgmInfo(1)->Text();
+    // The directory keeps its letter case: on Linux another case names another directory.
+    action.StartDir = txtPrgmInfo(2)->Text();
+}
+
+void frmButtonSetup::txtPrgmInfo_LostFocus(int) {
+    commitNames();
+}
+
+void frmButtonSetup::txtPrgmInfo_Change(int index) {
+    if (index == 3)
+        commitNames();
+}
+
+void frmButtonSetup::txtSizePosition_LostFocus(int) {
+    ButtonAction& action = selectedAction();
+    int16_t* fields[] = {&action.X, &action.Y, &action.Width, &action.Height};
+    for (int i = 0; i < 4; ++i)
+        if (const auto value = SixteenBitNumber(txtSizePosition(i)->Text()))
+            *fields[i] = *value;
+}
+
+void frmButtonSetup::optSize_Click(int index) {
+    selectedAction().RunMode = int16_t(index);
+    const bool custom = index == RunCustom;
+    for (int i = 0; i < 4; ++i) {
+        QPalette p = lblSizePosition(i)->palette();
+        p.setColor(QPalette::WindowText, custom ? QColor(0, 0, 0) : QColor(128, 128, 128));
+        lblSizePosition(i)->setPalette(p);
+        txtSizePosition(i)->setEnabled(custom);
+    }
+}
+
+void frmButtonSetup::ShowCurrentButton() {
+    const int16_t current = bar().CurrentButton;
+    if (current == 0) {
+        lblIconName->SetCaption("QXBar's Icon");
+        imgIconPreview->setPicture(
+            ButtonZeroPicture(ButtonPictureScale(config().ButtonSize, imgIconPreview)));
+    } else {
+        const ButtonIcon& icon = selectedIcon();
+        lblIconName->SetCaption(icon.IconFile.isEmpty() ? QString("NONE") : icon.IconFile);
+        if (!loadPreview(icon.IconFile, icon.IconIndex)) {
+            QApplication::beep();
+            const ButtonIcon saved = current < int(config().ButtonIcons.size())
+                                         ? config().ButtonIcons[std::size_t(current)]
+                                         : ButtonIcon{};
+            loadPreview(saved.IconFile, saved.IconIndex);
+            selectedIcon() = saved;
+        }
+    }
+    ShowCurrentAction();
+}
+
+void frmButtonSetup::ShowCurrentAction() {
+    const bool fixed = bar().CurrentButton == 0 && m_currentShift == 0 && m_currentMouse == 1;
+    for (int i = 0; i < 3; ++i)
+        txtPrgmInfo(i)->setEnabled(!fixed);
+    btnProgramOps(0)->setEnabled(!fixed);
+    // The Program Manager import window is not part of this program yet.
+    btnProgramOps(1)->setEnabled(false);
+    for (int i = 1; i <= 4; ++i)
+        optSize(i)->setEnabled(!fixed);
+    // A copy: setting the boxes raises their Change, which must not see a half-shown action.
+    const ButtonAction action = selectedAction();
+    txtPrgmInfo(0)->SetText(action.Name);
+    txtPrgmInfo(1)->SetText(action.CommandLine);
+    txtPrgmInfo(2)->SetText(action.StartDir);
+    if (action.RunMode >= 1 && action.RunMode <= 4) {
+        if (optSize(action.RunMode)->Value())
+            optSize_Click(action.RunMode);
+        else
+            optSize(action.RunMode)->SetValue(true);
+    }
+    if (action.RunMode == RunCustom) {
+        txtSizePosition(0)->SetText(QString::number(action.X));
+        txtSizePosition(1)->SetText(QString::number(action.Y));
+        txtSizePosition(2)->SetText(QString::number(action.Width));
+        txtSizePosition(3)->SetText(QString::number(action.Height));
+    }
+}
+
+// A picture that the pictures layer shows, from a file that holds one: the blank face counts as
+// a failure here, since the user asked for this file.
+bool frmButtonSetup::loadPreview(const QString& file, int index) {
+    const PictureScale scale = ButtonPictureScale(config().ButtonSize, imgIconPreview);
+    QImage picture;
+    if (file.isEmpty()) {
+        imgIconPreview->setPicture(BlankButtonFace(scale));
+        return true;
+    }
+    const QString ending = QFileInfo(file).suffix().toUpper();
+    const bool bitmap = ending == "BMP" || ending == "WMF" || ending == "RLE";
+    if (LoadButtonPicture(picture, file, index, scale) != 0 ||
+        (!bitmap && ExtractIconCount(file) <= index)) {
+        imgIconPreview->setPicture(BlankButtonFace(scale));
+        return false;
+    }
+    imgIconPreview->setPicture(picture);
+    return true;
+}
+
+void frmButtonSetup::lblIconName_Change() {
+    const QString tag = Tag(this);
+    if (tag.isEmpty())
+        return;
+    const ButtonIcon icon{lblIconName->Caption(), SixteenBitNumber(tag).value_or(0)};
+    selectedIcon() = icon;
+    loadPreview(icon.IconFile, icon.IconIndex);
+    SetTag(this, QString(""));
+}
+
+void frmButtonSetup::btnProgramOps_Click(int index) {
+    if (index != 0)
+        return;
+    const QString file =
+        AskFileName("Program Files|*.bat;*.com;*.exe;*.pif", 1, "SELECT PROGRAM", "exe");
+    if (file.isEmpty())
+        return;
+    // The command line is split into words: a path with blanks stays one.
+    selectedAction().CommandLine = QuoteArgument(file);
+    txtPrgmInfo(1)->SetText(selectedAction().CommandLine);
+}
+
+void frmButtonSetup::btnIconOps_Click(int index) {
+    const int16_t current = bar().CurrentButton;
+    switch (index) {
+    case 0:
+        if (current == 0) {
+            QApplication::beep();
+            return;
+        }
+        for (;;) {
+            const QString file = AskFileName(kPictureFilter, 2, "Select Picture", "");
+            if (file.isEmpty())
+                return;
+            int icon = 0;
+            if (!loadsDirectly(file)) {
+                if (ExtractIconCount(file) == 0) {
+                    QApplication::beep();
+                    ShowMessage("No icons in " + file + LineBreak + "Please select another file.",
+                                0, "Error");
+                    continue;
+                }
+                // Cleared first, so a chooser closed by its close box answers nothing.
+                SetTag(this, QString(""));
+                {
+                    frmChangeIcon chooser(this);
+                    SetTag(&chooser, file);
+                    chooser.Show(ShowMode::Modal);
+                }
+                const QString answer = Tag(this);
+                SetTag(this, QString(""));
+                if (answer == QLatin1String("*BROWSE*"))
+                    continue;
+                if (answer.isEmpty())
+                    return;
+                icon = SixteenBitNumber(answer).value_or(0);
+            }
+            if (!loadPreview(file, icon)) {
+                QApplication::beep();
+                ShowMessage("Could not load specified Icon", 0, QString(""));
+                return;
+            }
+            selectedIcon() = ButtonIcon{file, int16_t(icon)};
+            lblIconName->SetCaption(file);
+            return;
+        }
+    case 1:
+        imgIconPreview->setPicture(
+            BlankButtonFace(ButtonPictureScale(config().ButtonSize, imgIconPreview)));
+        lblIconName->SetCaption("NONE");
+        selectedIcon() = ButtonIcon{};
+        break;
+    case 2: {
+        const ButtonIcon saved = current < int(config().ButtonIcons.size())
+                                     ? config().ButtonIcons[std::size_t(current)]
+                                     : ButtonIcon{};
+        loadPreview(saved.IconFile, saved.IconIndex);
+        selectedIcon() = saved;
+        lblIconName->SetCaption(saved.IconFile.isEmpty() ? QString("NONE") : saved.IconFile);
+        break;
+    }
+    }
+}
+
+// Enter on the default button raises no LostFocus: the box being typed in is committed here.
+void frmButtonSetup::commitFocusedBox() {
+    QWidget* focus = QApplication::focusWidget();
+    if (txtPrgmInfo.IndexOf(focus) >= 0)
+        commitNames();
+    else if (txtSizePosition.IndexOf(focus) >= 0)
+        txtSizePosition_LostFocus(txtSizePosition.IndexOf(focus));
+}
+
+void frmButtonSetup::btnOK_Can_Sav_Click(int index) {
+    switch (index) {
+    case 0:
+        ShowHelp(HelpContextId());
+        break;
+    case 2:
+        Unload();
+        break;
+    case 4: {
+        m_copy = CopyOfButtons(config());
+        int16_t& current = bar().CurrentButton;
+        if (current > bar().ButtonsShown || current >= config().NumButtons)
+            current = 0;
+        lblButtonNo->SetCaption(QString::number(current));
+        ShowCurrentButton();
+        break;
+    }
+    case 3:
+    case 5:
+        save(index == 5);
+        break;
+    }
+}
+
+void frmButtonSetup::save(bool editIniFile) {
+    commitFocusedBox();
+    Settings& c = config();
+    if (const auto bad = FindUnstorableField(c, m_copy)) {
+        ShowMessage(UnstorableFieldMessage(*bad), 0, kCaption);
+        bar().CurrentButton = int16_t(bad->Place.Button);
+        lblButtonNo->SetCaption(QString::number(bad->Place.Button));
+        lstMouseShift(0)->SetListIndex(bad->Place.Mouse - 1);
+        lstMouseShift(1)->SetListIndex(bad->Place.Shift);
+        ShowCurrentButton();
+        txtPrgmInfo(bad->Field)->setFocus();
+        return;
+    }
+    // Writing into a file that is gone would leave one holding only the changed keys.
+    if (!QFileInfo(c.IniPath).isFile()) {
+        ShowMessage("The initialization file " + c.IniPath +
+                        " is gone, so the buttons were not "
+                        "saved." +
+                        LineBreak + "Press Cancel to leave them as they are.",
+                    0, kCaption);
+        return;
+    }
+    hide();
+    DoEvents();
+    const ButtonSavePlan plan = PlanButtonSave(c, m_copy);
+    ProfileWriteResult result;
+    {
+        ProfileBatch batch(c.IniPath);
+        for (const ProfileEdit& e : plan.Edits)
+            WritePrivateProfileString(e.Section, e.Key, e.Value, c.IniPath);
+        result = batch.commit();
+    }
+    if (!result.ok) {
+        // The save failure report has said why; the edits stay for another try or Cancel.
+        show();
+        return;
+    }
+    c.NumButtons = plan.NumButtons;
+    c.ButtonActions = plan.ButtonActions;
+    c.ButtonIcons = plan.ButtonIcons;
+    frmBar* w = BarWindow();
+    bool changed = false;
+    if (plan.CountChanged && w) {
+        const int target = std::max(1, std::min<int>(c.NumButtons, m_maxButtons));
+        const int shown = bar().ButtonsShown;
+        if (shown < target) {
+            w->CreateButtons(target);
+            for (int i = shown; i < target; ++i)
+                w->imgButton(i)->setPicture(w->imgTemplate(0));
+            changed = true;
+        } else if (shown > target) {
+            w->DestroyButtonsFrom(target);
+            changed = true;
+        }
+        bar().ButtonsShown = int16_t(target);
+    }
+    if (w) {
+        const PictureScale scale = ButtonPictureScale(c.ButtonSize, w);
+        for (const int b : plan.ChangedIcons) {
+            if (b < 1 || b >= bar().ButtonsShown || !w->imgButton(b))
+                continue;
+            const ButtonIcon& icon = c.ButtonIcons[std::size_t(b)];
+            QImage picture = w->imgTemplate(0);
+            if (!icon.IconFile.isEmpty())
+                LoadButtonPicture(picture, icon.IconFile, icon.IconIndex, scale);
+            w->imgButton(b)->setPicture(picture);
+        }
+    }
+    if (changed)
+        LayoutBar(c.BarLocation);
+    if (editIniFile) {
+        ButtonAction edit;
+        edit.Name = "EDIT INI FILE";
+        edit.CommandLine = edit.Name;
+        RunButtonAction(edit);
+    }
+    Unload();
+}
+
+} // namespace qxbar

@@ -1,0 +1,74 @@
+// "Configure Button": edits the buttons' actions, pictures, number and order, and saves them.
+#pragma once
+
+#include "dialogs/button_setup_logic.h"
+#include "platform/control_array.h"
+#include "platform/form.h"
+#include "platform/form_controls.h"
+#include "platform/forms.h"
+#include "platform/spinner_control.h"
+
+namespace qxbar {
+
+class frmButtonSetup : public Form {
+    Q_OBJECT
+  public:
+    explicit frmButtonSetup(QWidget* parent = nullptr);
+
+    static constexpr const char* kCaption = "Configure Button";
+
+    const ButtonSetupCopy& WorkingCopy() const { return m_copy; }
+    int MaxButtons() const { return m_maxButtons; }
+    int CurrentMouse() const { return m_currentMouse; }
+    int CurrentShift() const { return m_currentShift; }
+
+    Label* lblButtonNo = nullptr;
+    Label* lblIconName = nullptr;
+    SpinnerControl* spnButtonNumber = nullptr;
+    ImageControl* imgIconPreview = nullptr;
+    ControlArray<CommandButton> btnButtonOps;
+    ControlArray<ListBox> lstMouseShift;
+    ControlArray<TextBox> txtPrgmInfo;
+    ControlArray<CommandButton> btnProgramOps;
+    ControlArray<OptionButton> optSize;
+    ControlArray<TextBox> txtSizePosition;
+    ControlArray<Label> lblSizePosition;
+    ControlArray<CommandButton> btnIconOps;
+    ControlArray<CommandButton> btnOK_Can_Sav;
+
+    void spnButtonNumber_SpinDown();
+    void spnButtonNumber_SpinUp();
+    void btnButtonOps_Click(int index);
+    void lstMouseShift_Click(int index);
+    void btnProgramOps_Click(int index);
+    void btnIconOps_Click(int index);
+    void btnOK_Can_Sav_Click(int index);
+
+  protected:
+    void Form_Load() override;
+    void Form_Unload() override;
+
+  private:
+    void txtPrgmInfo_LostFocus(int index);
+    void txtPrgmInfo_Change(int index);
+    void txtSizePosition_LostFocus(int index);
+    void optSize_Click(int index);
+    void lblIconName_Change();
+    void ShowCurrentButton();
+    void ShowCurrentAction();
+    void commitNames();
+    void commitFocusedBox();
+    void save(bool editIniFile);
+    void showIcon(const ButtonIcon& icon);
+    bool loadPreview(const QString& file, int index);
+    ButtonAction& selectedAction();
+    ButtonIcon& selectedIcon();
+    void buildControls();
+
+    ButtonSetupCopy m_copy;
+    int m_maxButtons = 1;
+    int m_currentMouse = 1;
+    int m_currentShift = 0;
+};
+
+} // namespace qxbar

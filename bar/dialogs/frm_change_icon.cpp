@@ -1,0 +1,237 @@
+// The icon chooser: five cells over a scroll bar, the answer in the caller's tag.
+#include "dialogs/frm_change_icon.h"
+
+#include "dialogs/dialog_keys.h"
+#include "platform/help.h"
+#include "platform/icons.h"
+#include "platform/safe_file.h"
+#include "startup/button_pictures.h"
+#include "startup/settings.h"
+#include "window/frm_bar.h"
+#include "window/shared_routines.h"
+
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace qxbar {
+
+namespace {
+constexpr int kCells = 5;
+constexpr int kHighlightMargin = 3;
+
+Bytes bytesOf(const QByteArray& data) {
+    return {reinterpret_cast<const std::uint8_t*>(data.constData()), std::size_t(data.size())};
+}
+} // namespace
+
+frmChangeIcon::frmChangeIcon(QObject* answerTo, QWidget* parent)
+    : Form(parent), m_answerTo(answerTo) {
+    setWindowTitle("Change Icon");
+    SetHelpContext(400);
+    m_labels.Add(0, new Label("File Name:", this));
+    m_labels.Add(2, new Label(QString(), this));
+    m_labels.Add(1, new Label("&Current Icon:", this));
+    lblAll(2)->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(6);
+    const int side = config().ButtonSize;
+    for (int i = 0; i < kCells; ++i) {
+        auto* frame = new QFrame(this);
+        frame->setAutoFillBackground(true);
+        // A cell takes the focus so the keyboard can select it; the focus selects it.
+        frame->setFocusPolicy(Qt::StrongFocus);
+        frame->installEventFilter(this);
+        auto* inner = new QHBoxLayout(frame);
+        inner->setContentsMargins(kHighlightMargin, kHighlightMargin, kHighlightMargin,
+                                  kHighlightMargin);
+        auto* cell = new ImageControl(frame);
+        cell->setFixedSize(side, side);
+        inner->addWidget(cell);
+        QSizePolicy keep = frame->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        frame->setSizePolicy(keep);
+        frame->hide();
+        m_highlight.Add(i, frame);
+        m_preview.Add(i, cell);
+        setHighlight(i, false);
+        row->addWidget(frame);
+        connect(cell, &ImageControl::mouseUp, this, [this, i, cell](int button, int, int x, int y) {
+            if (button == 1 && cell->rect().contains(x, y))
+                imgPreview_Click(i);
+        });
+    }
+    row->addStretch(1);
+    // The fallback picture of a cell whose icon cannot be drawn; never shown.
+    auto* blank = new ImageControl(this);
+    blank->hide();
+    m_preview.Add(5, blank);
+
+    m_scroll = new QScrollBar(Qt::Horizontal, this);
+    m_scroll->setSingleStep(1);
+    m_scroll->setPageStep(4);
+    lblAll(1)->setBuddy(m_scroll);
+    connect(m_scroll, &QScrollBar::valueChanged, this, [this] { HScroll1_Change(); });
+
+    const char* captions[] = {"OK", "Help", "Browse", "Cancel"};
+    auto* buttons = new QVBoxLayout;
+    for (int i = 0; i < 4; ++i) {
+        m_buttons.Add(i, new CommandButton(captions[i], this));
+        buttons->addWidget(btnIconBtns(i));
+    }
+    buttons->addStretch(1);
+    m_buttons.On(&CommandButton::Click, [this](int i) { btnIconBtns_Click(i); });
+    SetDefaultAndCancel(this, btnIconBtns(0), btnIconBtns(3));
+
+    auto* frame = new QFrame(this); // Shape1
+    SetTag(frame, "3d");
+    frame->setFrameShape(QFrame::NoFrame);
+    auto* left = new QGridLayout(frame);
+    left->addWidget(lblAll(0), 0, 0);
+    left->addWidget(lblAll(2), 0, 1);
+    left->addWidget(lblAll(1), 1, 0, 1, 2);
+    left->addLayout(row, 2, 0, 1, 2);
+    left->addWidget(m_scroll, 3, 0, 1, 2);
+    left->setColumnStretch(1, 1);
+    auto* main = new QHBoxLayout(this);
+    main->addWidget(frame, 1);
+    main->addLayout(buttons);
+    setTabOrder(m_highlight(kCells - 1), m_scroll);
+    setTabOrder(m_scroll, btnIconBtns(0));
+}
+
+bool frmChangeIcon::IsHighlighted(int index) const {
+    const QFrame* frame = m_highlight(index);
+    return frame && frame->palette().color(QPalette::Window) == QColor(0, 0, 255);
+}
+
+void frmChangeIcon::Form_Load() {
+    if (frmBar* w = BarWindow())
+        setWindowIcon(w->windowIcon());
+    adjustSize();
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect s = screen->geometry();
+        const QSize f = frameGeometry().size();
+        move(s.x() + (s.width() - f.width()) / 3, s.y() + (s.height() - f.height()) / 3);
+    }
+}
+
+void frmChangeIcon::showEvent(QShowEvent* event) {
+    Form::showEvent(event);
+    Form_Activate();
+}
+
+void frmChangeIcon::hideEvent(QHideEvent* event) {
+    m_activated = false;
+    Form::hideEvent(event);
+}
+
+// The steps run once for each showing; a second activation (after the help was in front) keeps
+// the user's scroll position and selection.
+void frmChangeIcon::Form_Activate() {
+    if (m_activated)
+        return;
+    m_activated = true;
+    m_iconSourceFile = Tag(this);
+    lblAll(2)->SetCaption(m_iconSourceFile);
+    m_iconData.clear();
+    ReadRegularFile(m_iconSourceFile, m_iconData);
+    m_iconCount = IconCountInBytes(bytesOf(m_iconData));
+    if (m_iconCount == 0)
+        m_iconCount = ExtractIconCount(m_iconSourceFile);
+    const int visible = std::min(m_iconCount, kCells);
+    for (int i = 0; i < kCells; ++i)
+        m_highlight(i)->setVisible(i < visible);
+    const QSignalBlocker quiet(m_scroll);
+    m_scroll->setMinimum(0);
+    m_scroll->setMaximum(m_iconCount < kCells ? m_iconCount - 1 : m_iconCount - kCells);
+    m_scroll->setValue(0);
+    for (int i = 0; i < kCells; ++i) {
+        drawCell(i, i);
+        setHighlight(i, false);
+    }
+    m_selectedIcon = 0;
+    setHighlight(0, true);
+}
+
+void frmChangeIcon::drawCell(int cell, int icon) {
+    const PictureScale scale = ButtonPictureScale(config().ButtonSize, this);
+    QImage face = BlankButtonFace(scale);
+    QImage picture = icon < m_iconCount
+                         ? IconFromBytes(bytesOf(m_iconData), icon, scale.DeviceSide())
+                         : QImage();
+    if (picture.isNull() && icon < m_iconCount)
+        picture = ExtractIcon(m_iconSourceFile, icon, scale.DeviceSide());
+    if (!picture.isNull()) {
+        if (picture.size() != face.size())
+            picture = picture.scaled(face.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        picture.setDevicePixelRatio(face.devicePixelRatio());
+        QPainter painter(&face);
+        painter.drawImage(0, 0, picture);
+    }
+    imgPreview(cell)->setPicture(face);
+}
+
+void frmChangeIcon::setHighlight(int cell, bool blue) {
+    QFrame* frame = m_highlight(cell);
+    QPalette p = frame->palette();
+    p.setColor(QPalette::Window, blue ? QColor(0, 0, 255) : QColor(255, 255, 255));
+    frame->setPalette(p);
+}
+
+void frmChangeIcon::HScroll1_Change() {
+    const int value = m_scroll->value();
+    for (int i = 0; i < kCells; ++i) {
+        drawCell(i, value + i);
+        setHighlight(i, value + i == m_selectedIcon);
+    }
+    btnIconBtns(0)->setFocus();
+}
+
+void frmChangeIcon::imgPreview_Click(int index) {
+    m_selectedIcon = m_scroll->value() + index;
+    for (int i = 0; i < kCells; ++i)
+        setHighlight(i, i == index);
+}
+
+bool frmChangeIcon::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn) {
+        const int cell = m_highlight.IndexOf(watched);
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (cell >= 0 && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                          reason == Qt::ShortcutFocusReason))
+            imgPreview_Click(cell);
+    }
+    return Form::eventFilter(watched, event);
+}
+
+void frmChangeIcon::answer(const QString& tag) {
+    if (m_answerTo)
+        SetTag(m_answerTo, tag);
+    Unload();
+}
+
+void frmChangeIcon::btnIconBtns_Click(int index) {
+    switch (index) {
+    case 0:
+        answer(QString::number(m_selectedIcon));
+        break;
+    case 1:
+        ShowHelp(HelpContextId());
+        break;
+    case 2:
+        answer("*BROWSE*");
+        break;
+    case 3:
+        answer(QString(""));
+        break;
+    }
+}
+
+} // namespace qxbar

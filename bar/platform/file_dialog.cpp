@@ -1,0 +1,118 @@
+// The file-open dialog: filters matched in any letter case, programs listed by permission.
+#include "platform/file_dialog.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QRegularExpression>
+#include <QSortFilterProxyModel>
+#include <QTimer>
+#include <unistd.h>
+
+namespace qxbar {
+
+namespace {
+
+FileDialogHook& hook() {
+    static FileDialogHook h;
+    return h;
+}
+
+QString displayName(const FileFilter& f) {
+    return QStringLiteral("%1 (%2)").arg(f.Description, f.Patterns.join(' '));
+}
+
+// Lists what the selected filter accepts; the dialog's own name filters are kept empty, since
+// they match case-sensitively and know nothing of permissions.
+class FilterProxy : public QSortFilterProxyModel {
+  public:
+    explicit FilterProxy(QObject* parent) : QSortFilterProxyModel(parent) {}
+    void setFileFilter(const FileFilter& filter) {
+        m_filter = filter;
+        invalidateFilter();
+    }
+
+  protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+        auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (!files)
+            return true;
+        return FileFilterAccepts(m_filter, files->fileInfo(files->index(row, 0, parent)));
+    }
+
+  private:
+    FileFilter m_filter;
+};
+
+} // namespace
+
+QList<FileFilter> ParseFileFilters(const QString& filterText) {
+    const QStringList parts = filterText.split('|');
+    QList<FileFilter> filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        FileFilter f;
+        f.Description = parts[i];
+        for (const QString& p : parts[i + 1].split(';', Qt::SkipEmptyParts))
+            f.Patterns << p.trimmed();
+        filters << f;
+    }
+    return filters;
+}
+
+bool FileFilterAccepts(const FileFilter& filter, const QFileInfo& info) {
+    if (info.isDir())
+        return true;
+    for (const QString& pattern : filter.Patterns) {
+        const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(pattern),
+                                    QRegularExpression::CaseInsensitiveOption);
+        if (re.match(info.fileName()).hasMatch())
+            return true;
+    }
+    return filter.Executables && info.isFile() &&
+           ::access(QFile::encodeName(info.absoluteFilePath()).constData(), X_OK) == 0;
+}
+
+std::unique_ptr<QFileDialog> MakeFileDialog(const QList<FileFilter>& filters, int filterIndex,
+                                            const QString& title, const QString& defaultExt,
+                                            const QString& directory) {
+    auto dialog = std::make_unique<QFileDialog>(nullptr, title, directory);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setDefaultSuffix(defaultExt);
+    auto* proxy = new FilterProxy(dialog.get());
+    dialog->setProxyModel(proxy);
+    QStringList names;
+    for (const FileFilter& f : filters)
+        names << displayName(f);
+    dialog->setNameFilters(names);
+    QFileDialog* d = dialog.get();
+    auto apply = [d, proxy, filters, names](const QString& name) {
+        const qsizetype i = names.indexOf(name);
+        proxy->setFileFilter(i >= 0 ? filters[i] : FileFilter{QString(), {"*"}, false});
+        if (auto* files = d->findChild<QFileSystemModel*>())
+            files->setNameFilters({});
+    };
+    // Queued: the dialog sets its own name filters when a filter is chosen, then this clears them.
+    QObject::connect(d, &QFileDialog::filterSelected, d, apply, Qt::QueuedConnection);
+    const int index = filterIndex >= 1 && filterIndex <= names.size() ? filterIndex - 1 : 0;
+    if (!names.isEmpty())
+        dialog->selectNameFilter(names[index]);
+    apply(names.value(index));
+    return dialog;
+}
+
+QString OpenFileDialog(const QString& filterText, const QList<FileFilter>& filters, int filterIndex,
+                       const QString& title, const QString& defaultExt) {
+    if (hook())
+        return hook()(filterText, filterIndex, title, defaultExt);
+    auto dialog = MakeFileDialog(filters, filterIndex, title, defaultExt, QDir::currentPath());
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return QString();
+    return dialog->selectedFiles().first();
+}
+
+void SetFileDialogHook(FileDialogHook h) {
+    hook() = std::move(h);
+}
+
+} // namespace qxbar

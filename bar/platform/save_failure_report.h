@@ -1,0 +1,36 @@
+// Tells the user, once and without stopping the bar, that a setting could not be saved.
+#pragma once
+
+#include "platform/profile.h"
+
+#include <QString>
+
+#include <functional>
+#include <mutex>
+#include <set>
+#include <utility>
+
+namespace qxbar {
+
+// "Could not save the setting in FILE: reason"
+QString SaveFailureText(const QString& file, const QString& reason);
+
+// Takes the outcome of every profile write. A failure is told once per file and reason, until a
+// write to that file goes through again; the settings stay as they are in memory.
+class SaveFailureReport {
+  public:
+    using Sink = std::function<void(const QString& text)>;
+    explicit SaveFailureReport(Sink sink) : m_sink(std::move(sink)) {}
+
+    void take(const ProfileWriteResult& result);
+
+  private:
+    std::mutex m_mutex;
+    std::set<std::pair<QString, QString>> m_told; // file, reason
+    Sink m_sink;
+};
+
+// The bar's report: the text on stderr and in a message that does not block.
+void InstallSaveFailureReport();
+
+} // namespace qxbar

@@ -1,0 +1,208 @@
+// The button setup's working copy and save plan as tables, without widgets.
+#include "dialogs/button_setup_logic.h"
+#include "platform/file_dialog.h"
+#include "test_support.h"
+#include "window/shared_routines.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace qxbar;
+
+namespace {
+
+// Buttons 0 .. count-1 whose Left action is named after the button ("B3") and whose icon is
+// "iN.ico".
+Settings numbered(int count) {
+    Settings s;
+    s.NumButtons = int16_t(count);
+    s.ButtonActions.resize(count);
+    s.ButtonIcons.assign(std::size_t(count), ButtonIcon{});
+    for (int b = 0; b < count; ++b) {
+        ButtonAction& a = s.ButtonActions(1, 0, b);
+        a.Name = "B" + QString::number(b);
+        a.CommandLine = "prog" + QString::number(b);
+        s.ButtonIcons[std::size_t(b)] = {"i" + QString::number(b) + ".ico", 0};
+    }
+    return s;
+}
+
+QStringList names(const ButtonSetupCopy& copy) {
+    QStringList list;
+    for (int b = 0; b <= copy.Highest(); ++b)
+        list << copy.EditActions(1, 0, b).Name + "/" + copy.EditIcons[std::size_t(b)].IconFile;
+    return list;
+}
+
+} // namespace
+
+TEST(ButtonSetupLogic, AddStopsAtMaxButtonsAndInsertsAfterTheCurrentButton) {
+    ButtonSetupCopy copy = CopyOfButtons(numbered(9)); // H = 8
+    int16_t current = 8;
+    EXPECT_TRUE(AddButton(copy, current, 10));
+    EXPECT_EQ(copy.Highest(), 9);
+    EXPECT_EQ(current, 9);
+    EXPECT_EQ(names(copy).last(), "/");
+    EXPECT_FALSE(AddButton(copy, current, 10));
+    EXPECT_EQ(copy.Highest(), 9);
+    EXPECT_EQ(current, 9);
+
+    copy = CopyOfButtons(numbered(3));
+    current = 0;
+    ASSERT_TRUE(AddButton(copy, current, 10));
+    EXPECT_EQ(current, 1);
+    EXPECT_EQ(names(copy), QStringList({"B0/i0.ico", "/", "B1/i1.ico", "B2/i2.ico"}));
+}
+
+TEST(ButtonSetupLogic, RemoveMovesTheHigherButtonsDownAndStepsBack) {
+    ButtonSetupCopy copy = CopyOfButtons(numbered(6));
+    int16_t current = 3;
+    ASSERT_TRUE(RemoveButton(copy, current));
+    EXPECT_EQ(current, 2);
+    EXPECT_EQ(names(copy),
+              QStringList({"B0/i0.ico", "B1/i1.ico", "B2/i2.ico", "B4/i4.ico", "B5/i5.ico"}));
+    current = 0;
+    EXPECT_FALSE(RemoveButton(copy, current));
+    EXPECT_EQ(copy.Highest(), 4);
+}
+
+TEST(ButtonSetupLogic, SwapAnswers) {
+    const std::optional<SwapPair> none;
+    const struct {
+        const char* answer;
+        std::optional<SwapPair> pair;
+    } cases[] = {
+        {"2 5", SwapPair{2, 5}},
+        {"  2   5  ", SwapPair{2, 5}},
+        {"5 2", SwapPair{5, 2}},
+        {"2", none},
+        {"", none},
+        {"0 3", none},
+        {"3 3", none},
+        {"2 a", none},
+        {"2 3 4", none},
+        {"2 6", none},
+        {"6 2", none},
+        {"-1 2", none},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseSwapAnswer(c.answer, 5), c.pair) << c.answer;
+    EXPECT_EQ(SwapPrompt(5), "Enter the numbers of the two buttons you wish to swap seperated by "
+                             "a space.\r\nThey must be between 1 and 5");
+}
+
+TEST(ButtonSetupLogic, SixteenBitNumbers) {
+    EXPECT_EQ(SixteenBitNumber("32767"), int16_t(32767));
+    EXPECT_EQ(SixteenBitNumber(" -32768 "), int16_t(-32768));
+    EXPECT_EQ(SixteenBitNumber("32768"), std::nullopt);
+    EXPECT_EQ(SixteenBitNumber("12px"), std::nullopt);
+    EXPECT_EQ(SixteenBitNumber(""), std::nullopt);
+}
+
+TEST(ButtonSetupLogic, AFieldWithACommaOrLineBreakIsFoundAndNamed) {
+    const Settings s = numbered(3);
+    const struct {
+        int field;
+        const char* text;
+        bool refused;
+    } cases[] = {
+        {0, "a,b", true},    {1, "ed a,b", true},      {2, "/tmp/x,y", true},    {1, "ed\nx", true},
+        {0, "plain", false}, {1, "ed \"a b\"", false}, {2, "/Tmp/Mixed", false},
+    };
+    for (const auto& c : cases) {
+        ButtonSetupCopy copy = CopyOfButtons(s);
+        ButtonAction& a = copy.EditActions(2, 1, 2);
+        a.Name = "N";
+        a.CommandLine = "cmd";
+        (c.field == 0 ? a.Name : c.field == 1 ? a.CommandLine : a.StartDir) = c.text;
+        const auto bad = FindUnstorableField(s, copy);
+        ASSERT_EQ(bad.has_value(), c.refused) << c.text;
+        if (!bad)
+            continue;
+        EXPECT_EQ(bad->Place, (ActionPlace{2, 1, 2}));
+        EXPECT_EQ(bad->Field, c.field);
+        EXPECT_TRUE(UnstorableFieldMessage(*bad).contains("button 2 (Right Button, Shift)"));
+    }
+    // A comma in a name without a command line is the empty action: nothing to refuse.
+    ButtonSetupCopy copy = CopyOfButtons(s);
+    copy.EditActions(1, 1, 1).Name = "a,b";
+    EXPECT_FALSE(FindUnstorableField(s, copy));
+}
+
+TEST(ButtonSetupLogic, SaveWritesEveryButtonBelowTheCountAndDeletesTheRemovedSections) {
+    const Settings s = numbered(40);
+    ButtonSetupCopy copy = CopyOfButtons(s);
+    copy.EditActions(1, 0, 30).CommandLine = "changed";
+    int16_t current = 3;
+    ASSERT_TRUE(RemoveButton(copy, current));
+    const ButtonSavePlan plan = PlanButtonSave(s, copy);
+    EXPECT_TRUE(plan.CountChanged);
+    EXPECT_EQ(plan.NumButtons, 39);
+    ASSERT_GE(plan.Edits.size(), 2u);
+    EXPECT_EQ(plan.Edits[0], (ProfileEdit{"Options", "Num_Buttons", "39"}));
+    EXPECT_EQ(plan.Edits[1], (ProfileEdit{"Button_39", QString(), QString()}));
+    // Button 29 now holds what was 30, edited; 38 holds what was 39.
+    const auto has = [&](const ProfileEdit& e) {
+        return std::find(plan.Edits.begin(), plan.Edits.end(), e) != plan.Edits.end();
+    };
+    EXPECT_TRUE(has({"Button_29", "Left", "B30,changed,,NORMAL"}));
+    EXPECT_TRUE(has({"Button_38", "Left", "B39,prog39,,NORMAL"}));
+    EXPECT_TRUE(has({"Button_38", "Icon", "i39.ico,0"}));
+    EXPECT_TRUE(has({"Button_03", "Left", "B4,prog4,,NORMAL"}));
+    EXPECT_FALSE(has({"Button_02", "Left", "B2,prog2,,NORMAL"})); // unchanged
+    EXPECT_EQ(plan.ButtonActions(1, 0, 29).CommandLine, "changed");
+    EXPECT_EQ(plan.ChangedIcons.front(), 3);
+    EXPECT_EQ(plan.ChangedIcons.back(), 38);
+}
+
+TEST(ButtonSetupLogic, SaveOfEmptiedActionsCustomModesAndClearedIcons) {
+    const Settings s = numbered(3);
+    ButtonSetupCopy copy = CopyOfButtons(s);
+    ClearButtonActions(copy, 1);
+    ButtonAction& custom = copy.EditActions(3, 2, 2);
+    custom = {"Clock", "xclock", "/Tmp", RunCustom, 10, 20, 300, 200};
+    copy.EditIcons[2] = ButtonIcon{};
+    const ButtonSavePlan plan = PlanButtonSave(s, copy);
+    EXPECT_FALSE(plan.CountChanged);
+    EXPECT_EQ(plan.Edits, (std::vector<ProfileEdit>{
+                              {"Button_01", "Left", QString()},
+                              {"Button_02", "Alt-Middle", "Clock,xclock,/Tmp,CUSTOM,10,20,300,200"},
+                              {"Button_02", "Icon", ""},
+                          }));
+    EXPECT_FALSE(plan.Edits[2].Value.isNull()); // the key stays, empty
+}
+
+TEST(FileDialogFilter, PatternsIgnoreCaseAndProgramsAreFoundByPermission) {
+    qxtest::TempHome home;
+    const QString tool = qxtest::writeFile(home.file("tool.ico"), "x");
+    const QString upper = qxtest::writeFile(home.file("RUN.EXE"), "x");
+    const QString script = qxtest::writeFile(home.file("launch"), "#!/bin/sh\n");
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString text = qxtest::writeFile(home.file("notes.txt"), "x");
+    const QList<FileFilter> filters = ParseFileFilters("Program Files|*.bat;*.exe|Icons|*.ICO");
+    ASSERT_EQ(filters.size(), 2);
+    FileFilter programs = filters[0];
+    programs.Executables = true;
+    EXPECT_TRUE(FileFilterAccepts(filters[1], QFileInfo(tool)));
+    EXPECT_FALSE(FileFilterAccepts(filters[1], QFileInfo(text)));
+    EXPECT_TRUE(FileFilterAccepts(programs, QFileInfo(upper)));
+    EXPECT_TRUE(FileFilterAccepts(programs, QFileInfo(script)));
+    EXPECT_FALSE(FileFilterAccepts(filters[0], QFileInfo(script)));
+    EXPECT_FALSE(FileFilterAccepts(programs, QFileInfo(text)));
+    EXPECT_TRUE(FileFilterAccepts(programs, QFileInfo(home.path())));
+}
+
+TEST(FileDialogFilter, AskFileNamePutsAllFilesFirstAndAnswersThroughTheHook) {
+    QString seen;
+    int index = 0;
+    SetFileDialogHook([&](const QString& filter, int i, const QString& title, const QString&) {
+        seen = filter + "|" + title;
+        index = i;
+        return QString("/Some/Path/Tool.EXE");
+    });
+    EXPECT_EQ(AskFileName("Program Files|*.exe", 1, "SELECT PROGRAM", "exe"),
+              "/Some/Path/Tool.EXE");
+    EXPECT_EQ(seen, "Program Files|*.exe|SELECT PROGRAM");
+    EXPECT_EQ(index, 1);
+    SetFileDialogHook({});
+}

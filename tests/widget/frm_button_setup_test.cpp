@@ -1,0 +1,385 @@
+// "Configure Button" and "Change Icon" on a loaded bar (offscreen), driven through their
+// controls with the real spinner library; the INI file's bytes checked afterwards.
+#include "dialogs/dialog_openers.h"
+#include "dialogs/frm_button_setup.h"
+#include "dialogs/frm_change_icon.h"
+#include "input_fixture.h"
+#include "platform/file_dialog.h"
+#include "window/shared_routines.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QTimer>
+#include <functional>
+
+using namespace qxbar;
+
+namespace {
+
+class ButtonSetupTest : public InputFixture {
+  protected:
+    void TearDown() override {
+        SetFileDialogHook({});
+        for (Form* f : OpenForms())
+            f->Unload();
+        QApplication::processEvents();
+        InputFixture::TearDown();
+    }
+
+    // Buttons 0 .. count-1; button b's Left is "Bb,progb,,NORMAL", its icon one.dll.
+    QString loadNumbered(int count) {
+        QByteArray text = "[Options]\r\nNum_Buttons=" + QByteArray::number(count) +
+                          "\r\nUse_HotKey=NO\r\nLocation=1\r\n";
+        for (int b = 0; b < count; ++b) {
+            const QByteArray n = QByteArray::number(b);
+            text +=
+                "[" + ButtonSection(b).toUtf8() + "]\r\nLeft=B" + n + ",prog" + n + ",,NORMAL\r\n";
+            if (b > 0)
+                text += "Icon=" + qxtest::fixturePath("icons/one.dll").toUtf8() + ",0\r\n";
+        }
+        m_ini = load(text);
+        m_before = qxtest::readFile(m_ini);
+        return m_ini;
+    }
+
+    frmButtonSetup* open(int button) {
+        bar().CurrentButton = int16_t(button);
+        OpenButtonSetup();
+        auto* form = qobject_cast<frmButtonSetup*>(FindOpenForm("Configure Button"));
+        EXPECT_NE(form, nullptr);
+        if (form)
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
+        return form;
+    }
+
+    QByteArray ini() const { return qxtest::readFile(m_ini); }
+    static QString value(const QByteArray& text, const QString& section, const QString& key) {
+        const QStringList lines = QString::fromUtf8(text).split("\r\n");
+        const qsizetype at = lines.indexOf("[" + section + "]");
+        for (qsizetype i = at + 1; at >= 0 && i < lines.size() && !lines[i].startsWith('['); ++i)
+            if (lines[i].startsWith(key + "="))
+                return lines[i].mid(key.size() + 1);
+        return QString(); // null: no such key
+    }
+
+    // Types text into a box as a user would: focus, select all, type.
+    static void type(TextBox* box, const QString& text) {
+        box->setFocus();
+        QTRY_VERIFY(box->hasFocus());
+        box->selectAll();
+        QTest::keyClicks(box, text);
+    }
+
+    // Runs act on the first modal window that appears while run() is running.
+    static void whileModal(const std::function<void()>& run,
+                           const std::function<void(QWidget*)>& act) {
+        bool acted = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget(); modal && !acted) {
+                acted = true;
+                act(modal);
+            }
+        });
+        poll.start(5);
+        run();
+        EXPECT_TRUE(acted) << "no modal window came up";
+    }
+
+    QString m_ini;
+    QByteArray m_before;
+};
+
+} // namespace
+
+TEST_F(ButtonSetupTest, TypedCommandSavedByEnterOnOkRunsOnTheNextClick) {
+    loadNumbered(4);
+    frmButtonSetup* form = open(2);
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->windowTitle(), "Configure Button");
+    EXPECT_EQ(form->lblButtonNo->Caption(), "2");
+    EXPECT_EQ(form->txtPrgmInfo(0)->Text(), "B2");
+    type(form->txtPrgmInfo(1), "\"" + recorder() + "\" typed");
+    type(form->txtPrgmInfo(2), "/Tmp/Mixed Case");
+    // Enter goes to OK while the directory box still has the focus.
+    QTest::keyClick(form->txtPrgmInfo(2), Qt::Key_Return);
+    QTRY_VERIFY(!FindOpenForm("Configure Button"));
+    EXPECT_EQ(value(ini(), "Button_02", "Left"),
+              "B2,\"" + recorder() + "\" typed,/Tmp/Mixed Case,NORMAL");
+    // Nothing else moved: the file is the old one with that one line replaced.
+    QByteArray expected = m_before;
+    expected.replace("Left=B2,prog2,,NORMAL",
+                     "Left=B2,\"" + recorder() + "\" typed,/Tmp/Mixed Case,NORMAL");
+    EXPECT_EQ(ini(), expected);
+    EXPECT_EQ(config().ButtonActions(1, 0, 2).StartDir, "/Tmp/Mixed Case");
+}
+
+TEST_F(ButtonSetupTest, SpinnerStepsThroughTheButtonsAndButtonZeroIsFixed) {
+    loadNumbered(3);
+    frmButtonSetup* form = open(0);
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(form->spnButtonNumber->isLoaded());
+    EXPECT_EQ(form->lblIconName->Caption(), "QXBar's Icon");
+    for (QWidget* w : std::initializer_list<QWidget*>{form->txtPrgmInfo(0), form->txtPrgmInfo(1),
+                                                      form->txtPrgmInfo(2), form->btnProgramOps(0),
+                                                      form->optSize(1), form->optSize(4)})
+        EXPECT_FALSE(w->isEnabled()) << w->metaObject()->className();
+    form->lstMouseShift(0)->SetListIndex(1); // Right Button
+    EXPECT_EQ(form->CurrentMouse(), 2);
+    EXPECT_TRUE(form->txtPrgmInfo(1)->isEnabled());
+    EXPECT_TRUE(form->optSize(4)->isEnabled());
+    // The upper half of the real spinner, pressed and released: one SpinUp.
+    QTest::mouseClick(form->spnButtonNumber, Qt::LeftButton, {}, QPoint(8, 3));
+    QTRY_COMPARE(form->lblButtonNo->Caption(), QString("1"));
+    form->lstMouseShift(0)->SetListIndex(0);
+    EXPECT_EQ(form->txtPrgmInfo(0)->Text(), "B1");
+    EXPECT_TRUE(form->txtPrgmInfo(0)->isEnabled());
+    form->spnButtonNumber_SpinUp();
+    form->spnButtonNumber_SpinUp(); // beyond the last: stays
+    EXPECT_EQ(form->lblButtonNo->Caption(), "2");
+    QTest::mouseClick(form->spnButtonNumber, Qt::LeftButton, {}, QPoint(8, 22));
+    QTRY_COMPARE(form->lblButtonNo->Caption(), QString("1"));
+}
+
+TEST_F(ButtonSetupTest, RemoveAndOkDeletesTheHighestSectionAndWritesTheCount) {
+    loadNumbered(6);
+    frmButtonSetup* form = open(3);
+    ASSERT_TRUE(form);
+    form->btnButtonOps(1)->click();
+    EXPECT_EQ(form->lblButtonNo->Caption(), "2");
+    EXPECT_EQ(form->WorkingCopy().Highest(), 4);
+    form->btnOK_Can_Sav(3)->click();
+    QTRY_VERIFY(!FindOpenForm("Configure Button"));
+    const QByteArray after = ini();
+    EXPECT_EQ(value(after, "Options", "Num_Buttons"), "5");
+    EXPECT_FALSE(after.contains("[Button_05]"));
+    EXPECT_EQ(value(after, "Button_03", "Left"), "B4,prog4,,NORMAL");
+    EXPECT_EQ(value(after, "Button_04", "Left"), "B5,prog5,,NORMAL");
+    EXPECT_EQ(bar().ButtonsShown, 5);
+    EXPECT_EQ(m_bar->imgButtonCount(), 5);
+}
+
+TEST_F(ButtonSetupTest, AddOnButtonZeroAndOnTheLastAndAtTheLimit) {
+    loadNumbered(3);
+    frmButtonSetup* form = open(0);
+    ASSERT_TRUE(form);
+    form->btnButtonOps(0)->click();
+    EXPECT_EQ(form->lblButtonNo->Caption(), "1");
+    EXPECT_EQ(form->txtPrgmInfo(0)->Text(), "");
+    EXPECT_EQ(form->lblIconName->Caption(), "NONE");
+    form->spnButtonNumber_SpinUp();
+    form->spnButtonNumber_SpinUp();
+    form->spnButtonNumber_SpinUp();
+    EXPECT_EQ(form->txtPrgmInfo(0)->Text(), "B2");
+    form->btnButtonOps(0)->click(); // after the last
+    EXPECT_EQ(form->WorkingCopy().Highest(), 4);
+    while (form->WorkingCopy().Highest() + 1 < form->MaxButtons())
+        form->btnButtonOps(0)->click();
+    const int highest = form->WorkingCopy().Highest();
+    form->btnButtonOps(0)->click(); // refused
+    EXPECT_EQ(form->WorkingCopy().Highest(), highest);
+    type(form->txtPrgmInfo(1), "\"" + recorder() + "\" new");
+    form->btnOK_Can_Sav(3)->click();
+    QTRY_VERIFY(!FindOpenForm("Configure Button"));
+    EXPECT_EQ(value(ini(), "Options", "Num_Buttons"), QString::number(highest + 1));
+    EXPECT_EQ(value(ini(), "Button_02", "Left"), "B1,prog1,,NORMAL");
+    EXPECT_EQ(value(ini(), ButtonSection(highest), "Left"), ",\"" + recorder() + "\" new,,NORMAL");
+    EXPECT_EQ(m_bar->imgButtonCount(), highest + 1);
+    EXPECT_TRUE(m_bar->imgButton(highest)->isVisible());
+}
+
+TEST_F(ButtonSetupTest, AButtonBeyondTheBarIsSavedAndRemoveLeavesNoStaleSection) {
+    // More buttons than fit: the ones past the bar's end are edited and saved too.
+    loadNumbered(1);
+    const int fit = ButtonsThatFit();
+    loadNumbered(fit + 15);
+    ASSERT_EQ(bar().ButtonsShown, fit);
+    frmButtonSetup* form = open(3);
+    ASSERT_TRUE(form);
+    while (form->lblButtonNo->Caption().toInt() < fit + 5)
+        form->spnButtonNumber_SpinUp();
+    type(form->txtPrgmInfo(1), "far");
+    form->txtPrgmInfo(0)->setFocus(); // the command line loses the focus
+    while (form->lblButtonNo->Caption() != "3")
+        form->spnButtonNumber_SpinDown();
+    form->btnButtonOps(1)->click();
+    form->btnOK_Can_Sav(3)->click();
+    QTRY_VERIFY(!FindOpenForm("Configure Button"));
+    const QByteArray after = ini();
+    const int last = fit + 13;
+    EXPECT_EQ(value(after, "Options", "Num_Buttons"), QString::number(last + 1));
+    EXPECT_EQ(value(after, ButtonSection(fit + 4), "Left"),
+              "B" + QString::number(fit + 5) + ",far,,NORMAL");
+    EXPECT_EQ(value(after, ButtonSection(last), "Left"),
+              "B" + QString::number(last + 1) + ",prog" + QString::number(last + 1) + ",,NORMAL");
+    EXPECT_FALSE(after.contains(ButtonSection(last + 1).toUtf8()));
+    // What the file says now is what a fresh load reads.
+    LoadButtonActions(last + 1);
+    EXPECT_EQ(config().ButtonActions(1, 0, fit + 4).CommandLine, "far");
+}
+
+TEST_F(ButtonSetupTest, ACommaIsRefusedBeforeAnythingIsWritten) {
+    loadNumbered(3);
+    frmButtonSetup* form = open(1);
+    ASSERT_TRUE(form);
+    form->spnButtonNumber_SpinUp();
+    type(form->txtPrgmInfo(0), "Tools, misc");
+    form->btnOK_Can_Sav(3)->click();
+    ASSERT_EQ(m_messages.size(), 1);
+    EXPECT_TRUE(m_messages[0].startsWith("Configure Button|The Name of button 2 (Left Button, "
+                                         "Not Shifted) holds a comma"))
+        << m_messages[0].toStdString();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(ini(), m_before);
+    type(form->txtPrgmInfo(0), "Tools");
+    form->btnOK_Can_Sav(3)->click();
+    QTRY_VERIFY(!FindOpenForm("Configure Button"));
+    EXPECT_EQ(value(ini(), "Button_02", "Left"), "Tools,prog2,,NORMAL");
+}
+
+TEST_F(ButtonSetupTest, ResetAndCancelLeaveTheFileByteForByte) {
+    loadNumbered(4);
+    frmButtonSetup* form = open(1);
+    ASSERT_TRUE(form);
+    form->btnButtonOps(2)->click(); // Clear
+    EXPECT_EQ(form->txtPrgmInfo(0)->Text(), "");
+    form->btnOK_Can_Sav(4)->click(); // Reset
+    EXPECT_EQ(form->txtPrgmInfo(0)->Text(), "B1");
+    form->btnButtonOps(1)->click();
+    form->btnOK_Can_Sav(4)->click();
+    EXPECT_EQ(form->WorkingCopy().Highest(), 3);
+    form->btnOK_Can_Sav(3)->click();
+    QTRY_VERIFY(!FindOpenForm("Configure Button"));
+    EXPECT_EQ(ini(), m_before);
+
+    form = open(2);
+    ASSERT_TRUE(form);
+    form->btnButtonOps(1)->click();
+    QTest::keyClick(form, Qt::Key_Escape); // Cancel
+    QTRY_VERIFY(!FindOpenForm("Configure Button"));
+    EXPECT_EQ(ini(), m_before);
+    EXPECT_EQ(config().NumButtons, 4);
+}
+
+TEST_F(ButtonSetupTest, CustomModeIsSavedWithItsFourNumbersAndAClearedIconStaysAsAnEmptyKey) {
+    loadNumbered(3);
+    frmButtonSetup* form = open(1);
+    ASSERT_TRUE(form);
+    form->lstMouseShift(1)->SetListIndex(2); // Alt
+    type(form->txtPrgmInfo(1), "xclock");
+    EXPECT_FALSE(form->txtSizePosition(0)->isEnabled());
+    form->optSize(4)->click();
+    EXPECT_TRUE(form->txtSizePosition(0)->isEnabled());
+    const char* numbers[] = {"10", "20", "99999", "200"}; // a number beyond 16 bits is left out
+    for (int i = 0; i < 4; ++i)
+        type(form->txtSizePosition(i), numbers[i]);
+    form->txtSizePosition(0)->setFocus();
+    form->btnIconOps(1)->click(); // Clear the icon
+    EXPECT_EQ(form->lblIconName->Caption(), "NONE");
+    form->btnOK_Can_Sav(3)->click();
+    QTRY_VERIFY(!FindOpenForm("Configure Button"));
+    EXPECT_EQ(value(ini(), "Button_01", "Alt-Left"), ",xclock,,CUSTOM,10,20,0,200");
+    EXPECT_EQ(value(ini(), "Button_01", "Icon"), "");
+    EXPECT_FALSE(value(ini(), "Button_01", "Icon").isNull());
+}
+
+TEST_F(ButtonSetupTest, SwapAnswersThroughTheInputBox) {
+    loadNumbered(5);
+    frmButtonSetup* form = open(1);
+    ASSERT_TRUE(form);
+    const auto swap = [&](const QString& answer) {
+        whileModal([&] { form->btnButtonOps(3)->click(); },
+                   [&](QWidget* modal) {
+                       auto* input = qobject_cast<QInputDialog*>(modal);
+                       ASSERT_TRUE(input);
+                       EXPECT_EQ(input->windowTitle(), "Swap Buttons");
+                       EXPECT_TRUE(input->labelText().endsWith("They must be between 1 and 4"));
+                       input->setTextValue(answer);
+                       input->accept();
+                   });
+    };
+    swap("3 3");
+    EXPECT_EQ(m_messages, QStringList({"Swap Buttons|Invalid Arguments"}));
+    swap(" 1  4 ");
+    EXPECT_EQ(m_messages.size(), 1);
+    EXPECT_EQ(form->txtPrgmInfo(0)->Text(), "B4");
+    form->btnOK_Can_Sav(3)->click();
+    QTRY_VERIFY(!FindOpenForm("Configure Button"));
+    EXPECT_EQ(value(ini(), "Button_01", "Left"), "B4,prog4,,NORMAL");
+    EXPECT_EQ(value(ini(), "Button_04", "Left"), "B1,prog1,,NORMAL");
+}
+
+TEST_F(ButtonSetupTest, ChangeGoesThroughTheChooserAndBrowseAsksAgain) {
+    loadNumbered(3);
+    frmButtonSetup* form = open(1);
+    ASSERT_TRUE(form);
+    QStringList asked;
+    QStringList answers = {qxtest::fixturePath("icons/noicons.exe"),
+                           qxtest::fixturePath("icons/three.exe"),
+                           qxtest::fixturePath("icons/twelve.dll")};
+    SetFileDialogHook([&](const QString& filter, int index, const QString& title, const QString&) {
+        asked << QString("%1|%2|%3").arg(filter).arg(index).arg(title);
+        return answers.isEmpty() ? QString() : answers.takeFirst();
+    });
+    int shown = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* chooser = qobject_cast<frmChangeIcon*>(FindOpenForm("Change Icon"));
+        if (!chooser || !chooser->isVisible())
+            return;
+        ++shown;
+        if (shown == 1) {
+            chooser->btnIconBtns(2)->click(); // Browse: another file
+            return;
+        }
+        chooser->HScroll1()->setValue(7);
+        chooser->imgPreview_Click(2);
+        chooser->btnIconBtns(0)->click();
+    });
+    poll.start(5);
+    form->btnIconOps(0)->click();
+    poll.stop();
+    EXPECT_EQ(asked.size(), 3);
+    EXPECT_EQ(asked.value(0), "Picture Files|*.ICO;*.BMP;*.WMF;*.RLE;*.EXE;*.DLL|2|Select Picture");
+    EXPECT_EQ(m_messages.value(0), "Error|No icons in " + qxtest::fixturePath("icons/noicons.exe") +
+                                       "\r\nPlease select another file.");
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(form->lblIconName->Caption(), qxtest::fixturePath("icons/twelve.dll"));
+    form->btnOK_Can_Sav(3)->click();
+    QTRY_VERIFY(!FindOpenForm("Configure Button"));
+    EXPECT_EQ(value(ini(), "Button_01", "Icon"), qxtest::fixturePath("icons/twelve.dll") + ",9");
+    // The bar shows icon 9: its colour (180, 75, 128).
+    const QImage picture = m_bar->imgButton(1)->picture();
+    EXPECT_EQ(picture.pixelColor(picture.width() / 2, picture.height() / 2), QColor(180, 75, 128));
+}
+
+TEST_F(ButtonSetupTest, APictureThatFailsAndTheBarSetupOpenRefuse) {
+    loadNumbered(2);
+    frmButtonSetup* form = open(1);
+    ASSERT_TRUE(form);
+    int asked = 0;
+    SetFileDialogHook([&](const QString&, int, const QString&, const QString&) {
+        // The message sends the user back to the file dialog; the second time they cancel.
+        return ++asked == 1 ? qxtest::fixturePath("icons/readme.txt") : QString();
+    });
+    form->btnIconOps(0)->click();
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(m_messages,
+              QStringList({"Error|No icons in " + qxtest::fixturePath("icons/readme.txt") +
+                           "\r\nPlease select another file."}));
+    m_messages.clear();
+    SetFileDialogHook([&](const QString&, int, const QString&, const QString&) {
+        return qxtest::fixturePath("icons/broken/huge_png.ico");
+    });
+    form->btnIconOps(0)->click();
+    EXPECT_EQ(m_messages, QStringList({"|Could not load specified Icon"}));
+    form->btnOK_Can_Sav(2)->click();
+
+    Form barSetup;
+    barSetup.setWindowTitle("Configure QXBar");
+    barSetup.Load();
+    bar().CurrentButton = 1;
+    OpenButtonSetup();
+    EXPECT_EQ(FindOpenForm("Configure Button"), nullptr);
+    barSetup.Unload();
+}
