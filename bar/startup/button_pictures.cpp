@@ -6,6 +6,7 @@
 #include "startup/settings.h"
 #include "window/frm_bar.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -14,7 +15,6 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QScreen>
-#include <QSvgRenderer>
 
 #include <algorithm>
 
@@ -164,14 +164,16 @@ QImage ButtonZeroPicture(const PictureScale& scale) {
         ReadRegularFile(QStringLiteral(QXBAR_DATADIR "/qxbar.svg"), svg);
     if (svg.isEmpty())
         ReadRegularFile(QStringLiteral(QXBAR_SOURCE_SHARE "/qxbar.svg"), svg);
-    QImage picture(side, side, QImage::Format_ARGB32);
-    picture.fill(Qt::transparent);
-    QSvgRenderer renderer(svg);
-    if (!renderer.isValid())
+    // Through the image plugin: the vector renderer's library loads only when a size needs it.
+    QBuffer buffer(&svg);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "svg");
+    reader.setAutoDetectImageFormat(false);
+    reader.setScaledSize(QSize(side, side));
+    QImage picture = reader.read();
+    if (picture.isNull())
         return BlankButtonFace(scale);
-    QPainter painter(&picture);
-    renderer.render(&painter, QRectF(0, 0, side, side));
-    painter.end();
+    picture = picture.convertToFormat(QImage::Format_ARGB32);
     picture.setDevicePixelRatio(scale.DevicePixelRatio);
     return picture;
 }
