@@ -1,5 +1,6 @@
 // INI writes: one key into a 100-button file, the read of its bytes, 300 keys singly or batched.
 //   write_bench DIR  (writes DIR/write.ini; prints medians in ms and the renames of each way)
+#include "platform/ini_document.h"
 #include "platform/profile.h"
 
 #include <QByteArray>
@@ -8,9 +9,11 @@
 #include <QFile>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -39,6 +42,22 @@ void put(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+}
+
+// A write waits for a file that another program changed a moment ago to settle; the bar's files
+// were mostly changed long before a dialog saves them.
+void settle(const std::string& path) {
+    using namespace std::chrono;
+    for (;;) {
+        struct stat st {};
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        if (::stat(path.c_str(), &st) != 0 ||
+            (now.tv_sec - st.st_ctim.tv_sec) * 1000000000LL + (now.tv_nsec - st.st_ctim.tv_nsec) >
+                50000000LL)
+            return;
+        std::this_thread::sleep_for(5ms);
+    }
 }
 
 // Median and minimum of runs of one measured step, in ms.
@@ -116,34 +135,73 @@ int main(int argc, char** argv) {
         return QStringLiteral("Button_%1").arg(i / 3 % 100, 2, 10, QLatin1Char('0'));
     };
     int round = 0;
+    const auto valueOf = [&](int i) {
+        return QStringLiteral("New %1,run %2,/tmp,MAX").arg(i).arg(round);
+    };
+    // The edits alone, in memory: reparsing the whole text after each, and the editor.
+    const std::string bytes = text.toStdString();
+    std::vector<std::string> sections, keys, values;
+    for (int i = 0; i < 300; ++i) {
+        sections.push_back(sectionOf(i).toStdString());
+        keys.push_back(keyOf(i).toStdString());
+        values.push_back(valueOf(i).toStdString());
+    }
+    const Figure reparsed = measure(
+        9, [] {},
+        [&] {
+            auto at = std::make_unique<qxbar::IniDocument>(bytes);
+            for (int i = 0; i < 300; ++i)
+                if (std::optional<std::string> t = at->withValue(sections[i], keys[i], values[i]))
+                    at = std::make_unique<qxbar::IniDocument>(*t);
+        });
+    const Figure edited = measure(
+        9, [] {},
+        [&] {
+            qxbar::IniEditor editor{qxbar::IniDocument(bytes)};
+            for (int i = 0; i < 300; ++i)
+                editor.setValue(sections[i], keys[i], values[i]);
+            [[maybe_unused]] const std::string t = editor.text();
+        });
+    std::printf("300 keys edited in memory: reparsing after each %.2f ms, editor %.2f ms "
+                "(medians)\n",
+                reparsed.median, edited.median);
+
     InodeWatch singleWatch(path);
     const Figure singles = measure(
-        9, [&] { put(file, text), singleWatch.sample(), singleWatch.m_changes = 0, ++round; },
+        9,
+        [&] {
+            put(file, text), settle(path), singleWatch.sample(), singleWatch.m_changes = 0, ++round;
+        },
         [&] {
             for (int i = 0; i < 300; ++i) {
-                qxbar::WritePrivateProfileString(
-                    sectionOf(i), keyOf(i),
-                    QStringLiteral("New %1,run %2,/tmp,MAX").arg(i).arg(round), file);
+                qxbar::WritePrivateProfileString(sectionOf(i), keyOf(i), valueOf(i), file);
                 singleWatch.sample();
             }
         });
     std::printf("300 keys, single writes: median %.2f ms (min %.2f), %d renames\n", singles.median,
                 singles.minimum, singleWatch.m_changes);
-    InodeWatch batchWatch(path);
-    const Figure batched = measure(
-        9, [&] { put(file, text), batchWatch.sample(), batchWatch.m_changes = 0, ++round; },
-        [&] {
-            qxbar::ProfileBatch batch(file);
-            for (int i = 0; i < 300; ++i) {
-                qxbar::WritePrivateProfileString(
-                    sectionOf(i), keyOf(i),
-                    QStringLiteral("New %1,run %2,/tmp,MAX").arg(i).arg(round), file);
+    for (const bool reads : {false, true}) {
+        InodeWatch batchWatch(path);
+        const Figure batched = measure(
+            9,
+            [&] {
+                put(file, text), settle(path), batchWatch.sample(), batchWatch.m_changes = 0,
+                                                                    ++round;
+            },
+            [&] {
+                qxbar::ProfileBatch batch(file);
+                for (int i = 0; i < 300; ++i) {
+                    qxbar::WritePrivateProfileString(sectionOf(i), keyOf(i), valueOf(i), file);
+                    if (reads)
+                        qxbar::GetPrivateProfileString(sectionOf(i), keyOf(i), "", 250, file);
+                    batchWatch.sample();
+                }
+                batch.commit();
                 batchWatch.sample();
-            }
-            batch.commit();
-            batchWatch.sample();
-        });
-    std::printf("300 keys, one batch: median %.2f ms (min %.2f), %d renames\n", batched.median,
-                batched.minimum, batchWatch.m_changes);
+            });
+        std::printf("300 keys, one batch%s: median %.2f ms (min %.2f), %d renames\n",
+                    reads ? ", a read after each write" : "", batched.median, batched.minimum,
+                    batchWatch.m_changes);
+    }
     return 0;
 }

@@ -3,6 +3,7 @@
 
 #include "dialogs/dialog_keys.h"
 #include "dialogs/frm_change_icon.h"
+#include "dialogs/frm_pm_import.h"
 #include "platform/help.h"
 #include "platform/icons.h"
 #include "platform/process.h"
@@ -139,6 +140,12 @@ void frmButtonSetup::buildControls() {
     lblIconName->setWordWrap(true);
     lblIconName->setMinimumWidth(lblIconName->fontMetrics().averageCharWidth() * 24);
     connect(lblIconName, &Label::Change, this, [this] { lblIconName_Change(); });
+    // The import window finds the controls it hands an item to by these names.
+    for (int i : txtPrgmInfo.Indices())
+        txtPrgmInfo(i)->setObjectName(ControlName("txtPrgmInfo", i));
+    for (int i : optSize.Indices())
+        optSize(i)->setObjectName(ControlName("optSize", i));
+    lblIconName->setObjectName("lblIconName");
     const char* iconOps[] = {"C&hange", "Clear", "Restore"};
     auto* iconGrid = new QGridLayout(iconGroup);
     iconGrid->addWidget(imgIconPreview, 0, 0, 2, 1, Qt::AlignCenter);
@@ -358,8 +365,7 @@ void frmButtonSetup::ShowCurrentAction() {
     for (int i = 0; i < 3; ++i)
         txtPrgmInfo(i)->setEnabled(!fixed);
     btnProgramOps(0)->setEnabled(!fixed);
-    // The Program Manager import window is not part of this program yet.
-    btnProgramOps(1)->setEnabled(false);
+    btnProgramOps(1)->setEnabled(!fixed);
     for (int i = 1; i <= 4; ++i)
         optSize(i)->setEnabled(!fixed);
     // A copy: setting the boxes raises their Change, which must not see a half-shown action.
@@ -412,6 +418,10 @@ void frmButtonSetup::lblIconName_Change() {
 }
 
 void frmButtonSetup::btnProgramOps_Click(int index) {
+    if (index == 1) {
+        frmPMImport::Open("");
+        return;
+    }
     if (index != 0)
         return;
     const QString file =

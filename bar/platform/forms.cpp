@@ -1,6 +1,8 @@
 // Form run-time habits over Qt widgets: tags, DoEvents, twips, the image control and its events.
 #include "platform/forms.h"
 
+#include "platform/screens.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -26,15 +28,16 @@ void DoEvents() {
 
 ScreenTwips Screen() {
     ScreenTwips s;
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
+    const BarScreen bar = CurrentBarScreen();
+    if (!bar.Screen)
         return s;
     auto perPixel = [](qreal dpi) { return dpi > 0 ? std::max(1, int(1440.0 / dpi + 0.5)) : 15; };
-    s.TwipsPerPixelX = perPixel(screen->logicalDotsPerInchX());
-    s.TwipsPerPixelY = perPixel(screen->logicalDotsPerInchY());
-    const QRect g = screen->geometry();
-    s.Width = g.width() * s.TwipsPerPixelX;
-    s.Height = g.height() * s.TwipsPerPixelY;
+    s.TwipsPerPixelX = perPixel(bar.Screen->logicalDotsPerInchX());
+    s.TwipsPerPixelY = perPixel(bar.Screen->logicalDotsPerInchY());
+    s.Width = bar.Area.width() * s.TwipsPerPixelX;
+    s.Height = bar.Area.height() * s.TwipsPerPixelY;
+    s.Left = bar.Area.x() * s.TwipsPerPixelX;
+    s.Top = bar.Area.y() * s.TwipsPerPixelY;
     return s;
 }
 

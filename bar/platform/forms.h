@@ -16,13 +16,15 @@ void SetTag(QObject* object, const QString& tag);
 // Runs pending events, other handlers included, before it returns.
 void DoEvents();
 
-// Twips per pixel and the screen in twips (primary screen). Twips per pixel is
-// 1440 / logical DPI, so 15 at 96 dpi.
+// Twips per pixel and the screen in twips: the bar's monitor less other panels' room
+// (platform/screens). Twips per pixel is 1440 / logical DPI, so 15 at 96 dpi.
 struct ScreenTwips {
     int32_t TwipsPerPixelX = 15;
     int32_t TwipsPerPixelY = 15;
     int32_t Width = 0;  // twips
     int32_t Height = 0; // twips
+    int32_t Left = 0;   // twips: where the area starts on the virtual desktop
+    int32_t Top = 0;
 };
 ScreenTwips Screen();
 

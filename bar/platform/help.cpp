@@ -28,10 +28,8 @@ struct ContextPage {
 
 // The dialogs' help context numbers; keep in step with the links on index.html.
 const ContextPage kPages[] = {
-    {300, "startup_group.html"},
-    {400, "button_setup.html"},
-    {600, "select_program.html"},
-    {800, "enter_program.html"},
+    {300, "startup_group.html"},  {400, "button_setup.html"},  {500, "bar_setup.html"},
+    {600, "select_program.html"}, {800, "enter_program.html"}, {900, "about.html"},
 };
 
 class HelpBrowserWindow : public QWidget {

@@ -206,27 +206,9 @@ QStringList themeIconDirs(const QString& themePath, int side) {
 // (no platform theme, or a theme Qt does not know).
 QString findThemeIconFile(const QString& name, int side) {
     static const QStringList extensions = {".png", ".svg", ".xpm"};
-    QStringList bases;
-    bases << QDir::homePath() + "/.icons";
-    for (const QString& d : dataDirs())
-        bases << d + "/icons";
-    QStringList themes;
-    if (!QIcon::themeName().isEmpty())
-        themes << QIcon::themeName();
-    themes << "hicolor"
-           << "Adwaita";
-    themes.removeDuplicates();
-    for (const QString& theme : themes)
-        for (const QString& base : bases)
-            for (const QString& dir : themeIconDirs(base + "/" + theme, side))
-                for (const QString& ext : extensions) {
-                    const QString path = dir + "/" + name + ext;
-                    if (QFileInfo(path).isFile())
-                        return path;
-                }
-    for (const QString& d : dataDirs())
+    for (const QString& dir : IconThemeSearchDirs(side))
         for (const QString& ext : extensions) {
-            const QString path = d + "/pixmaps/" + name + ext;
+            const QString path = dir + "/" + name + ext;
             if (QFileInfo(path).isFile())
                 return path;
         }
@@ -348,6 +330,30 @@ bool bitmapIsWhole(Bytes bytes) {
 }
 
 } // namespace
+
+QStringList XdgDataDirs() {
+    return dataDirs();
+}
+
+QStringList IconThemeSearchDirs(int side) {
+    QStringList bases;
+    bases << QDir::homePath() + "/.icons";
+    for (const QString& d : dataDirs())
+        bases << d + "/icons";
+    QStringList themes;
+    if (!QIcon::themeName().isEmpty())
+        themes << QIcon::themeName();
+    themes << "hicolor"
+           << "Adwaita";
+    themes.removeDuplicates();
+    QStringList dirs;
+    for (const QString& theme : themes)
+        for (const QString& base : bases)
+            dirs << themeIconDirs(base + "/" + theme, side);
+    for (const QString& d : dataDirs())
+        dirs << d + "/pixmaps";
+    return dirs;
+}
 
 int IconCountInBytes(Bytes bytes) {
     if (LooksLikeIcoFile(bytes))

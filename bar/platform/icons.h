@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 namespace qxbar {
 
@@ -34,6 +35,12 @@ QImage ExtractIcon(const QString& file, int index, int side = kDesignIconSide);
 // drawn at metafileSize when that is valid, else at its own size. Null on
 // failure, with the same guards as ExtractIcon.
 QImage LoadPictureFile(const QString& file, QSize metafileSize = {});
+
+// $XDG_DATA_HOME, then each of $XDG_DATA_DIRS (their defaults when unset), without duplicates.
+QStringList XdgDataDirs();
+// The folders a bare icon name is looked for in, in order: the icon themes' folders (the current
+// theme, hicolor, Adwaita; size folders best for side first), then the pixmaps folders.
+QStringList IconThemeSearchDirs(int side);
 
 // The icon readers over bytes already in memory (.ico, PE and NE), for callers
 // that hold the data and for the fuzzers: the count and icon number index at

@@ -1,4 +1,5 @@
-// Single-pass INI parser with case-folding hash indexes, and the byte-preserving edits.
+// Single-pass INI parser with case-folding hash indexes, the byte-preserving edits, and the
+// editor that makes runs of them one section at a time.
 #include "platform/ini_document.h"
 
 #include <algorithm>
@@ -135,6 +136,25 @@ template <class Visit> void forEachLine(const char* d, uint32_t from, uint32_t t
     }
 }
 
+// The line ending used most; CRLF when there is none, or on a tie.
+std::string_view mostUsedEnding(std::size_t crlf, std::size_t lf, std::size_t cr) {
+    if (lf > crlf && lf >= cr)
+        return "\n";
+    if (cr > crlf && cr > lf)
+        return "\r";
+    return "\r\n";
+}
+
+bool hasLineBreak(std::string_view s) {
+    return s.find_first_of("\r\n") != std::string_view::npos;
+}
+
+std::string folded(std::string_view s) {
+    std::string out(s.size(), '\0');
+    std::transform(s.begin(), s.end(), out.begin(), [](char c) { return char(fold(c)); });
+    return out;
+}
+
 } // namespace
 
 IniDocument::IniDocument(std::span<const char> bytes) {
@@ -167,6 +187,7 @@ void IniDocument::parse() {
                     pendingComment = start;
                 break;
             case LineKind::Header: {
+                ++m_headers;
                 closeSection(start, pendingComment);
                 pendingComment = kNone;
                 const std::string_view name(d + line.nameStart, line.nameEnd - line.nameStart);
@@ -301,11 +322,7 @@ std::vector<std::string_view> IniDocument::sectionNames() const {
 }
 
 std::string_view IniDocument::lineEnding() const {
-    if (m_lf > m_crlf && m_lf >= m_cr)
-        return "\n";
-    if (m_cr > m_crlf && m_cr > m_lf)
-        return "\r";
-    return "\r\n";
+    return mostUsedEnding(m_crlf, m_lf, m_cr);
 }
 
 std::string IniDocument::replaced(std::size_t start, std::size_t length,
@@ -317,20 +334,26 @@ std::string IniDocument::replaced(std::size_t start, std::size_t length,
 }
 
 // A new line always ends with a line ending; a last line that had none gets one first.
-std::string IniDocument::insertedLine(uint32_t contentEnd, uint32_t lineEnd,
-                                      std::string_view line) const {
+std::string IniDocument::insertedLine(uint32_t contentEnd, uint32_t lineEnd, std::string_view line,
+                                      std::string_view eol) const {
     std::string inserted;
     if (lineEnd == contentEnd)
-        inserted.append(lineEnding());
-    inserted.append(line).append(lineEnding());
+        inserted.append(eol);
+    inserted.append(line).append(eol);
     return replaced(lineEnd, 0, inserted);
 }
 
 std::optional<std::string> IniDocument::withValue(std::string_view section, std::string_view key,
                                                   std::string_view value) const {
+    return withValue(section, key, value, lineEnding());
+}
+
+// eol: the line ending of the whole file, of which this document may be one section.
+std::optional<std::string> IniDocument::withValue(std::string_view section, std::string_view key,
+                                                  std::string_view value,
+                                                  std::string_view eol) const {
     section = trimmed(section);
     key = trimmed(key);
-    const std::string_view eol = lineEnding();
     const int index = findSection(section);
     if (index < 0) {
         std::string out = m_bytes;
@@ -350,7 +373,7 @@ std::optional<std::string> IniDocument::withValue(std::string_view section, std:
     const Section& s = m_sections[std::size_t(index)];
     std::string line;
     line.append(key).append("=").append(value);
-    return insertedLine(s.lastContentEnd, s.lastLineEnd, line);
+    return insertedLine(s.lastContentEnd, s.lastLineEnd, line, eol);
 }
 
 std::optional<std::string> IniDocument::withoutKey(std::string_view section,
@@ -368,6 +391,222 @@ std::optional<std::string> IniDocument::withoutSection(std::string_view section)
         return std::nullopt;
     const Section& s = m_sections[std::size_t(index)];
     return replaced(s.headerStart, s.removalEnd - s.headerStart, {});
+}
+
+// Parts begin at header lines, which never start with a line break: no edit of one part can
+// join its line ending with a neighbour's, so the parts' counts add up to the file's.
+IniEditor::IniEditor(const IniDocument& document) {
+    load(document.bytes());
+}
+
+IniEditor::~IniEditor() = default;
+
+// bytes cut before each header line; first: the text starts the file (a byte order mark, and
+// a first part without header, possibly empty).
+IniEditor::Parts IniEditor::split(std::string_view bytes, bool first) const {
+    const auto parsed = [](std::string_view piece) {
+        return std::make_unique<const IniDocument>(
+            std::span<const char>(piece.data(), piece.size()));
+    };
+    const auto named = [](std::unique_ptr<const IniDocument> document, bool header) {
+        auto part = std::make_unique<Part>();
+        if (header && !document->m_sections.empty()) {
+            const IniDocument::Section& s = document->m_sections.front();
+            part->name = folded(document->text(s.nameStart, s.nameLength));
+        }
+        part->document = std::move(document);
+        return part;
+    };
+    Parts parts;
+    // Most edits leave the part's one header (or none) as it was: one parse.
+    std::unique_ptr<const IniDocument> whole = parsed(bytes);
+    if (first ? whole->m_headers == 0
+              : whole->m_headers == 1 && whole->m_sections.front().headerStart == 0) {
+        parts.push_back(named(std::move(whole), !first));
+        return parts;
+    }
+    std::vector<uint32_t> cuts;
+    uint32_t from = 0;
+    if (first && bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF")
+        from = 3;
+    const char* d = bytes.data();
+    forEachLine(d, from, uint32_t(bytes.size()), [&](uint32_t start, uint32_t end, uint32_t) {
+        if (classify(d, start, end).kind == LineKind::Header)
+            cuts.push_back(start);
+    });
+    if (first || cuts.empty() || cuts.front() != 0)
+        cuts.insert(cuts.begin(), 0);
+    for (std::size_t i = 0; i < cuts.size(); ++i) {
+        const std::size_t end = i + 1 < cuts.size() ? cuts[i + 1] : bytes.size();
+        parts.push_back(named(parsed(bytes.substr(cuts[i], end - cuts[i])), i > 0 || !first));
+    }
+    return parts;
+}
+
+void IniEditor::load(std::string_view bytes) {
+    m_size = m_crlf = m_lf = m_cr = 0;
+    m_parts = split(bytes, true);
+    for (const auto& part : m_parts)
+        count(*part->document, 1);
+    reindex();
+}
+
+void IniEditor::reindex() {
+    m_byName.clear();
+    for (std::size_t i = 1; i < m_parts.size(); ++i)
+        m_byName[m_parts[i]->name].push_back(m_parts[i].get());
+}
+
+void IniEditor::count(const IniDocument& document, int sign) {
+    const auto add = [sign](std::size_t& total, std::size_t n) {
+        total = sign > 0 ? total + n : total - n;
+    };
+    add(m_size, document.bytes().size());
+    add(m_crlf, document.m_crlf);
+    add(m_lf, document.m_lf);
+    add(m_cr, document.m_cr);
+}
+
+IniEditor::Part* IniEditor::find(std::string_view section) const {
+    const auto it = m_byName.find(folded(trimmed(section)));
+    return it == m_byName.end() ? nullptr : it->second.front();
+}
+
+std::size_t IniEditor::indexOf(const Part* part) const {
+    for (std::size_t i = 1; i < m_parts.size(); ++i)
+        if (m_parts[i].get() == part)
+            return i;
+    return 0;
+}
+
+// The part's new text; a line an edit turned into a header starts a part of its own.
+void IniEditor::replace(std::size_t index, std::string_view bytes) {
+    Parts pieces = split(bytes, index == 0);
+    count(*m_parts[index]->document, -1);
+    for (const auto& piece : pieces)
+        count(*piece->document, 1);
+    if (pieces.size() == 1) {
+        m_parts[index]->document = std::move(pieces.front()->document);
+        return;
+    }
+    m_parts.erase(m_parts.begin() + std::ptrdiff_t(index));
+    m_parts.insert(m_parts.begin() + std::ptrdiff_t(index), std::make_move_iterator(pieces.begin()),
+                   std::make_move_iterator(pieces.end()));
+    reindex();
+}
+
+// A name or value with a line break changes lines anywhere: the whole text is edited.
+template <class Edit> bool IniEditor::editWhole(Edit edit) {
+    const std::string current = text();
+    const IniDocument whole(std::span<const char>(current.data(), current.size()));
+    const std::optional<std::string> changed = edit(whole);
+    if (changed)
+        load(*changed);
+    return changed.has_value();
+}
+
+bool IniEditor::hasSection(std::string_view section) const {
+    return find(section) != nullptr;
+}
+
+std::optional<std::string_view> IniEditor::value(std::string_view section,
+                                                 std::string_view key) const {
+    const Part* part = find(section);
+    return part ? part->document->value(section, key) : std::nullopt;
+}
+
+std::vector<std::string_view> IniEditor::keyNames(std::string_view section) const {
+    const Part* part = find(section);
+    return part ? part->document->keyNames(section) : std::vector<std::string_view>();
+}
+
+std::vector<std::string_view> IniEditor::sectionNames() const {
+    std::vector<std::string_view> names;
+    for (std::size_t i = 1; i < m_parts.size(); ++i) {
+        const IniDocument& d = *m_parts[i]->document;
+        if (d.m_sections.empty())
+            continue;
+        const IniDocument::Section& s = d.m_sections.front();
+        if (s.nameLength > 0)
+            names.push_back(d.text(s.nameStart, s.nameLength));
+    }
+    return names;
+}
+
+std::string_view IniEditor::lineEnding() const {
+    return mostUsedEnding(m_crlf, m_lf, m_cr);
+}
+
+bool IniEditor::setValue(std::string_view section, std::string_view key, std::string_view value) {
+    if (hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value))
+        return editWhole([&](const IniDocument& d) { return d.withValue(section, key, value); });
+    section = trimmed(section);
+    key = trimmed(key);
+    const std::string_view eol = lineEnding();
+    if (Part* part = find(section)) {
+        const std::optional<std::string> changed =
+            part->document->withValue(section, key, value, eol);
+        if (changed)
+            replace(indexOf(part), *changed);
+        return changed.has_value();
+    }
+    // A new section goes at the end, after a line ending for a last line that had none.
+    std::size_t last = m_parts.size() - 1;
+    while (last > 0 && m_parts[last]->document->bytes().empty())
+        --last;
+    const std::string& tail = m_parts[last]->document->bytes();
+    if (m_size > m_parts.front()->document->m_textStart && tail.back() != '\n' &&
+        tail.back() != '\r')
+        replace(last, tail + std::string(eol));
+    std::string added;
+    added.append("[").append(section).append("]").append(eol);
+    added.append(key).append("=").append(value).append(eol);
+    for (auto& piece : split(added, false)) {
+        count(*piece->document, 1);
+        m_byName[piece->name].push_back(piece.get());
+        m_parts.push_back(std::move(piece));
+    }
+    return true;
+}
+
+bool IniEditor::removeKey(std::string_view section, std::string_view key) {
+    if (hasLineBreak(section) || hasLineBreak(key))
+        return editWhole([&](const IniDocument& d) { return d.withoutKey(section, key); });
+    Part* part = find(section);
+    if (!part)
+        return false;
+    const std::optional<std::string> changed = part->document->withoutKey(section, key);
+    if (changed)
+        replace(indexOf(part), *changed);
+    return changed.has_value();
+}
+
+// The comments and blank lines that withoutSection leaves join the part before.
+bool IniEditor::removeSection(std::string_view section) {
+    if (hasLineBreak(section))
+        return editWhole([&](const IniDocument& d) { return d.withoutSection(section); });
+    Part* part = find(section);
+    if (!part)
+        return false;
+    const std::string rest = part->document->withoutSection(section).value_or(std::string());
+    std::vector<Part*>& named = m_byName[part->name];
+    named.erase(named.begin());
+    if (named.empty())
+        m_byName.erase(part->name);
+    const std::size_t index = indexOf(part);
+    count(*part->document, -1);
+    m_parts.erase(m_parts.begin() + std::ptrdiff_t(index));
+    if (!rest.empty())
+        replace(index - 1, m_parts[index - 1]->document->bytes() + rest);
+    return true;
+}
+
+std::string IniEditor::text() const {
+    std::string out;
+    out.reserve(m_size);
+    for (const auto& part : m_parts)
+        out.append(part->document->bytes());
+    return out;
 }
 
 } // namespace qxbar

@@ -4,10 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace qxbar {
@@ -61,6 +63,8 @@ class IniDocument {
     std::string_view lineEnding() const;
 
   private:
+    friend class IniEditor;
+
     struct Section {
         uint32_t nameStart, nameLength, hash;
         uint32_t headerStart;                 // first byte of the header line
@@ -79,7 +83,10 @@ class IniDocument {
     int findEntry(int section, std::string_view key) const;
     std::string_view text(uint32_t start, uint32_t length) const;
     std::string replaced(std::size_t start, std::size_t length, std::string_view with) const;
-    std::string insertedLine(uint32_t contentEnd, uint32_t lineEnd, std::string_view line) const;
+    std::string insertedLine(uint32_t contentEnd, uint32_t lineEnd, std::string_view line,
+                             std::string_view eol) const;
+    std::optional<std::string> withValue(std::string_view section, std::string_view key,
+                                         std::string_view value, std::string_view eol) const;
 
     std::string m_bytes;
     bool m_complete = true;
@@ -89,6 +96,53 @@ class IniDocument {
     std::vector<uint32_t> m_sectionSlots, m_entrySlots; // open addressing: index + 1, 0 = free
     int m_openSection = -1;
     std::size_t m_crlf = 0, m_lf = 0, m_cr = 0;
+    std::size_t m_headers = 0; // header lines, unreachable ones included
+};
+
+// A profile file under a run of edits, kept as one IniDocument per header line's section (plus
+// one for the lines before the first header), so that an edit reparses only the section it
+// touches. Every edit leaves exactly the text that the same IniDocument edit leaves on the whole
+// file's text, and lookups answer as an IniDocument of the current text would.
+class IniEditor {
+  public:
+    explicit IniEditor(const IniDocument& document);
+    ~IniEditor();
+    IniEditor(const IniEditor&) = delete;
+    IniEditor& operator=(const IniEditor&) = delete;
+
+    bool hasSection(std::string_view section) const;
+    std::optional<std::string_view> value(std::string_view section, std::string_view key) const;
+    std::vector<std::string_view> keyNames(std::string_view section) const;
+    std::vector<std::string_view> sectionNames() const;
+    std::string_view lineEnding() const;
+
+    // IniDocument::withValue, withoutKey and withoutSection made on the text; false where those
+    // give nullopt, and the text stays as it is.
+    bool setValue(std::string_view section, std::string_view key, std::string_view value);
+    bool removeKey(std::string_view section, std::string_view key);
+    bool removeSection(std::string_view section);
+
+    std::string text() const;
+
+  private:
+    struct Part {
+        std::unique_ptr<const IniDocument> document;
+        std::string name; // folded; empty for the lines before the first header
+    };
+    using Parts = std::vector<std::unique_ptr<Part>>;
+
+    Parts split(std::string_view bytes, bool first) const;
+    void load(std::string_view bytes);
+    void reindex();
+    void count(const IniDocument& document, int sign);
+    Part* find(std::string_view section) const;
+    std::size_t indexOf(const Part* part) const;
+    void replace(std::size_t index, std::string_view bytes);
+    template <class Edit> bool editWhole(Edit edit);
+
+    Parts m_parts; // file order; the first holds the lines before the first header
+    std::unordered_map<std::string, std::vector<Part*>> m_byName; // in file order
+    std::size_t m_size = 0, m_crlf = 0, m_lf = 0, m_cr = 0;
 };
 
 } // namespace qxbar

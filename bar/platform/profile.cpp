@@ -43,6 +43,10 @@ constexpr auto kLockRetry = 2ms;
 // An in-place save truncates, then writes: a file changed this recently may be half written.
 constexpr auto kSettleQuiet = 25ms;
 constexpr auto kSettleBudget = 300ms;
+// An emptied file is most often one whose saver was truncating it when the machine got busy:
+// writing the bar's key into it would lose the whole save, so it gets longer to fill.
+constexpr auto kSettleQuietEmpty = 750ms;
+constexpr auto kSettleBudgetEmpty = 1000ms;
 constexpr auto kSettlePoll = 5ms;
 constexpr int kWriteRounds = 8;
 constexpr std::size_t kCachedFiles = 8;
@@ -520,9 +524,11 @@ RoundResult rewriteInPlace(const Target& target, const Base& base, const std::st
 
 // Waits, a bounded time, until the file of the base has not changed for a moment.
 bool mayStillBeWritten(const Base& base, const std::string& path,
-                       std::chrono::steady_clock::time_point settleEnd) {
+                       std::chrono::steady_clock::time_point started) {
+    const bool empty = base.bytes.empty();
+    const auto settleEnd = started + (empty ? kSettleBudgetEmpty : kSettleBudget);
     if (!base.exists || std::chrono::steady_clock::now() >= settleEnd ||
-        !changedWithin(base.sourceStatus, kSettleQuiet))
+        !changedWithin(base.sourceStatus, empty ? kSettleQuietEmpty : kSettleQuiet))
         return false;
     const ParseCache::Entry* own = t_cache.find(path, FileIdentity::of(base.sourceStatus));
     return !(own && own->ownWrite);
@@ -540,14 +546,15 @@ Failure changeFile(const std::string& path, const Edit& edit) {
     WriterLock lock(target.directory + "." + target.name + ".lock");
     if (Failure failed = lock.acquire())
         return failed;
-    const auto settleEnd = std::chrono::steady_clock::now() + kSettleBudget;
+    const auto started = std::chrono::steady_clock::now();
+    const auto settleEnd = started + kSettleBudget;
     Base base;
     bool carried = false; // the base is a save rescued from a replaced file
     for (int round = 0; round < kWriteRounds;) {
         if (!carried) {
             if (Failure failed = readBase(target, base))
                 return failed;
-            if (mayStillBeWritten(base, path, settleEnd)) {
+            if (mayStillBeWritten(base, path, started)) {
                 std::this_thread::sleep_for(kSettlePoll);
                 continue;
             }
@@ -624,26 +631,40 @@ struct WriteOp {
             return d.withoutKey(section, *key);
         return d.withValue(section, *key, *value);
     }
+    bool applyTo(IniEditor& e) const {
+        if (!key)
+            return e.removeSection(section);
+        if (!value)
+            return e.removeKey(section, *key);
+        return e.setValue(section, *key, *value);
+    }
 };
 
-// The text the ops leave, starting from document; nullopt when they leave it as it is. A delete
-// on a missing file creates nothing, as a single write does.
+// Makes ops[from, end) in editor; exists: whether the file is there, which a change makes true.
+// A delete on a missing file creates nothing, as a single write does.
+bool applyOps(const std::vector<WriteOp>& ops, std::size_t from, IniEditor& editor, bool& exists) {
+    bool changed = false;
+    for (std::size_t i = from; i < ops.size(); ++i) {
+        if (!exists && ops[i].isDelete())
+            continue;
+        if (ops[i].applyTo(editor))
+            changed = exists = true;
+    }
+    return changed;
+}
+
+// The text the ops leave, starting from document; nullopt when they leave it as it is. A missing
+// file that an op created is written even when its text ends up empty, as by single writes.
 std::optional<std::string> replay(const std::vector<WriteOp>& ops, const IniDocument& document,
                                   bool exists) {
-    std::shared_ptr<const IniDocument> current;
-    const IniDocument* at = &document;
-    for (const WriteOp& op : ops) {
-        if (!exists && op.isDelete())
-            continue;
-        if (std::optional<std::string> text = op.apply(*at)) {
-            current = parseText(*text);
-            at = current.get();
-            exists = true;
-        }
-    }
-    if (!current || current->bytes() == document.bytes())
+    const bool existed = exists;
+    IniEditor editor(document);
+    if (!applyOps(ops, 0, editor, exists))
         return std::nullopt;
-    return current->bytes();
+    std::string text = editor.text();
+    if (existed && text == document.bytes())
+        return std::nullopt;
+    return text;
 }
 
 ProfileWriteResult report(const std::string& path, const Failure& failure) {
@@ -668,9 +689,12 @@ struct ProfileBatch::State {
     std::string path;
     std::vector<WriteOp> ops;
     bool open = true;
-    // The last view for reads: the file's document it was made from and the ops it holds.
-    std::shared_ptr<const IniDocument> viewBase, view;
+    // The view for reads: the file's document it was made from (null: missing), the first
+    // viewOps ops made in it, and whether the file is there with them.
+    std::shared_ptr<const IniDocument> viewBase;
+    std::unique_ptr<IniEditor> view;
     std::size_t viewOps = 0;
+    bool viewExists = false;
 };
 
 namespace {
@@ -684,24 +708,21 @@ ProfileBatch::State* openBatch(const std::string& path) {
     return nullptr;
 }
 
-// A read inside a batch sees the file with the batch's edits made.
-LoadedFile withBatch(LoadedFile file, ProfileBatch::State& batch) {
+// What a read inside a batch sees: the file with the batch's edits made; null for a missing file
+// they did not create, or an unusable one. Each edit is made once, however often reads come.
+const IniEditor* withBatch(const LoadedFile& file, ProfileBatch::State& batch) {
     if (file.state == FileState::Unusable)
-        return file;
-    if (batch.viewBase != file.document || batch.viewOps != batch.ops.size() || !batch.view) {
-        const std::shared_ptr<const IniDocument> empty = file.document ? nullptr : parseText({});
-        const IniDocument& base = file.document ? *file.document : *empty;
-        const std::optional<std::string> text =
-            replay(batch.ops, base, file.state == FileState::Readable);
-        batch.view = text ? parseText(*text) : (file.document ? file.document : nullptr);
+        return nullptr;
+    if (!batch.view || batch.viewBase != file.document) {
+        const IniDocument missing(std::span<const char>{});
+        batch.view = std::make_unique<IniEditor>(file.document ? *file.document : missing);
         batch.viewBase = file.document;
-        batch.viewOps = batch.ops.size();
+        batch.viewOps = 0;
+        batch.viewExists = file.state == FileState::Readable;
     }
-    if (batch.view) {
-        file.document = batch.view;
-        file.state = FileState::Readable;
-    }
-    return file;
+    applyOps(batch.ops, batch.viewOps, *batch.view, batch.viewExists);
+    batch.viewOps = batch.ops.size();
+    return batch.viewExists ? batch.view.get() : nullptr;
 }
 
 } // namespace
@@ -754,26 +775,37 @@ bool isDefaultBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
+// The value or list the text holds; false when the default answers. Document: an IniDocument
+// or an IniEditor.
+template <class Document>
+bool readFrom(const Document& document, const char* section, const char* key, ProfileText& result) {
+    if ((!section || !key) && (!section || document.hasSection(section))) {
+        for (std::string_view name : section ? document.keyNames(section) : document.sectionNames())
+            result.text.append(name).push_back('\0');
+        result.isList = true;
+        return true;
+    }
+    if (section && key) {
+        if (const std::optional<std::string_view> value = document.value(section, key)) {
+            result.text.assign(*value);
+            return true;
+        }
+    }
+    return false;
+}
+
 ProfileText readProfile(const char* section, const char* key, const char* def, const char* file) {
     ProfileText result;
     const std::string path = resolveName(file);
-    LoadedFile loaded =
+    const LoadedFile loaded =
         path.empty() ? LoadedFile{FileState::Unusable, nullptr, {}} : loadFile(path);
-    if (ProfileBatch::State* batch = path.empty() ? nullptr : openBatch(path))
-        loaded = withBatch(std::move(loaded), *batch);
-    const IniDocument* document = loaded.document.get();
-    if (document && (!section || !key) && (!section || document->hasSection(section))) {
-        for (std::string_view name :
-             section ? document->keyNames(section) : document->sectionNames())
-            result.text.append(name).push_back('\0');
-        result.isList = true;
-        return result;
-    }
-    if (document && section && key) {
-        if (const std::optional<std::string_view> value = document->value(section, key)) {
-            result.text.assign(*value);
-            return result;
+    if (ProfileBatch::State* batch = path.empty() ? nullptr : openBatch(path)) {
+        if (const IniEditor* view = withBatch(loaded, *batch)) {
+            if (readFrom(*view, section, key, result))
+                return result;
         }
+    } else if (loaded.document && readFrom(*loaded.document, section, key, result)) {
+        return result;
     }
     // Windows trims the default's trailing blanks and keeps its leading ones.
     std::string_view fallback = def ? def : "";

@@ -5,10 +5,37 @@
 #include <cstdint>
 
 class QPoint;
+class QRect;
 class QWidget;
 struct xcb_connection_t;
 
 namespace qxbar {
+
+struct Strut;
+
+// Window managers that need their own handling of a panel.
+enum class WindowManagerKind { None, I3, Openbox, Other };
+// The window manager running now, by its _NET_SUPPORTING_WM_CHECK window's name.
+WindowManagerKind RunningWindowManager();
+
+// Makes the window a panel to the window manager, before it is mapped: the dock type, out of
+// task bars and pagers, on every desktop. Under i3 a floating utility window (i3 stretches a
+// dock across its output); under openbox a normal one, which openbox lets reserve its edge
+// too, while a dock there can be neither minimised nor covered by other windows. Qt keeps the type;
+// the states are written again before every map because window managers drop them when a window is
+// withdrawn.
+void PreparePanelWindow(QWidget* window);
+// _NET_WM_STRUT_PARTIAL and _NET_WM_STRUT; an empty strut reserves nothing.
+void SetWindowStrut(QWidget* window, const Strut& strut);
+// Moves and resizes the window in place (logical pixels on the virtual desktop), by a
+// request of its own: Qt sends none when its stale idea of the geometry equals the new one.
+void RequestWindowGeometry(QWidget* window, const QRect& geometry);
+// The window's place and size as the X server has them (logical pixels).
+QRect WindowServerGeometry(QWidget* window);
+// True when the window is mapped and viewable on the X server (or off X11: shown).
+bool WindowViewable(QWidget* window);
+// Gives the window the keyboard focus itself: a window manager may not focus a dock.
+void TakeInputFocus(QWidget* window);
 
 // Puts the window into (true) or out of (false) the topmost band, keeping its place and size.
 void SetWindowAbove(QWidget* window, bool above);

@@ -4,6 +4,7 @@
 #include "platform/forms.h"
 #include "platform/profile.h"
 #include "platform/program.h"
+#include "platform/screens.h"
 #include "startup/button_pictures.h"
 #include "startup/settings.h"
 #include "window/button_input.h"
@@ -153,6 +154,10 @@ bool LoadConfiguration(const QStringList& arguments, int oldButtonCount) {
     c.ViewerAction = ButtonAction{};
     ParseButtonAction(GetIniAction("Options", "Viewer"), c.ViewerAction);
 
+    c.Monitor = GetIniString("Options", "Monitor").trimmed();
+    c.ReserveEdge = IniFlag("Reserve_Edge", "YES");
+    SetBarMonitorName(c.Monitor);
+    InvalidateBarScreen();
     readNumber16("Location", 1, c.BarLocation);
     readNumber16("Justification", 1, c.BarJustification);
     readNumber16("Num_Buttons", 1, c.NumButtons);

@@ -79,6 +79,8 @@ struct Settings {
     ButtonAction ViewerAction;
     int16_t BarLocation = LocTop;
     int16_t BarJustification = 1;
+    QString Monitor;         // output name; empty = the primary monitor
+    bool ReserveEdge = true; // a docked bar reserves its edge of the screen
     ActionTable ButtonActions;
     std::vector<ButtonIcon> ButtonIcons;
 };

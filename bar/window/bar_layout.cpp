@@ -1,6 +1,9 @@
 // The bar's geometry in twips for each location and justification: pure functions.
 #include "window/bar_layout.h"
 
+#include "startup/settings.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace qxbar {
@@ -11,15 +14,15 @@ int16_t ButtonsThatFit(int location, int buttonSize, const ScreenTwips& s) {
     const int32_t size = buttonSize > 0 ? buttonSize : 1;
     int32_t fit;
     switch (location) {
-    case 1:
-    case 3:
-    case 7:
+    case LocTop:
+    case LocBottom:
+    case LocFixedHorizontal:
         fit = widthPx / size;
         break;
-    case 5:
+    case LocFloatHorizontal:
         fit = (widthPx - size / 2) / size;
         break;
-    case 6:
+    case LocFloatVertical:
         fit = (heightPx - size / 2) / size;
         break;
     default:
@@ -34,7 +37,8 @@ static int32_t roundHalf(double value) {
 }
 
 BarGeometry ComputeBarLayout(int location, int justification, int buttonSize, int buttonsShown,
-                             const ScreenTwips& s, const FloatReader& readFloat) {
+                             const ScreenTwips& s, const FloatReader& readFloat,
+                             const MonitorTest& onMonitor) {
     BarGeometry g;
     const int32_t tx = s.TwipsPerPixelX, ty = s.TwipsPerPixelY;
     const int32_t SW = s.Width, SH = s.Height, N = buttonsShown;
@@ -48,29 +52,34 @@ BarGeometry ComputeBarLayout(int location, int justification, int buttonSize, in
     const int loc = g.Location, just = g.Justification;
     if (loc >= 5) {
         // The defaults are the button size in twips, taken as pixels, as the bar always did.
-        int32_t FX = readFloat("FloatX", BW) * tx;
-        int32_t FY = readFloat("FloatY", BH) * ty;
-        if (FX < 0 || FX > SW)
-            FX = BW;
-        if (FY < 0 || FY > SH)
-            FY = BH;
-        Left = FX;
-        Top = FY;
+        // Clamped first: a garbage number in the INI file must not overflow the twips.
+        const int32_t px = std::clamp<int32_t>(readFloat("FloatX", BW), -1000000, 1000000);
+        const int32_t py = std::clamp<int32_t>(readFloat("FloatY", BH), -1000000, 1000000);
+        int32_t FX = px * tx, FY = py * ty;
+        if (!onMonitor || !onMonitor(px, py)) {
+            if (FX < s.Left || FX > s.Left + SW)
+                FX = s.Left + BW;
+            if (FY < s.Top || FY > s.Top + SH)
+                FY = s.Top + BH;
+        }
+        // Made relative here: the origin is added to every location below.
+        Left = FX - s.Left;
+        Top = FY - s.Top;
     }
     switch (loc) {
-    case 8:
+    case LocFixedVertical:
         W = BW + 2 * MX;
         H = N * BH + 2 * MY;
         X0 = MX;
         Y0 = MY;
         break;
-    case 7:
+    case LocFixedHorizontal:
         W = N * BW + 2 * MX;
         H = BH + 2 * MY;
         X0 = MX;
         Y0 = MY;
         break;
-    case 6:
+    case LocFloatVertical:
         W = BW + 2 * MX;
         H = roundHalf(N * BH + 2 * MY + BH / 2.0);
         X0 = MX;
@@ -78,7 +87,7 @@ BarGeometry ComputeBarLayout(int location, int justification, int buttonSize, in
         g.HandleVisible = true;
         g.Handle = {MX, MY, BW, roundHalf(BH / 2.0)};
         break;
-    case 5:
+    case LocFloatHorizontal:
         W = roundHalf(N * BW + 2 * MX + BW / 2.0);
         H = BH + 2 * MY;
         X0 = roundHalf(MX + BW / 2.0);
@@ -86,11 +95,11 @@ BarGeometry ComputeBarLayout(int location, int justification, int buttonSize, in
         g.HandleVisible = true;
         g.Handle = {MX, MY, roundHalf(BW / 2.0), BH};
         break;
-    case 2:
-    case 4:
+    case LocRight:
+    case LocLeft:
         W = BW + MX;
         H = N * BH + MY;
-        if (loc == 2) {
+        if (loc == LocRight) {
             Left = SW - W;
             X0 = MX;
         } else {
@@ -112,7 +121,7 @@ BarGeometry ComputeBarLayout(int location, int justification, int buttonSize, in
     default: // 1 Top, 3 Bottom
         H = BH + MY;
         W = N * BW + MX;
-        if (loc == 3) {
+        if (loc == LocBottom) {
             Top = SH - H;
             Y0 = MY;
         } else {
@@ -132,8 +141,9 @@ BarGeometry ComputeBarLayout(int location, int justification, int buttonSize, in
         }
         break;
     }
-    g.Window = {Left, Top, W, H};
-    const bool horizontal = loc == 1 || loc == 3 || loc == 5 || loc == 7;
+    g.Window = {s.Left + Left, s.Top + Top, W, H};
+    const bool horizontal =
+        loc == LocTop || loc == LocBottom || loc == LocFloatHorizontal || loc == LocFixedHorizontal;
     for (int32_t i = 0; i < N; ++i) {
         if (i > 0) {
             if (horizontal)

@@ -30,8 +30,15 @@ int16_t ButtonsThatFit(int location, int buttonSize, const ScreenTwips& screen);
 // Reads FloatX/FloatY (pixels) with the given defaults; only called for locations 5..8.
 using FloatReader = std::function<int32_t(const char* key, int32_t defaultValue)>;
 
+// Tells whether a point (pixels on the virtual desktop) lies on some monitor.
+using MonitorTest = std::function<bool(int32_t x, int32_t y)>;
+
+// The window comes out on the virtual desktop: the screen's origin is added. A floating or
+// fixed position on some monitor is kept; one on none is checked against the screen as the
+// bar always did, each coordinate alone.
 BarGeometry ComputeBarLayout(int location, int justification, int buttonSize, int buttonsShown,
-                             const ScreenTwips& screen, const FloatReader& readFloat);
+                             const ScreenTwips& screen, const FloatReader& readFloat,
+                             const MonitorTest& onMonitor = {});
 
 // The floating position to remember, in pixels: 0 when it lies off the screen.
 int32_t FloatPositionPixels(int32_t windowTwips, int32_t screenTwips, int32_t twipsPerPixel);

@@ -8,6 +8,7 @@
 #include "platform/process.h"
 #include "platform/profile.h"
 #include "platform/program.h"
+#include "platform/screens.h"
 #include "platform/session.h"
 #include "platform/windows.h"
 #include "startup/button_pictures.h"
@@ -73,6 +74,11 @@ frmBar::frmBar(QStringList arguments) : QWidget(nullptr, Qt::Window | Qt::Framel
 
     m_timer1 = new QTimer(this);
     m_timer1->setInterval(100);
+    m_confirmTimer = new QTimer(this);
+    m_confirmTimer->setSingleShot(true);
+    connect(m_confirmTimer, &QTimer::timeout, this, &frmBar::confirmPlace);
+    connect(new ScreenChangeWatcher(this), &ScreenChangeWatcher::changed, this,
+            &frmBar::screensChanged);
     m_input = std::make_unique<ButtonInput>(this);
     CreateButtons(1);
     installHelp();
@@ -163,12 +169,12 @@ void frmBar::SetButtonZeroPicture() {
 
 void frmBar::ApplyGeometry(const BarGeometry& g) {
     const ScreenTwips s = Screen();
+    m_layoutScreen = s;
     const int tx = s.TwipsPerPixelX, ty = s.TwipsPerPixelY;
     auto px = [&](const TwipRect& r) {
         return QRect(r.Left / tx, r.Top / ty, r.Width / tx, r.Height / ty);
     };
-    setFixedSize(px(g.Window).size());
-    setGeometry(px(g.Window));
+    PlaceBar(px(g.Window));
     if (g.HandleVisible) {
         // Loading the cursor theme is slow: only floating bars pay for it.
         if (!m_moveHandle->testAttribute(Qt::WA_SetCursor))
@@ -299,9 +305,75 @@ QPoint frmBar::ScreenPosition() {
 }
 
 void frmBar::setVisible(bool visible) {
+    const bool mapping = visible && !isVisible();
+    if (mapping)
+        prepareToMap();
     QWidget::setVisible(visible);
     if (visible)
         RestoreWindowAbove(this);
+    if (mapping && !m_wantedGeometry.isNull()) {
+        // The window manager places a newly mapped window by its own policy first.
+        m_confirmStep = 0;
+        m_confirmTimer->start(20);
+    }
+}
+
+void frmBar::prepareToMap() {
+    PreparePanelWindow(this);
+    SetOwnPanelWindow(uint32_t(winId()));
+    UpdateReservation();
+}
+
+void frmBar::PlaceBar(const QRect& geometry) {
+    m_wantedGeometry = geometry;
+    setFixedSize(geometry.size());
+    setGeometry(geometry);
+    UpdateReservation();
+    if (!isVisible())
+        return;
+    RequestWindowGeometry(this, geometry);
+    m_confirmStep = 0;
+    m_confirmTimer->start(20);
+}
+
+// Window managers answer a request when they get to it, and some place a window by their
+// own policy once it is mapped: the place is read back until it is right, for about a
+// second. Once right, a later move is the user's and stands.
+void frmBar::confirmPlace() {
+    static constexpr int kDelays[] = {40, 100, 250, 600};
+    if (!isVisible() || m_dragging)
+        return;
+    const bool viewable = WindowViewable(this);
+    if (viewable && WindowServerGeometry(this) == m_wantedGeometry)
+        return;
+    if (viewable)
+        RequestWindowGeometry(this, m_wantedGeometry);
+    if (m_confirmStep < int(std::size(kDelays)))
+        m_confirmTimer->start(kDelays[m_confirmStep++]);
+    else if (!viewable && !isMinimized())
+        RaiseAndRestore(this); // never left withdrawn
+}
+
+void frmBar::UpdateReservation() {
+    const Settings& c = config();
+    const bool docked = c.BarLocation >= 1 && c.BarLocation <= 4;
+    const Strut strut = docked && c.ReserveEdge && !m_wantedGeometry.isNull()
+                            ? BarReservation(c.BarLocation, m_wantedGeometry)
+                            : Strut{};
+    SetOwnReservation(strut);
+    if (testAttribute(Qt::WA_WState_Created))
+        SetWindowStrut(this, strut);
+}
+
+// The bar's own strut changes the work area too: only a screen that really changed moves it.
+void frmBar::screensChanged() {
+    if (!isVisible() || m_unloaded)
+        return;
+    const ScreenTwips s = Screen(), &l = m_layoutScreen;
+    if (s.Left == l.Left && s.Top == l.Top && s.Width == l.Width && s.Height == l.Height &&
+        s.TwipsPerPixelX == l.TwipsPerPixelX && s.TwipsPerPixelY == l.TwipsPerPixelY)
+        return;
+    ArrangeBar(config().BarLocation);
 }
 
 void frmBar::changeEvent(QEvent* event) {
@@ -343,22 +415,53 @@ void frmBar::dropEvent(QDropEvent* event) {
 bool frmBar::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::ToolTip)
         refreshToolTip(watched);
-    if (watched == m_moveHandle && event->type() == QEvent::MouseButtonPress) {
-        lblMoveForm_MouseDown(MouseButtonValue(static_cast<QMouseEvent*>(event)->button()));
-        return true;
+    const QEvent::Type type = event->type();
+    if (type == QEvent::MouseButtonPress)
+        TakeInputFocus(this);
+    const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseMove ||
+                       type == QEvent::MouseButtonRelease;
+    if (watched == m_moveHandle && mouse) {
+        auto* m = static_cast<QMouseEvent*>(event);
+        if (type == QEvent::MouseButtonPress) {
+            lblMoveForm_MouseDown(MouseButtonValue(m->button()));
+            if (m_dragging) {
+                m_dragPointer = m->globalPosition().toPoint();
+                m_dragOrigin = WindowServerGeometry(this).topLeft();
+            }
+            return true;
+        }
+        if (m_dragging) {
+            dragHandle(m);
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }
 
-// The window manager drags the whole bar; the new place is saved on the next move or close.
+// The bar drags itself: a window manager does not move a dock, and its move would start from
+// Qt's idea of the pointer, which goes stale when the bar was placed by a request of its own.
+// The new place is saved on the next move or close.
 void frmBar::lblMoveForm_MouseDown(int button) {
-    if (button != 1 || !windowHandle())
+    if (button != 1)
         return;
-    windowHandle()->startSystemMove();
+    m_confirmTimer->stop();
+    m_dragging = true;
+}
+
+void frmBar::dragHandle(QMouseEvent* event) {
+    const QPoint to = m_dragOrigin + (event->globalPosition().toPoint() - m_dragPointer);
+    m_wantedGeometry.moveTopLeft(to);
+    RequestWindowGeometry(this, m_wantedGeometry);
+    if (event->type() == QEvent::MouseButtonRelease)
+        m_dragging = false;
 }
 
 int16_t ButtonsThatFit() {
     return ButtonsThatFit(config().BarLocation, config().ButtonSize, Screen());
+}
+
+static bool onSomeMonitor(int32_t x, int32_t y) {
+    return OnSomeMonitor(Monitors(), QPoint(x, y));
 }
 
 void LayoutBar(int oldLocation) {
@@ -367,11 +470,12 @@ void LayoutBar(int oldLocation) {
         return;
     SaveFloatPosition(oldLocation);
     Settings& c = config();
-    const BarGeometry g =
-        ComputeBarLayout(c.BarLocation, c.BarJustification, c.ButtonSize, bar().ButtonsShown,
-                         Screen(), [&](const char* key, int32_t def) {
-                             return GetPrivateProfileInt("Options", key, def, c.IniPath);
-                         });
+    const BarGeometry g = ComputeBarLayout(
+        c.BarLocation, c.BarJustification, c.ButtonSize, bar().ButtonsShown, Screen(),
+        [&](const char* key, int32_t def) {
+            return GetPrivateProfileInt("Options", key, def, c.IniPath);
+        },
+        onSomeMonitor);
     c.BarLocation = g.Location;
     c.BarJustification = g.Justification;
     w->ApplyGeometry(g);
@@ -385,6 +489,8 @@ void ArrangeBar(int oldLocation) {
     frmBar* w = BarWindow();
     if (!w)
         return;
+    // Other panels may have come or gone since the last layout.
+    InvalidateBarScreen();
     Settings& c = config();
     const int P = bar().ButtonsShown;
     const int N = buttonsToShow();
@@ -399,8 +505,8 @@ void ArrangeBar(int oldLocation) {
         w->DestroyButtonsFrom(N);
     for (int i = firstToLoad; i < N; ++i)
         ShowButtonPicture(i);
-    w->hide();
-    DoEvents();
+    // Moved and resized in place: a withdrawn and re-mapped window is placed again by the
+    // window manager's policy, and some leave it withdrawn.
     LayoutBar(oldLocation);
     w->show();
     DoEvents();
@@ -412,8 +518,14 @@ void SaveFloatPosition(int location) {
         return;
     const ScreenTwips s = Screen();
     const QPoint pos = w->ScreenPosition();
-    const int32_t x = FloatPositionPixels(pos.x() * s.TwipsPerPixelX, s.Width, s.TwipsPerPixelX);
-    const int32_t y = FloatPositionPixels(pos.y() * s.TwipsPerPixelY, s.Height, s.TwipsPerPixelY);
+    // On the virtual desktop: a place on any monitor is kept.
+    const bool kept = onSomeMonitor(pos.x(), pos.y());
+    const int32_t x =
+        kept ? pos.x()
+             : FloatPositionPixels(pos.x() * s.TwipsPerPixelX - s.Left, s.Width, s.TwipsPerPixelX);
+    const int32_t y =
+        kept ? pos.y()
+             : FloatPositionPixels(pos.y() * s.TwipsPerPixelY - s.Top, s.Height, s.TwipsPerPixelY);
     WriteIniNumber("FloatX", x);
     WriteIniNumber("FloatY", y);
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class QMouseEvent;
 class QTimer;
 
 namespace qxbar {
@@ -66,8 +67,18 @@ class frmBar : public QWidget {
     // re-parented the bar when a re-arranged bar was shown again, so the server is asked.
     QPoint ScreenPosition();
 
-    // Every show of the bar keeps the topmost band it was put in (see RestoreWindowAbove).
+    // Every show of the bar keeps the topmost band it was put in (see RestoreWindowAbove),
+    // and a first map makes it a panel (see PreparePanelWindow).
     void setVisible(bool visible) override;
+
+    // Puts the bar at geometry (pixels on the virtual desktop) in place, never withdrawn,
+    // then reads the place back from the X server and corrects it while the window
+    // manager settles.
+    void PlaceBar(const QRect& geometry);
+    // The edge a docked bar reserves, when "Reserve_Edge" is YES; nothing otherwise.
+    void UpdateReservation();
+    // The geometry the bar was last put at.
+    QRect WantedGeometry() const { return m_wantedGeometry; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -87,6 +98,10 @@ class frmBar : public QWidget {
     void connectSession();
     bool restartBar();
     void refreshToolTip(QObject* button);
+    void confirmPlace();
+    void prepareToMap();
+    void dragHandle(QMouseEvent* event);
+    void screensChanged();
 
     QStringList m_arguments;
     std::vector<ImageControl*> m_buttons;
@@ -99,6 +114,13 @@ class frmBar : public QWidget {
     bool m_inClose = false;
     bool m_lastCloseAccepted = false;
     bool m_unloaded = false;
+    QRect m_wantedGeometry;
+    ScreenTwips m_layoutScreen; // the screen of the last layout
+    QTimer* m_confirmTimer = nullptr;
+    int m_confirmStep = 0;
+    bool m_dragging = false;
+    QPoint m_dragPointer; // where the pointer was pressed, on the virtual desktop
+    QPoint m_dragOrigin;  // where the bar stood then
 };
 
 // The one bar window of the program (null before it is created).

@@ -71,6 +71,14 @@ pass "every file the bar wrote during the race held every section"
   fail "sections lost: $(diff <(without_location "$user") <(without_location "$ini") | head -n 20)"
 pass "every section is whole after the race"
 
+# Saving twenty times a second can outrun every retry of a write on a busy machine: that write
+# may then fail, but only saying so, and for no other reason.
+if [[ -s $QXBAR_MESSAGE_LOG ]]; then
+  grep -v 'The file kept changing while it was saved' "$QXBAR_MESSAGE_LOG" | grep -q . &&
+    fail "a save failure was reported: $(cat "$QXBAR_MESSAGE_LOG")"
+  : >"$QXBAR_MESSAGE_LOG"
+fi
+
 # The bar still answers, and its next write keeps the user's file.
 before=$(ini_value Location)
 # A key pressed while the bar is still re-arranging from the race may go to no window: press again.

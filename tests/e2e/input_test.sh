@@ -126,7 +126,8 @@ expect_nothing "released off the button runs nothing"
 before=$(records)
 click 1 3 ctrl
 wait_popup "Ctrl + right"
-[[ $(geometry "$(popup_window)") == "32 32 "* ]] || fail "menu at $(geometry "$(popup_window)"), not below button 1"
+# Qt keeps a menu off the edge the docked bar reserves: just below the bar's margin.
+[[ $(geometry "$(popup_window)") == "32 34 "* ]] || fail "menu at $(geometry "$(popup_window)"), not below button 1"
 # Cancel, Configure Button..., then Left, Shift-Left, Alt-Left.
 xdotool key Down Down Down Down Down Return
 wait_popup_gone "button 1 menu"

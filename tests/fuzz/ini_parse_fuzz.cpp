@@ -1,5 +1,5 @@
 // libFuzzer target for the INI parser: arbitrary bytes, then lookups and edits whose results must
-// hold up.
+// hold up, and a run of edits made by the editor and by whole-text reparses alike.
 //
 // The parser's source is compiled into this file so that it carries the fuzzer's
 // coverage instrumentation (the core library is built without it); nothing else
@@ -36,6 +36,49 @@ std::size_t commonSuffix(std::string_view a, std::string_view b, std::size_t lim
     while (n < limit && a[a.size() - 1 - n] == b[b.size() - 1 - n])
         ++n;
     return n;
+}
+
+// Names and values that turn lines into headers, comments or keys of other names.
+const char* const kNames[] = {"a", "A", " a ", "", "[k", "a]b", "k", ";c", "x=y", "]", "v"};
+
+// The bytes from `from` on, three a call, drive edits; the editor must leave the text and answer
+// the lookups that reparsing the whole text after each edit gives.
+void checkEditor(const qxbar::IniDocument& document, const uint8_t* data, std::size_t size,
+                 std::size_t from) {
+    qxbar::IniEditor editor(document);
+    std::string text = document.bytes();
+    const std::size_t names = sizeof kNames / sizeof *kNames;
+    for (std::size_t i = from; i + 2 < size && i < from + 48; i += 3) {
+        const std::string_view section = kNames[data[i] % names];
+        const std::string_view key = kNames[data[i + 1] % names];
+        const std::string_view value = kNames[data[i + 2] % names];
+        const qxbar::IniDocument reference(std::span<const char>(text.data(), text.size()));
+        std::optional<std::string> expected;
+        bool changed;
+        switch (data[i] / names % 4) {
+        case 0:
+            expected = reference.withoutSection(section);
+            changed = editor.removeSection(section);
+            break;
+        case 1:
+            expected = reference.withoutKey(section, key);
+            changed = editor.removeKey(section, key);
+            break;
+        default:
+            expected = reference.withValue(section, key, value);
+            changed = editor.setValue(section, key, value);
+        }
+        check(changed == expected.has_value());
+        if (expected)
+            text = *expected;
+        check(editor.text() == text);
+        const qxbar::IniDocument after(std::span<const char>(text.data(), text.size()));
+        check(editor.lineEnding() == after.lineEnding());
+        check(editor.sectionNames() == after.sectionNames());
+        check(editor.hasSection(section) == after.hasSection(section));
+        check(editor.keyNames(section) == after.keyNames(section));
+        check(editor.value(section, key) == after.value(section, key));
+    }
 }
 
 } // namespace
@@ -100,5 +143,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         const qxbar::IniDocument after(std::span<const char>(removed->data(), removed->size()));
         (void)after.sectionNames();
     }
+    checkEditor(document, data, size, 11);
     return 0;
 }

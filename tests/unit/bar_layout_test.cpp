@@ -204,3 +204,49 @@ TEST(BarLayout, FloatPositionPixels) {
     EXPECT_EQ(FloatPositionPixels(9615, 9600, 15), 0);
     EXPECT_EQ(FloatPositionPixels(9600, 9600, 15), 640);
 }
+
+// A screen area that does not start at 0,0: the primary right of another monitor, under a
+// 24-pixel panel. Docked bars come out on it; floating positions are virtual-desktop pixels.
+TEST(BarLayout, ScreenOriginIsAdded) {
+    ScreenTwips s = screen(1920, 1056);
+    s.Left = 1280 * 15;
+    s.Top = 24 * 15;
+    struct {
+        int location, justification;
+        std::map<std::string, int32_t> floats;
+        MonitorTest onMonitor;
+        TwipRect window; // pixels * 15
+    } cases[] = {
+        {1, 1, {}, {}, {1280 * 15, 24 * 15, 130 * 15, 34 * 15}},
+        {3, 2, {}, {}, {(1280 + 1920 - 130) * 15, (24 + 1056 - 34) * 15, 130 * 15, 34 * 15}},
+        {2, 3, {}, {}, {(1280 + 1920 - 34) * 15, (24 + (1056 - 132) / 2) * 15, 34 * 15, 132 * 15}},
+        // On the left monitor: kept there.
+        {5,
+         1,
+         {{"FloatX", 100}, {"FloatY", 50}},
+         [](int32_t x, int32_t) { return x < 1280 + 1920; },
+         {100 * 15, 50 * 15, 148 * 15, 36 * 15}},
+        // On no monitor: back to one button from the area's corner, each coordinate alone.
+        {6,
+         1,
+         {{"FloatX", 5000}, {"FloatY", 50}},
+         [](int32_t x, int32_t) { return x < 1280 + 1920; },
+         {(1280 + 32) * 15, 50 * 15, 36 * 15, 148 * 15}},
+        {7,
+         1,
+         {{"FloatX", 1300}, {"FloatY", 5000}},
+         [](int32_t, int32_t y) { return y < 1080; },
+         {1300 * 15, (24 + 32) * 15, 132 * 15, 36 * 15}},
+        // Garbage beyond any twip range does not overflow.
+        {8,
+         1,
+         {{"FloatX", INT32_MAX}, {"FloatY", INT32_MIN}},
+         [](int32_t, int32_t) { return false; },
+         {(1280 + 32) * 15, (24 + 32) * 15, 36 * 15, 132 * 15}},
+    };
+    for (const auto& c : cases) {
+        const BarGeometry g =
+            ComputeBarLayout(c.location, c.justification, 32, 4, s, floats(c.floats), c.onMonitor);
+        EXPECT_EQ(g.Window, c.window) << "location " << c.location;
+    }
+}

@@ -1,5 +1,6 @@
 // The command words on a real (offscreen) bar: moves, reloads, the session words, the bar's
 // own close and restart, help, editing the INI file, and what is launched instead.
+#include "platform/form.h"
 #include "platform/help.h"
 #include "platform/messagebox.h"
 #include "platform/profile.h"
@@ -16,6 +17,7 @@
 #include <QEvent>
 #include <QTextBrowser>
 #include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -24,14 +26,16 @@ using qxtest::SessionRecording;
 
 namespace {
 
-// Counts the hides of the bar window: every re-arrangement hides and shows it again.
+// Counts what a re-arrangement or a reload does to the bar window: a reload hides it, a
+// re-arrangement to another location moves or resizes it in place.
 class HideCounter : public QObject {
   public:
     int hides = 0;
 
   protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Hide)
+        const QEvent::Type t = event->type();
+        if (t == QEvent::Hide || t == QEvent::Move || t == QEvent::Resize)
             ++hides;
         return false;
     }
@@ -179,9 +183,25 @@ TEST_F(CommandWordsTest, ExitAndRestartGoThroughTheBarsCloseRequest) {
 }
 
 TEST_F(CommandWordsTest, MinimizeAndTheWordsThatOnlyOpenWindows) {
+    // The About is modal: it is closed once it shows, which lets its word return.
+    QTimer closer;
+    bool aboutShown = false;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (Form* about = FindOpenForm("About QX's Button Bar"); about && about->isVisible()) {
+            aboutShown = true;
+            about->Unload();
+        }
+    });
+    closer.start(20);
     for (const char* word :
          {"SELECT PROGRAM", "ENTER PROGRAM", "ABOUT QXBAR", "CONFIGURE QXBAR", "MENU", "menu"})
         EXPECT_EQ(RunButtonAction(named(word)), "") << word; // run inside, never launched
+    EXPECT_TRUE(aboutShown);
+    for (const char* caption : {"Select File To Run", "Enter Program to Run"}) {
+        Form* form = FindOpenForm(caption);
+        ASSERT_TRUE(form) << caption;
+        EXPECT_TRUE(form->Unload());
+    }
     EXPECT_FALSE(m_bar->isMinimized());
     EXPECT_EQ(RunButtonAction(named("minimize")), "");
     EXPECT_TRUE(m_bar->windowState() & Qt::WindowMinimized);

@@ -44,8 +44,8 @@ TEST(Help, ContextNumbersChooseThePage) {
     } cases[] = {
         {0, "index.html"},           {300, "startup_group.html"},
         {400, "button_setup.html"},  {600, "select_program.html"},
-        {800, "enter_program.html"}, {500, "index.html"},
-        {-1, "index.html"},
+        {800, "enter_program.html"}, {500, "bar_setup.html"},
+        {700, "index.html"},         {-1, "index.html"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(HelpPageForContext(c.context), c.page) << c.context;

@@ -295,8 +295,9 @@ class SessionOnX11 : public SessionTest {
     void SetUp() override {
         if (!OnX11() || qgetenv("QXBAR_X11_SESSION_TESTS") != "1")
             GTEST_SKIP() << "needs the private X server of e2e.exit_windows_test";
-        // Never ask the windows of somebody's desktop to close.
-        if (!OtherClientWindows().isEmpty())
+        // Never ask the windows of somebody's desktop to close. The clients of the test before
+        // may still be leaving the window manager's list on a busy machine.
+        if (!waitForClients(0))
             GTEST_SKIP() << "the display has other clients: not a private server";
         SessionTest::SetUp();
         // The bar's own window is neither asked nor waited for.

@@ -1,0 +1,464 @@
+// "Configure QXBar": the bar-wide settings, the file viewer, the start-up group and the shell.
+#include "dialogs/frm_bar_setup.h"
+
+#include "dialogs/action_fields.h"
+#include "dialogs/bar_setup_logic.h"
+#include "dialogs/dialog_keys.h"
+#include "dialogs/frm_pm_import.h"
+#include "dialogs/frm_start_up_group.h"
+#include "dialogs/pm_import_reply.h"
+#include "platform/help.h"
+#include "platform/process.h"
+#include "platform/profile.h"
+#include "platform/program.h"
+#include "startup/command_words.h"
+#include "window/button_input.h"
+#include "window/frm_bar.h"
+#include "window/shared_routines.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace qxbar {
+
+namespace {
+enum Finished { Cancel = 1, OK = 2, IniFile = 3, Help = 4 };
+constexpr int kShellBox = 8;
+constexpr int kHelpContext = 500;
+const QString kTitle = QStringLiteral("QXBar");
+
+int BoolToCheck(bool flag) {
+    return flag ? 1 : 0;
+}
+bool CheckToBool(int value) {
+    return value == 1;
+}
+
+bool IsCurrentShell() {
+    return bar().bShellAtStart != bar().bShellToggled;
+}
+
+// The check boxes and their settings, in the order they are saved.
+struct CheckSetting {
+    int box;
+    const char* key;
+    bool Settings::*setting;
+};
+const CheckSetting kChecks[] = {
+    {0, "Confirm_Win_Exit", &Settings::ConfirmWinExit},
+    {1, "Confirm_Bar_Exit", &Settings::ConfirmBarExit},
+    {3, "Confirm_Win_Restart", &Settings::ConfirmWinRestart},
+    {2, "Confirm_Bar_Restart", &Settings::ConfirmBarRestart},
+    {7, "Use_Viewer", &Settings::UseViewer},
+    {6, "Always_On_Top", &Settings::AlwaysOnTop},
+    {5, "RightButtonForMenus", &Settings::RightButtonForMenus},
+    {4, "Use_HotKey", &Settings::UseHotKey},
+};
+
+QPointer<frmBarSetup>& current() {
+    static QPointer<frmBarSetup> form;
+    return form;
+}
+} // namespace
+
+frmBarSetup::frmBarSetup() {
+    setWindowTitle(kBarSetupCaption);
+    setAttribute(Qt::WA_DeleteOnClose);
+    SetHelpContext(kHelpContext);
+
+    const char* checks[] = {"Quiting Windows",
+                            "Quiting QXBar",
+                            "Restarting QXBar",
+                            "Restarting Windows",
+                            "Use HotKey (Shift-Scroll)",
+                            "Right Button for Menus",
+                            "&Always On Top",
+                            "  &Use File Viewer",
+                            "Use QXBar as Shell"};
+    for (int i = 0; i < 9; ++i) {
+        chkAll.Add(i, new CheckBox(QString::fromLatin1(checks[i]), this));
+        chkAll(i)->setObjectName(ControlName("chkAll", i));
+    }
+    const char* labels[] = {"Button Size",
+                            "Start-Up Group",
+                            "&Location",
+                            "&Justification",
+                            " Button Bar Position ",
+                            " Confirm When... ",
+                            "Import Program Manager Item",
+                            "Comman&d Line:",
+                            "Size"};
+    for (int i = 0; i < 9; ++i)
+        lblAll.Add(i, new Label(QString::fromLatin1(labels[i]), this));
+    cboAll.Add(0, new ComboBox(this));
+    cboAll.Add(1, new ComboBox(this));
+    lblAll(2)->setBuddy(cboAll(0));
+    lblAll(3)->setBuddy(cboAll(1));
+    lblButtonSize = new Label(QString(), this);
+    lblButtonSize->setMinimumWidth(lblButtonSize->fontMetrics().horizontalAdvance("000") + 4);
+    spnButtonSize = new SpinnerControl(this);
+    spnButtonSize->setFixedSize(17, 25);
+    lstStartupGrp = new ListBox(this);
+    lstStartupGrp->setMaximumHeight(lstStartupGrp->fontMetrics().height() * 3);
+    btnEditStartup = new CommandButton(QStringLiteral("Edit Startup Group"), this);
+    txtFViewer = new TextBox(this);
+    txtFViewer->setObjectName("txtFViewer");
+    lblAll(7)->setBuddy(txtFViewer);
+    btnBrowseFileViewer = new CommandButton(QStringLiteral("Brows&e"), this);
+    btnProgImport = new CommandButton(QStringLiteral("&Import"), this);
+    const char* sizes[] = {"&Normal", "&Minimized", "Maximi&zed", "Cu&stom"};
+    auto* sizeBox = new QWidget(this); // the four options exclude only each other
+    for (int i = 1; i <= 4; ++i) {
+        optFileViewerSize.Add(i, new OptionButton(QString::fromLatin1(sizes[i - 1]), sizeBox));
+        optFileViewerSize(i)->setObjectName(ControlName("optFileViewerSize", i));
+    }
+    const char* places[] = {"&X", "&Y", "&Width", "&Height"};
+    for (int i = 0; i < 4; ++i) {
+        lblSizePosition.Add(i, new Label(QString::fromLatin1(places[i]), this));
+        txtSizePosition.Add(i, new TextBox(this));
+        txtSizePosition(i)->setObjectName(ControlName("txtSizePosition", i));
+        lblSizePosition(i)->setBuddy(txtSizePosition(i));
+        txtSizePosition(i)->setMaximumWidth(
+            txtSizePosition(i)->fontMetrics().horizontalAdvance("000000") + 12);
+    }
+    btnFinished.Add(OK, new CommandButton(QStringLiteral("&OK"), this));
+    btnFinished.Add(Cancel, new CommandButton(QStringLiteral("&Cancel"), this));
+    btnFinished.Add(IniFile, new CommandButton(QStringLiteral("&.Ini File"), this));
+    btnFinished.Add(Help, new CommandButton(QStringLiteral("Help"), this));
+    SetDefaultAndCancel(this, btnFinished(OK), btnFinished(Cancel));
+    for (int i : btnFinished.Indices())
+        btnFinished(i)->setObjectName(ControlName("btnFinished", i));
+
+    // Layout: confirmations and switches; position, size and start-up group; the viewer; the
+    // closing buttons. The headings are the frames' titles.
+    fraConfirm = new QGroupBox(lblAll(5)->Caption(), this);
+    lblAll(5)->hide();
+    auto* confirm = new QVBoxLayout(fraConfirm);
+    for (int i : {1, 0, 3, 2})
+        confirm->addWidget(chkAll(i));
+    auto* switches = new QVBoxLayout;
+    for (int i : {4, 5, 6, kShellBox})
+        switches->addWidget(chkAll(i));
+    switches->addStretch();
+    auto* top = new QHBoxLayout;
+    top->addWidget(fraConfirm);
+    top->addLayout(switches);
+
+    fraPosition = new QGroupBox(lblAll(4)->Caption(), this);
+    lblAll(4)->hide();
+    auto* position = new QGridLayout(fraPosition);
+    position->addWidget(lblAll(2), 0, 0);
+    position->addWidget(cboAll(0), 0, 1);
+    position->addWidget(lblAll(3), 1, 0);
+    position->addWidget(cboAll(1), 1, 1);
+    auto* size = new QGridLayout;
+    size->addWidget(lblAll(0), 0, 0, 1, 2);
+    size->addWidget(lblButtonSize, 1, 0, Qt::AlignRight);
+    size->addWidget(spnButtonSize, 1, 1, Qt::AlignLeft);
+    size->setRowStretch(2, 1);
+    auto* startup = new QVBoxLayout;
+    startup->addWidget(lblAll(1));
+    startup->addWidget(lstStartupGrp);
+    startup->addWidget(btnEditStartup);
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(fraPosition);
+    middle->addLayout(size);
+    middle->addLayout(startup);
+
+    auto* viewer = new QGridLayout;
+    viewer->addWidget(chkAll(7), 0, 0, 1, 3);
+    viewer->addWidget(lblAll(7), 1, 0);
+    viewer->addWidget(txtFViewer, 1, 1);
+    viewer->addWidget(btnBrowseFileViewer, 1, 2);
+    viewer->addWidget(lblAll(6), 2, 0, 1, 2, Qt::AlignRight);
+    viewer->addWidget(btnProgImport, 2, 2);
+    viewer->setColumnStretch(1, 1);
+    auto* options = new QHBoxLayout(sizeBox);
+    options->setContentsMargins(0, 0, 0, 0);
+    for (int i = 1; i <= 4; ++i)
+        options->addWidget(optFileViewerSize(i));
+    auto* runMode = new QHBoxLayout;
+    runMode->addWidget(lblAll(8));
+    runMode->addWidget(sizeBox);
+    runMode->addStretch();
+    auto* place = new QHBoxLayout;
+    for (int i = 0; i < 4; ++i) {
+        place->addWidget(lblSizePosition(i));
+        place->addWidget(txtSizePosition(i));
+    }
+    place->addStretch();
+
+    auto* closing = new QHBoxLayout;
+    closing->addStretch();
+    for (int i : {OK, Cancel, IniFile, Help})
+        closing->addWidget(btnFinished(i));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(middle);
+    layout->addLayout(viewer);
+    layout->addLayout(runMode);
+    layout->addLayout(place);
+    layout->addLayout(closing);
+
+    QWidget* order[] = {chkAll(1),
+                        chkAll(0),
+                        chkAll(3),
+                        chkAll(2),
+                        chkAll(4),
+                        chkAll(5),
+                        chkAll(6),
+                        chkAll(kShellBox),
+                        cboAll(0),
+                        cboAll(1),
+                        lstStartupGrp,
+                        btnEditStartup,
+                        chkAll(7),
+                        txtFViewer,
+                        btnBrowseFileViewer,
+                        btnProgImport,
+                        optFileViewerSize(1),
+                        optFileViewerSize(2),
+                        optFileViewerSize(3),
+                        optFileViewerSize(4),
+                        txtSizePosition(0),
+                        txtSizePosition(1),
+                        txtSizePosition(2),
+                        txtSizePosition(3),
+                        btnFinished(OK),
+                        btnFinished(Cancel),
+                        btnFinished(IniFile),
+                        btnFinished(Help)};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(order[i], order[i + 1]);
+
+    btnFinished.On(&CommandButton::Click, [this](int i) { btnFinished_Click(i); });
+    chkAll.On(&CheckBox::Click, [this](int i) { chkAll_Click(i); });
+    cboAll.On(&ComboBox::Click, [this](int i) { cboAll_Click(i); });
+    optFileViewerSize.On(&OptionButton::Click, [this](int i) { optFileViewerSize_Click(i); });
+    connect(spnButtonSize, &SpinnerControl::SpinDown, this, &frmBarSetup::spnButtonSize_SpinDown);
+    connect(spnButtonSize, &SpinnerControl::SpinUp, this, &frmBarSetup::spnButtonSize_SpinUp);
+    connect(btnBrowseFileViewer, &CommandButton::Click, this,
+            &frmBarSetup::btnBrowseFileViewer_Click);
+    connect(btnProgImport, &CommandButton::Click, this, &frmBarSetup::btnProgImport_Click);
+    connect(btnEditStartup, &CommandButton::Click, this, &frmBarSetup::btnEditStartup_Click);
+}
+
+frmBarSetup* frmBarSetup::Current() {
+    // An unloaded form waits for its deletion; it is no open bar setup any more.
+    frmBarSetup* form = current().data();
+    return form && form->IsLoaded() ? form : nullptr;
+}
+
+frmBarSetup* frmBarSetup::Open() {
+    if (Form* buttonSetup = FindOpenForm(kButtonSetupCaption)) {
+        QApplication::beep();
+        buttonSetup->show();
+        buttonSetup->raise();
+        buttonSetup->activateWindow();
+        return nullptr;
+    }
+    if (frmBarSetup* open = Current()) {
+        open->show();
+        open->raise();
+        open->activateWindow();
+        return open;
+    }
+    current() = new frmBarSetup;
+    current()->Show();
+    return current();
+}
+
+void frmBarSetup::Form_Load() {
+    bLoading = true;
+    const Settings& c = config();
+    nButtonSize = c.ButtonSize;
+    lblButtonSize->SetCaption(QString::number(nButtonSize));
+    for (const char* location : {"Top", "Right", "Bottom", "Left", "Float Horizontal",
+                                 "Float Vertical", "Fixed Horizontal", "Fixed Vertical"})
+        cboAll(0)->AddItem(QString::fromLatin1(location));
+    for (const QString& item : JustificationItems(c.BarLocation))
+        cboAll(1)->AddItem(item);
+    cboAll(0)->SetListIndex(c.BarLocation - 1);
+    cboAll(1)->SetListIndex(c.BarJustification - 1);
+    FillJustificationList();
+    for (const CheckSetting& check : kChecks)
+        chkAll(check.box)->SetValue(BoolToCheck(c.*check.setting));
+    chkAll(kShellBox)->SetValue(BoolToCheck(IsCurrentShell()));
+    txtFViewer->SetText(c.ViewerAction.CommandLine);
+    const int mode = c.ViewerAction.RunMode >= 1 && c.ViewerAction.RunMode <= 4
+                         ? c.ViewerAction.RunMode
+                         : int(RunNormal);
+    optFileViewerSize(mode)->SetValue(true);
+    optFileViewerSize_Click(mode);
+    if (mode == RunCustom) {
+        const int values[] = {c.ViewerAction.X, c.ViewerAction.Y, c.ViewerAction.Width,
+                              c.ViewerAction.Height};
+        for (int i = 0; i < 4; ++i)
+            txtSizePosition(i)->SetText(QString::number(values[i]));
+    }
+    lstStartupGrp->AddItem("None");
+    lstStartupGrp->AddItem("QX Bar");
+    lstStartupGrp->SetListIndex(StartupGroupIndex(GetIniString("Options", "StartupGroup")));
+    adjustSize();
+    PlaceForm(this, 3);
+    bLoading = false;
+}
+
+void frmBarSetup::Form_Paint(QPainter& painter) {
+    Paint3DFrames(this, painter);
+}
+
+void frmBarSetup::Form_Unload() {
+    if (Form* import = FindOpenForm(QStringLiteral("Import From Program Manager")))
+        import->Unload();
+}
+
+void frmBarSetup::FillJustificationList() {
+    const int location = cboAll(0)->ListIndex() + 1;
+    ComboBox* justification = cboAll(1);
+    justification->setEnabled(JustificationEnabled(location));
+    const int remembered = justification->ListIndex();
+    justification->Clear();
+    for (const QString& item : JustificationItems(location))
+        justification->AddItem(item);
+    justification->SetListIndex(remembered);
+}
+
+void frmBarSetup::cboAll_Click(int index) {
+    if (index == 0)
+        FillJustificationList();
+}
+
+void frmBarSetup::optFileViewerSize_Click(int index) {
+    ShowSizeBoxesFor(index, lblSizePosition, txtSizePosition);
+}
+
+void frmBarSetup::spnButtonSize_SpinDown() {
+    nButtonSize = int16_t(SpinDownSize(nButtonSize));
+    lblButtonSize->SetCaption(QString::number(nButtonSize));
+}
+
+void frmBarSetup::spnButtonSize_SpinUp() {
+    nButtonSize = int16_t(SpinUpSize(nButtonSize));
+    lblButtonSize->SetCaption(QString::number(nButtonSize));
+}
+
+void frmBarSetup::btnBrowseFileViewer_Click() {
+    const QString file =
+        AskFileName("Program Files|*.bat;*.com;*.exe;*.pif", 2, "Select File Viewer", "exe");
+    // The viewer's command line is split into words: a path with blanks stays one.
+    if (!file.isEmpty())
+        txtFViewer->SetText(QuoteArgument(file));
+}
+
+void frmBarSetup::btnProgImport_Click() {
+    PlaceForm(this, 3);
+    frmPMImport::Open("FileViewer");
+}
+
+void frmBarSetup::btnEditStartup_Click() {
+    auto* editor = new frmStartUpGroup;
+    editor->Load();
+    hide();
+    DoEvents();
+    editor->Show();
+}
+
+void frmBarSetup::chkAll_Click(int index) {
+    if (index != kShellBox || bLoading)
+        return;
+    const ShellOutcome outcome = IsCurrentShell() ? RestoreShell(config().IniPath)
+                                                  : InstallShell(config().IniPath, ProgramPath());
+    ShowMessage(outcome.message, outcome.style, kTitle);
+    if (outcome.changed)
+        bar().bShellToggled = !bar().bShellToggled;
+    // The box says what system.ini now holds, also when the change failed.
+    bLoading = true;
+    chkAll(kShellBox)->SetValue(BoolToCheck(IsCurrentShell()));
+    bLoading = false;
+}
+
+void frmBarSetup::btnFinished_Click(int index) {
+    switch (index) {
+    case Cancel:
+        Unload();
+        break;
+    case Help:
+        ShowHelp(HelpContextId());
+        break;
+    case OK:
+    case IniFile:
+        hide();
+        DoEvents();
+        saveAndApply();
+        if (index == IniFile) {
+            ButtonAction edit;
+            edit.Name = "EDIT INI FILE";
+            RunButtonAction(edit);
+        }
+        Unload();
+        DoEvents();
+        break;
+    default:
+        break;
+    }
+}
+
+void frmBarSetup::saveAndApply() {
+    Settings& c = config();
+    // One atomic rewrite of the INI file for all of OK's writes.
+    ProfileBatch batch(c.IniPath);
+    for (const CheckSetting& check : kChecks)
+        c.*check.setting = CheckToBool(chkAll(check.box)->Value());
+    SetAlwaysOnTop(c.AlwaysOnTop);
+    for (const CheckSetting& check : kChecks)
+        WriteIniFlag(QString::fromLatin1(check.key), c.*check.setting);
+
+    ButtonAction& viewer = c.ViewerAction;
+    viewer.CommandLine = txtFViewer->Text();
+    viewer.RunMode = RunNormal;
+    for (int mode : {int(RunMaximized), int(RunMinimized), int(RunCustom)})
+        if (optFileViewerSize(mode)->Value())
+            viewer.RunMode = int16_t(mode);
+    if (viewer.RunMode == RunCustom) {
+        ReadSizeBoxes(txtSizePosition, viewer);
+    } else {
+        viewer.X = viewer.Y = viewer.Width = viewer.Height = 0;
+    }
+    WritePrivateProfileString("Options", "Viewer",
+                              ViewerValue(viewer.CommandLine, viewer.RunMode, viewer.X, viewer.Y,
+                                          viewer.Width, viewer.Height),
+                              c.IniPath);
+    WritePrivateProfileString("Options", "StartupGroup",
+                              StartupGroupValue(lstStartupGrp->ListIndex()), c.IniPath);
+
+    const int oldLocation = c.BarLocation;
+    const int oldJustification = c.BarJustification;
+    if (cboAll(0)->ListIndex() != -1)
+        c.BarLocation = int16_t(cboAll(0)->ListIndex() + 1);
+    if (cboAll(1)->ListIndex() != -1)
+        c.BarJustification = int16_t(cboAll(1)->ListIndex() + 1);
+    WriteIniNumber("Location", c.BarLocation);
+    WriteIniNumber("Justification", c.BarJustification);
+    const bool rearrange = c.BarLocation != oldLocation || nButtonSize != c.ButtonSize;
+    if (rearrange) {
+        WriteIniNumber("Button_Size", nButtonSize);
+        c.ButtonSize = nButtonSize;
+    }
+    batch.commit();
+
+    if (rearrange)
+        ArrangeBar(oldLocation);
+    else if (c.BarJustification != oldJustification)
+        // A new justification is shown at once as well, not only at the next start.
+        LayoutBar(oldLocation);
+    if (frmBar* w = BarWindow())
+        w->Input()->EnableHotKey(c.UseHotKey);
+}
+
+} // namespace qxbar

@@ -1,0 +1,68 @@
+// "Configure QXBar": every bar-wide setting, applied to the running bar and written on OK; the
+// shell installation, written at once.
+#pragma once
+
+#include "platform/control_array.h"
+#include "platform/form.h"
+#include "platform/form_controls.h"
+#include "platform/spinner_control.h"
+
+#include <QPointer>
+
+class QGroupBox;
+
+namespace qxbar {
+
+class frmBarSetup : public Form {
+    Q_OBJECT
+  public:
+    frmBarSetup();
+
+    // The bar setup, shown without blocking the bar. While "Configure Button" is open that
+    // window is brought forward instead (with a beep): the two are never open together. An
+    // open bar setup is brought forward. Null when none was opened.
+    static frmBarSetup* Open();
+    // The open bar setup, or null.
+    static frmBarSetup* Current();
+
+    void btnFinished_Click(int index);
+    void chkAll_Click(int index);
+    void cboAll_Click(int index);
+    void optFileViewerSize_Click(int index);
+    void spnButtonSize_SpinDown();
+    void spnButtonSize_SpinUp();
+    void btnBrowseFileViewer_Click();
+    void btnProgImport_Click();
+    void btnEditStartup_Click();
+    void FillJustificationList();
+
+    ControlArray<Label> lblAll;
+    ControlArray<CheckBox> chkAll;
+    ControlArray<ComboBox> cboAll;
+    ControlArray<OptionButton> optFileViewerSize;
+    ControlArray<Label> lblSizePosition;
+    ControlArray<TextBox> txtSizePosition;
+    ControlArray<CommandButton> btnFinished;
+    Label* lblButtonSize = nullptr;
+    SpinnerControl* spnButtonSize = nullptr;
+    ListBox* lstStartupGrp = nullptr;
+    CommandButton* btnEditStartup = nullptr;
+    TextBox* txtFViewer = nullptr;
+    CommandButton* btnBrowseFileViewer = nullptr;
+    CommandButton* btnProgImport = nullptr;
+    QGroupBox* fraConfirm = nullptr;
+    QGroupBox* fraPosition = nullptr;
+
+    int16_t nButtonSize = 32;
+    bool bLoading = false;
+
+  protected:
+    void Form_Load() override;
+    void Form_Paint(QPainter& painter) override;
+    void Form_Unload() override;
+
+  private:
+    void saveAndApply();
+};
+
+} // namespace qxbar

@@ -1,0 +1,57 @@
+// "Edit QXBar StartUp Group": the [Startup] lines edited one at a time and written back on OK;
+// it brings the bar setup back however it closes.
+#pragma once
+
+#include "platform/control_array.h"
+#include "platform/form.h"
+#include "platform/form_controls.h"
+#include "platform/spinner_control.h"
+#include "startup/settings.h"
+
+#include <vector>
+
+namespace qxbar {
+
+class frmStartUpGroup : public Form {
+    Q_OBJECT
+  public:
+    frmStartUpGroup();
+
+    void spnButtonNumber_SpinDown();
+    void spnButtonNumber_SpinUp();
+    void btnButtonOps_Click(int index);
+    void txtPrgmInfo_GotFocus(int index);
+    void txtPrgmInfo_LostFocus(int index);
+    void txtPrgmInfo_Change(int index);
+    void txtSizePosition_GotFocus(int index);
+    void txtSizePosition_LostFocus(int index);
+    void optSize_Click(int index);
+    void btnProgramOps_Click(int index);
+    void btnOK_Can_Sav_Click(int index);
+
+    Label* lblButtonNo = nullptr;
+    SpinnerControl* spnButtonNumber = nullptr;
+    ControlArray<CommandButton> btnButtonOps;
+    ControlArray<TextBox> txtPrgmInfo;
+    ControlArray<CommandButton> btnProgramOps;
+    ControlArray<OptionButton> optSize;
+    ControlArray<Label> lblSizePosition;
+    ControlArray<TextBox> txtSizePosition;
+    ControlArray<CommandButton> btnOK_Can_Sav;
+
+    std::vector<ButtonAction> StartupLines;
+    int CurrentLine = 0;
+
+  protected:
+    void Form_Load() override;
+    void Form_Paint(QPainter& painter) override;
+    void Form_Unload() override;
+
+  private:
+    void showLine();
+    // Enter on OK raises no LostFocus: the box being typed in is taken first.
+    void commitFocusedBox();
+    bool m_showing = false;
+};
+
+} // namespace qxbar

@@ -1,0 +1,221 @@
+# The bar as a panel under each common window manager, one row of the table per manager,
+# each in its own process on its own X server: all eight locations by Ctrl+P and by command
+# word, at the computed geometry, viewable, with its strut and the work area it leaves,
+# out of task bars and pagers, on all desktops; a maximised xterm stops at a docked bar;
+# keys reach the bar after a click; the hot key brings it back after a minimise.
+set -euo pipefail
+
+# name | how to start it | what it honours: "strut" when it keeps other windows off struts
+WM_TABLE=(
+  "openbox|openbox --sm-disable|strut"
+  "xfwm4|xfwm4 --compositor=off --sm-client-disable|strut"
+  "icewm|icewm|strut"
+  "fluxbox|fluxbox|strut"
+  # i3 keeps no window off a floating window's strut; its own docks span the whole output.
+  "i3|i3 -c \$E2E_TMP/i3.config|"
+)
+
+if [[ -z ${WM_MATRIX_ROW:-} ]]; then
+  dir=$(mktemp -d "${TMPDIR:-/tmp}/qxbar-wm.XXXXXX")
+  trap 'rm -rf "$dir"' EXIT
+  pids=() names=()
+  for row in "${WM_TABLE[@]}"; do
+    name=${row%%|*}
+    # WM_MATRIX_ONLY=icewm runs one row.
+    [[ -z ${WM_MATRIX_ONLY:-} || $WM_MATRIX_ONLY == "$name" ]] || continue
+    if ! command -v "$name" >/dev/null; then
+      echo "skip: $name is not installed (scripts/install-deps installs it)"
+      continue
+    fi
+    WM_MATRIX_ROW=$row bash "$0" >"$dir/$name.log" 2>&1 &
+    pids+=($!) names+=("$name")
+  done
+  failed=0
+  for i in "${!pids[@]}"; do
+    if wait "${pids[$i]}"; then status=passed; else status=FAILED; failed=1; fi
+    sed "s/^/[${names[$i]}] /" "$dir/${names[$i]}.log"
+    echo "${names[$i]}: $status"
+  done
+  exit $failed
+fi
+
+source "$(dirname "$0")/lib.sh"
+IFS='|' read -r WM WM_COMMAND WM_HONOURS <<<"$WM_MATRIX_ROW"
+
+start_x 1024 768
+printf '# i3 config file (v4)\nfont pango:monospace 8\n' >"$E2E_TMP/i3.config"
+if [[ $WM == xfwm4 ]]; then
+  # Its settings come over the session bus; without one it does not start.
+  read -r bus bus_pid < <(dbus-daemon --session --fork --print-address=1 --print-pid=1 | paste -sd' ')
+  E2E_PIDS+=("$bus_pid")
+  export DBUS_SESSION_BUS_ADDRESS=$bus
+fi
+eval "$WM_COMMAND" >"$E2E_TMP/wm.log" 2>&1 &
+E2E_PIDS+=($!)
+wait_until 20 "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" || { cat "$E2E_TMP/wm.log" >&2; fail "$WM did not start"; }
+unset DBUS_SESSION_BUS_ADDRESS
+
+workarea() { xprop -root _NET_WORKAREA | sed -n 's/.*= \([0-9]*\), \([0-9]*\), \([0-9]*\), \([0-9]*\).*/\1 \2 \3 \4/p'; }
+# The manager's own panel (icewm's task bar, fluxbox's toolbar) settles its work area first.
+last="" same=0
+until ((same >= 10)); do
+  now=$(workarea)
+  if [[ $now == "$last" ]]; then same=$((same + 1)); else same=0 last=$now; fi
+  ((SECONDS < 30)) || fail "the work area does not settle: $now"
+  sleep 0.05
+done
+read -r ax ay aw ah <<<"${last:-0 0 1024 768}"
+echo "screen area before the bar: $ax $ay $aw $ah"
+
+ini="$E2E_TMP/matrix.ini"
+write_ini "$ini" <<INI
+[Options]
+Num_Buttons=4
+Button_Size=32
+Location=1
+Justification=1
+Use_HotKey=YES
+FloatX=100
+FloatY=50
+[Button_01]
+Left=MOVE QXBAR TOP
+Right=MOVE QXBAR RIGHT
+Middle=MOVE QXBAR BOTTOM
+Shift-Left=MOVE QXBAR LEFT
+Shift-Right=MOVE QXBAR FLOAT HORIZONTAL
+Shift-Middle=MOVE QXBAR FLOAT VERTICAL
+[Button_02]
+Left=MOVE QXBAR FIXED HORIZONTAL
+Right=MOVE QXBAR FIXED VERTICAL
+Middle=MINIMIZE
+INI
+
+# expected LOCATION: "x y width height" of four 32-pixel buttons with 2-pixel margins.
+expected() {
+  case $1 in
+  1) echo "$ax $ay 130 34" ;;
+  2) echo "$((ax + aw - 34)) $ay 34 130" ;;
+  3) echo "$ax $((ay + ah - 34)) 130 34" ;;
+  4) echo "$ax $ay 34 130" ;;
+  5) echo "100 50 148 36" ;;
+  6) echo "100 50 36 148" ;;
+  7) echo "100 50 132 36" ;;
+  8) echo "100 50 36 132" ;;
+  esac
+}
+# The first button's corner inside the bar, per location.
+first_button() {
+  case $1 in
+  1 | 4) echo "0 0" ;; 2) echo "2 0" ;; 3) echo "0 2" ;; 5) echo "18 2" ;; 6) echo "2 18" ;; *) echo "2 2" ;;
+  esac
+}
+# click_button LOCATION INDEX MOUSE [MODIFIER]: a click on button INDEX where the bar stands.
+click_button() {
+  local x y w h bx by
+  read -r x y w h <<<"$(expected "$1")"
+  read -r bx by <<<"$(first_button "$1")"
+  if (($1 == 2 || $1 == 4 || $1 == 6 || $1 == 8)); then by=$((by + 32 * $2)); else bx=$((bx + 32 * $2)); fi
+  xdotool mousemove $((x + bx + 16)) $((y + by + 16))
+  [[ -z ${4:-} ]] || xdotool keydown "$4"
+  xdotool click "$3"
+  [[ -z ${4:-} ]] || xdotool keyup "$4"
+}
+strut_of() {
+  local x y w h W=1024 H=768
+  read -r x y w h <<<"$(expected "$1")"
+  case $1 in
+  1) echo "0, 0, $((y + h)), 0, 0, 0, 0, 0, $x, $((x + w - 1)), 0, 0" ;;
+  2) echo "0, $((W - x)), 0, 0, 0, 0, $y, $((y + h - 1)), 0, 0, 0, 0" ;;
+  3) echo "0, 0, 0, $((H - y)), 0, 0, 0, 0, 0, 0, $x, $((x + w - 1))" ;;
+  4) echo "$((x + w)), 0, 0, 0, $y, $((y + h - 1)), 0, 0, 0, 0, 0, 0" ;;
+  esac
+}
+workarea_with() {
+  case $1 in
+  1) echo "$ax $((ay + 34)) $aw $((ah - 34))" ;;
+  2) echo "$ax $ay $((aw - 34)) $ah" ;;
+  3) echo "$ax $ay $aw $((ah - 34))" ;;
+  4) echo "$((ax + 34)) $ay $((aw - 34)) $ah" ;;
+  *) echo "$ax $ay $aw $ah" ;;
+  esac
+}
+viewable() { xwininfo -id "$BAR_WIN" | grep -q 'Map State: IsViewable'; }
+
+# check LOCATION HOW: the bar there, as a panel.
+check() {
+  local loc=$1 how=$2 want strut
+  want=$(expected "$loc")
+  wait_until 5 '[[ "$(geometry "$BAR_WIN")" == "$want" ]]' ||
+    fail "$how to $loc: bar at $(geometry "$BAR_WIN"), expected $want"
+  viewable || fail "$how to $loc: not viewable"
+  if ((loc <= 4)); then
+    strut=$(strut_of "$loc")
+    wait_until 5 'xprop -id "$BAR_WIN" _NET_WM_STRUT_PARTIAL | grep -q "= $strut\$"' ||
+      fail "$how to $loc: $(xprop -id "$BAR_WIN" _NET_WM_STRUT_PARTIAL), expected $strut"
+  else
+    xprop -id "$BAR_WIN" _NET_WM_STRUT_PARTIAL | grep -Eq 'not found|= 0(, 0){11}$' ||
+      fail "$how to $loc: a floating or fixed bar reserves $(xprop -id "$BAR_WIN" _NET_WM_STRUT_PARTIAL)"
+  fi
+  if [[ $WM_HONOURS == *strut* ]]; then
+    local area
+    area=$(workarea_with "$loc")
+    wait_until 5 '[[ "$(workarea)" == "$area" ]]' || fail "$how to $loc: work area $(workarea), expected $area"
+  fi
+  local state
+  state=$(xprop -id "$BAR_WIN" _NET_WM_STATE)
+  [[ $state == *_NET_WM_STATE_SKIP_TASKBAR* && $state == *_NET_WM_STATE_SKIP_PAGER* ]] ||
+    fail "$how to $loc: in task bars or pagers: $state"
+  [[ $(xprop -id "$BAR_WIN" _NET_WM_DESKTOP) == *4294967295* || $state == *_NET_WM_STATE_STICKY* ]] ||
+    fail "$how to $loc: not on all desktops: $(xprop -id "$BAR_WIN" _NET_WM_DESKTOP) $state"
+}
+
+start_bar /I "$ini"
+wait_bar
+check 1 "start"
+pass "$WM: the bar starts as a panel at the top"
+
+# Ctrl+P after a click on the bar (button 3, which has no actions): the key reaches it
+# without being given the focus.
+loc=1
+for _ in 1 2 3 4 5 6 7 8; do
+  click_button "$loc" 3 1
+  wait_until 5 '[[ $(xdotool getwindowfocus) == "$BAR_WIN" ]]' ||
+    fail "a click on the bar at $loc left the focus with $(xdotool getwindowfocus)"
+  xdotool key ctrl+p
+  loc=$((loc % 8 + 1))
+  check "$loc" "Ctrl+P"
+done
+pass "$WM: all eight locations by Ctrl+P after a click"
+
+# Command words: button 1 and 2 carry the eight MOVE QXBAR words.
+declare -A word_button=([1]="1 1" [2]="1 3" [3]="1 2" [4]="1 1 shift" [5]="1 3 shift" [6]="1 2 shift" [7]="2 1" [8]="2 3")
+for target in 3 5 7 2 4 6 8 1; do
+  read -r index mouse modifier <<<"${word_button[$target]}"
+  click_button "$loc" "$index" "$mouse" "${modifier:-}"
+  loc=$target
+  check "$loc" "command word"
+done
+pass "$WM: all eight locations by command word"
+
+if [[ $WM_HONOURS == *strut* ]]; then
+  xterm -title maxterm >/dev/null 2>&1 &
+  E2E_PIDS+=($!)
+  wait_until 10 '[[ -n $(xdotool search --onlyvisible --name "^maxterm$") ]]' || fail "xterm did not map"
+  term=$(xdotool search --onlyvisible --name "^maxterm$" | head -n 1)
+  wmctrl -i -r "$term" -b add,maximized_vert,maximized_horz
+  wait_until 5 '[[ $(xprop -id "$term" _NET_WM_STATE) == *MAXIMIZED_VERT* ]]' ||
+    fail "xterm not maximised: $(xprop -id "$term" _NET_WM_STATE)"
+  read -r _ ty _ th <<<"$(geometry "$term")"
+  ((ty >= ay + 34 && ty + th <= ay + ah)) || fail "maximised xterm at y $ty height $th covers the bar"
+  viewable || fail "the bar is gone under the maximised xterm"
+  pass "$WM: a maximised xterm stops at the docked bar"
+  kill "${E2E_PIDS[-1]}"
+fi
+
+# Minimise (button 2's middle click runs MINIMIZE), then the hot key.
+click_button 1 2 2
+wait_until 5 '! viewable' || echo "note: $WM keeps the panel on screen when it is minimised"
+xdotool key shift+Scroll_Lock
+wait_until 5 viewable || fail "the hot key did not bring the bar back"
+check 1 "hot key"
+pass "$WM: the hot key brings the bar back after a minimise"

@@ -1,0 +1,296 @@
+// "Configure QXBar" on a real bar (offscreen) with a temporary INI and Windows directory: the
+// spinner's limits, the justification list, the shell installation, the viewer, saving, and OK
+// applying to the running bar.
+#include "dialogs/frm_bar_setup.h"
+
+#include "dialogs/bar_setup_logic.h"
+#include "dialogs/frm_pm_import.h"
+#include "dialogs/frm_start_up_group.h"
+#include "platform/messagebox.h"
+#include "platform/profile.h"
+#include "platform/program.h"
+#include "startup/configuration.h"
+#include "test_support.h"
+#include "window/frm_bar.h"
+#include "window/shared_routines.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace qxbar;
+
+namespace {
+
+class BarSetupTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        m_programDir = m_home.file("opt/my tools");
+        QDir().mkpath(m_programDir);
+        OverrideProgramPath(m_programDir + "/qxbar");
+        SetMessageHandler([this](const QString& text, int style, const QString& title) {
+            m_messages << QStringLiteral("%1|%2|%3").arg(title).arg(style).arg(text);
+            return IDOK;
+        });
+        bar().bShellAtStart = false;
+        bar().bShellToggled = false;
+    }
+    void TearDown() override {
+        if (frmBarSetup* open = frmBarSetup::Current())
+            open->Unload();
+        SetMessageHandler({});
+        OverrideProgramPath(QString());
+    }
+    // Loads options into the running bar and opens the dialog on them.
+    frmBarSetup* open(const QByteArray& options) {
+        m_ini = qxtest::writeFile(m_programDir + "/qxbar.ini", "[Options]\r\n" + options);
+        return reopen();
+    }
+    // Opens the dialog again on the INI file as it is.
+    frmBarSetup* reopen() {
+        EXPECT_TRUE(LoadConfiguration("", 1));
+        frmBarSetup* dialog = frmBarSetup::Open();
+        EXPECT_NE(dialog, nullptr);
+        return dialog;
+    }
+    QString systemIni() const { return m_home.file("config/qxbar/windows/system.ini"); }
+    QString ini(const QString& section, const QString& key) const {
+        return GetPrivateProfileString(section, key, "<none>", 1000, m_ini);
+    }
+
+    qxtest::TempHome m_home;
+    QString m_programDir;
+    QString m_ini;
+    QStringList m_messages;
+};
+
+} // namespace
+
+TEST_F(BarSetupTest, SpinnerKeepsSixteenToSixtyFourInStepsOfFour) {
+    frmBar window({});
+    frmBarSetup* dialog = open("Button_Size=16\r\n");
+    emit dialog->spnButtonSize->SpinDown();
+    EXPECT_EQ(dialog->lblButtonSize->Caption(), "16");
+    dialog->Unload();
+    // 33 is read as 32 by the load; a size of 30 steps as the design says.
+    dialog = open("Button_Size=30\r\n");
+    dialog->nButtonSize = 30;
+    QStringList shown;
+    for (int i = 0; i < 10; ++i) {
+        emit dialog->spnButtonSize->SpinUp();
+        shown << dialog->lblButtonSize->Caption();
+    }
+    EXPECT_EQ(shown.join(' '), "34 38 42 46 50 54 58 62 64 64");
+    const QList<QPair<int, int>> down = {{16, 16}, {20, 16}, {18, 16}, {64, 60}, {66, 62}};
+    for (const auto& [from, to] : down)
+        EXPECT_EQ(SpinDownSize(from), to) << from;
+}
+
+TEST_F(BarSetupTest, JustificationListFollowsTheLocation) {
+    frmBar window({});
+    frmBarSetup* dialog = open("Location=1\r\nJustification=2\r\n");
+    ComboBox* justification = dialog->cboAll(1);
+    EXPECT_EQ(justification->Text(), "Right");
+    EXPECT_TRUE(justification->isEnabled());
+    dialog->cboAll(0)->SetListIndex(3); // Left
+    EXPECT_EQ(justification->Text(), "Bottom");
+    EXPECT_TRUE(justification->isEnabled());
+    dialog->cboAll(0)->SetListIndex(4); // Float Horizontal
+    EXPECT_FALSE(justification->isEnabled());
+    QStringList items;
+    for (int i = 0; i < justification->ListCount(); ++i)
+        items << justification->itemText(i);
+    EXPECT_EQ(items, (QStringList{"Left", "Right", "Center"}));
+    EXPECT_EQ(justification->Text(), "Right");
+}
+
+TEST_F(BarSetupTest, ShellInstalledAndRestoredWithTheirMessages) {
+    frmBar window({});
+    qxtest::writeFile(systemIni(), "[boot]\r\nshell=progman.exe\r\nother=1\r\n");
+    frmBarSetup* dialog = open("");
+    dialog->chkAll(8)->SetValue(1);
+    ASSERT_EQ(m_messages.size(), 1);
+    EXPECT_EQ(m_messages[0], "QXBar|64|QXBar installed as shell. Change will take place next "
+                             "time you restart windows");
+    EXPECT_EQ(qxtest::readFile(systemIni()),
+              "[boot]\r\nshell=" + (m_programDir + "/qxbar").toUtf8() + "\r\nother=1\r\n");
+    EXPECT_EQ(ini("System_Ini", "Old_Shell"), "progman.exe");
+    // Cancel keeps what the click wrote.
+    dialog->btnFinished(1)->click();
+    EXPECT_EQ(GetPrivateProfileString("boot", "shell", "", 250, systemIni()),
+              m_programDir + "/qxbar");
+
+    dialog = reopen();
+    EXPECT_EQ(dialog->chkAll(8)->Value(), 1) << "the shell as last changed in this run";
+    dialog->chkAll(8)->SetValue(0);
+    ASSERT_EQ(m_messages.size(), 2);
+    EXPECT_EQ(m_messages[1], "QXBar|64|Old shell progman.exe restored. Change will take place "
+                             "next time you restart windows");
+    EXPECT_EQ(qxtest::readFile(systemIni()), "[boot]\r\nshell=progman.exe\r\nother=1\r\n");
+    EXPECT_EQ(ini("System_Ini", "Old_Shell"), "<none>");
+    EXPECT_FALSE(qxtest::readFile(m_ini).contains("System_Ini"));
+}
+
+TEST_F(BarSetupTest, FailedRestoreKeepsSystemIni) {
+    frmBar window({});
+    const QByteArray before = "[boot]\r\nshell=/usr/bin/qxbar\r\n";
+    qxtest::writeFile(systemIni(), before);
+    bar().bShellAtStart = true;
+    frmBarSetup* dialog = open("");
+    EXPECT_EQ(dialog->chkAll(8)->Value(), 1);
+    dialog->chkAll(8)->SetValue(0);
+    ASSERT_EQ(m_messages.size(), 1);
+    EXPECT_EQ(m_messages[0], "QXBar|16|Error Restoring Old Shell. QXBar kept as current shell.\r\n"
+                             "Please edit your system.ini file in the Windows directory manually.");
+    EXPECT_EQ(qxtest::readFile(systemIni()), before);
+    EXPECT_FALSE(bar().bShellToggled);
+    EXPECT_EQ(dialog->chkAll(8)->Value(), 1) << "the box shows the bar is still the shell";
+}
+
+TEST_F(BarSetupTest, ShellInstallationOnOddSystemIniFiles) {
+    frmBar window({});
+    // Missing: created with [boot]; no [boot]: one is added, the rest kept.
+    frmBarSetup* dialog = open("");
+    dialog->chkAll(8)->SetValue(1);
+    EXPECT_EQ(GetPrivateProfileString("boot", "shell", "", 250, systemIni()),
+              m_programDir + "/qxbar");
+    EXPECT_EQ(ini("System_Ini", "Old_Shell"), "progman.exe");
+    dialog->Unload();
+    bar().bShellToggled = false;
+
+    qxtest::writeFile(systemIni(), "[386Enh]\r\nx=1\r\n");
+    dialog = open("");
+    dialog->chkAll(8)->SetValue(1);
+    EXPECT_TRUE(qxtest::readFile(systemIni()).startsWith("[386Enh]\r\nx=1\r\n"));
+    dialog->Unload();
+    bar().bShellToggled = false;
+
+    // A symbolic link stays one; its target gets the shell.
+    const QString target = qxtest::writeFile(m_home.file("real/system.ini"), "[boot]\r\n");
+    QFile::remove(systemIni());
+    ASSERT_TRUE(QFile::link(target, systemIni()));
+    dialog = open("");
+    dialog->chkAll(8)->SetValue(1);
+    EXPECT_TRUE(QFileInfo(systemIni()).isSymLink());
+    EXPECT_TRUE(qxtest::readFile(target).contains("shell=" + (m_programDir + "/qxbar").toUtf8()));
+    dialog->Unload();
+    bar().bShellToggled = false;
+
+    // Read-only directory and file: a failure is said, nothing claims success, nothing changes.
+    QFile::remove(systemIni());
+    const QByteArray before = "[boot]\r\nshell=progman.exe\r\n";
+    qxtest::writeFile(systemIni(), before);
+    const QString dir = m_home.file("config/qxbar/windows");
+    QFile::setPermissions(systemIni(), QFile::ReadOwner);
+    QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner);
+    m_messages.clear();
+    dialog = open("");
+    dialog->chkAll(8)->SetValue(1);
+    QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_EQ(m_messages.size(), 1);
+    EXPECT_TRUE(m_messages[0].startsWith("QXBar|16|Could not write"))
+        << m_messages[0].toStdString();
+    EXPECT_FALSE(m_messages[0].contains("installed as shell. Change"));
+    EXPECT_EQ(qxtest::readFile(systemIni()), before);
+    EXPECT_FALSE(bar().bShellToggled);
+    EXPECT_EQ(dialog->chkAll(8)->Value(), 0);
+}
+
+TEST_F(BarSetupTest, OkWritesEverySettingAndTheViewerRoundTrips) {
+    frmBar window({});
+    frmBarSetup* dialog = open("StartupGroup=qxBar\r\nViewer=,less,,NORMAL\r\n");
+    EXPECT_EQ(dialog->lstStartupGrp->ListIndex(), 1);
+    EXPECT_FALSE(dialog->txtSizePosition(0)->isEnabled());
+    dialog->optFileViewerSize(4)->SetValue(true);
+    EXPECT_TRUE(dialog->txtSizePosition(0)->isEnabled());
+    const char* numbers[] = {"10", "20", "300", "200"};
+    for (int i = 0; i < 4; ++i)
+        dialog->txtSizePosition(i)->SetText(numbers[i]);
+    dialog->txtFViewer->SetText("view er");
+    dialog->chkAll(1)->SetValue(1); // Quiting QXBar
+    dialog->chkAll(0)->SetValue(0); // Quiting Windows
+    dialog->btnFinished(2)->click();
+    EXPECT_EQ(ini("Options", "Viewer"), ",view er,,CUSTOM,10,20,300,200");
+    EXPECT_EQ(ini("Options", "StartupGroup"), "QXBAR");
+    EXPECT_EQ(ini("Options", "Confirm_Bar_Exit"), "YES");
+    EXPECT_EQ(ini("Options", "Confirm_Win_Exit"), "NO");
+    EXPECT_TRUE(config().ConfirmBarExit);
+    // The keys in the order they are saved, after the [Options] line.
+    const QByteArray text = qxtest::readFile(m_ini);
+    const char* order[] = {"Confirm_Win_Exit",    "Confirm_Bar_Exit", "Confirm_Win_Restart",
+                           "Confirm_Bar_Restart", "Use_Viewer",       "Always_On_Top",
+                           "RightButtonForMenus", "Use_HotKey",       "Location",
+                           "Justification"};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+        EXPECT_LT(text.indexOf(order[i]), text.indexOf(order[i + 1])) << order[i];
+
+    dialog = reopen();
+    EXPECT_TRUE(dialog->optFileViewerSize(4)->Value());
+    EXPECT_EQ(dialog->txtSizePosition(2)->Text(), "300");
+    EXPECT_EQ(dialog->txtFViewer->Text(), "view er");
+    const QByteArray before = qxtest::readFile(m_ini);
+    dialog->chkAll(0)->SetValue(1);
+    dialog->btnFinished(1)->click();
+    EXPECT_EQ(qxtest::readFile(m_ini), before) << "Cancel saves nothing";
+}
+
+TEST_F(BarSetupTest, OkMovesAndResizesTheRunningBar) {
+    frmBar window({});
+    frmBarSetup* dialog = open("Location=1\r\nButton_Size=32\r\nNum_Buttons=3\r\n");
+    window.show();
+    QTRY_VERIFY(window.isVisible());
+    const QRect before = window.geometry();
+    dialog->cboAll(0)->SetListIndex(1); // Right
+    emit dialog->spnButtonSize->SpinUp();
+    emit dialog->spnButtonSize->SpinUp();
+    dialog->btnFinished(2)->click();
+    EXPECT_EQ(config().BarLocation, 2);
+    EXPECT_EQ(config().ButtonSize, 40);
+    EXPECT_EQ(ini("Options", "Button_Size"), "40");
+    EXPECT_EQ(ini("Options", "Location"), "2");
+    const QRect after = window.geometry();
+    EXPECT_GT(after.height(), after.width()) << "a vertical bar at the right edge";
+    EXPECT_NE(after, before);
+    EXPECT_EQ(window.imgButton(1)->width(), 40);
+    EXPECT_EQ(frmBarSetup::Current(), nullptr);
+}
+
+TEST_F(BarSetupTest, ButtonSetupOpenComesForwardInstead) {
+    frmBar window({});
+    Form buttonSetup;
+    buttonSetup.setWindowTitle("Configure Button");
+    buttonSetup.Load();
+    buttonSetup.Show();
+    m_ini = qxtest::writeFile(m_programDir + "/qxbar.ini", "[Options]\r\n");
+    ASSERT_TRUE(LoadConfiguration("", 1));
+    EXPECT_EQ(frmBarSetup::Open(), nullptr);
+    EXPECT_EQ(FindOpenForm("Configure QXBar"), nullptr);
+    buttonSetup.Unload();
+}
+
+TEST_F(BarSetupTest, EveryCaptionShowsWholeAtTwiceTheFont) {
+    frmBar window({});
+    frmBarSetup* dialog = open("");
+    auto* editor = new frmStartUpGroup;
+    editor->Show();
+    frmPMImport* import = frmPMImport::Open("");
+    for (QWidget* form : std::initializer_list<QWidget*>{dialog, editor, import}) {
+        QFont big = form->font();
+        big.setPointSizeF(big.pointSizeF() * 2);
+        form->setFont(big);
+        form->adjustSize();
+        const std::string caption = form->windowTitle().toStdString();
+        for (QAbstractButton* button : form->findChildren<QAbstractButton*>())
+            if (button->isVisible())
+                EXPECT_GE(button->width(), button->sizeHint().width() - 1)
+                    << caption << ": " << button->text().toStdString();
+        for (QLabel* label : form->findChildren<QLabel*>())
+            if (label->isVisible())
+                EXPECT_GE(label->width(), label->sizeHint().width() - 1)
+                    << caption << ": " << label->text().toStdString();
+    }
+    import->Unload();
+    editor->Unload();
+}

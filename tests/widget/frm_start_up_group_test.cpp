@@ -1,0 +1,134 @@
+// "Edit QXBar StartUp Group" on a temporary INI: lines loaded in file order plus an empty one,
+// Add and Remove, OK renumbering from 00, Cancel leaving the file alone, long groups kept whole.
+#include "dialogs/frm_start_up_group.h"
+
+#include "dialogs/frm_bar_setup.h"
+#include "dialogs/startup_group_logic.h"
+#include "platform/messagebox.h"
+#include "platform/profile.h"
+#include "startup/configuration.h"
+#include "test_support.h"
+#include "window/frm_bar.h"
+
+#include <QPointer>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace qxbar;
+
+namespace {
+
+class StartUpGroupTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        SetMessageHandler([](const QString&, int, const QString&) { return IDOK; });
+    }
+    void TearDown() override { SetMessageHandler({}); }
+    frmStartUpGroup* open(const QByteArray& startup) {
+        config().IniPath =
+            qxtest::writeFile(m_home.file("qxbar.ini"),
+                              "[Options]\r\nX=1\r\n[Startup]\r\n" + startup + "[Later]\r\nY=2\r\n");
+        auto* editor = new frmStartUpGroup;
+        editor->Show();
+        return editor;
+    }
+    QByteArray section() const {
+        const QByteArray text = qxtest::readFile(config().IniPath);
+        const qsizetype from = text.indexOf("[Startup]");
+        return from < 0 ? QByteArray() : text.mid(from, text.indexOf("[Later]") - from);
+    }
+    qxtest::TempHome m_home;
+};
+
+} // namespace
+
+TEST_F(StartUpGroupTest, OpensWithOneEmptyLineMoreAndWritesBackUnchanged) {
+    frmStartUpGroup* editor = open("00=Ed,ed,/Home/Work,NORMAL\r\n01=Xt,xterm,,MIN\r\n");
+    ASSERT_EQ(editor->StartupLines.size(), 3u);
+    EXPECT_EQ(editor->lblButtonNo->Caption(), "00");
+    EXPECT_EQ(editor->txtPrgmInfo(2)->Text(), "/Home/Work") << "the directory keeps its case";
+    emit editor->spnButtonNumber->SpinUp();
+    EXPECT_EQ(editor->lblButtonNo->Caption(), "01");
+    EXPECT_TRUE(editor->optSize(2)->Value());
+    emit editor->spnButtonNumber->SpinUp();
+    emit editor->spnButtonNumber->SpinUp();
+    EXPECT_EQ(editor->lblButtonNo->Caption(), "02");
+    EXPECT_EQ(editor->txtPrgmInfo(1)->Text(), "");
+    editor->btnOK_Can_Sav(3)->click();
+    EXPECT_EQ(section(), "[Startup]\r\n00=Ed,ed,/Home/Work,NORMAL\r\n01=Xt,xterm,,MIN\r\n");
+    EXPECT_TRUE(qxtest::readFile(config().IniPath).startsWith("[Options]\r\nX=1\r\n"));
+}
+
+TEST_F(StartUpGroupTest, GapsRenumberedAndClearedLinesDropped) {
+    frmStartUpGroup* editor = open("00=A,a,,NORMAL\r\n05=B,b,,NORMAL\r\n07=C,c,,NORMAL\r\n");
+    editor->btnOK_Can_Sav(3)->click();
+    EXPECT_EQ(section(), "[Startup]\r\n00=A,a,,NORMAL\r\n01=B,b,,NORMAL\r\n02=C,c,,NORMAL\r\n");
+
+    editor = open("00=A,a,,NORMAL\r\n01=B,b,,NORMAL\r\n");
+    // Typed, then Enter on OK with the focus still in the box: no LostFocus ran.
+    editor->activateWindow();
+    editor->txtPrgmInfo(1)->setFocus();
+    editor->txtPrgmInfo(1)->SetText("");
+    editor->btnOK_Can_Sav(3)->click();
+    EXPECT_EQ(section(), "[Startup]\r\n00=B,b,,NORMAL\r\n");
+}
+
+TEST_F(StartUpGroupTest, AddAndRemoveLines) {
+    frmStartUpGroup* editor = open("");
+    ASSERT_EQ(editor->StartupLines.size(), 1u);
+    editor->btnButtonOps(1)->click();
+    EXPECT_EQ(editor->StartupLines.size(), 1u) << "the only line stays";
+    EXPECT_EQ(editor->lblButtonNo->Caption(), "00");
+    editor->txtPrgmInfo(1)->SetText("first");
+    editor->txtPrgmInfo_LostFocus(1);
+    editor->btnButtonOps(0)->click();
+    EXPECT_EQ(editor->lblButtonNo->Caption(), "01");
+    editor->txtPrgmInfo(1)->SetText("second");
+    editor->optSize(4)->SetValue(true);
+    editor->txtSizePosition(0)->SetText("5");
+    editor->txtSizePosition(2)->SetText("300");
+    editor->txtSizePosition_LostFocus(0);
+    editor->txtPrgmInfo_LostFocus(1);
+    emit editor->spnButtonNumber->SpinDown();
+    editor->btnButtonOps(0)->click(); // between the two
+    editor->txtPrgmInfo(1)->SetText("middle");
+    editor->txtPrgmInfo_LostFocus(1);
+    editor->btnOK_Can_Sav(3)->click();
+    EXPECT_EQ(section(), "[Startup]\r\n00=,first,,NORMAL\r\n01=,middle,,NORMAL\r\n"
+                         "02=,second,,CUSTOM,5,0,300,0\r\n");
+}
+
+TEST_F(StartUpGroupTest, CancelLeavesTheFileAndBringsTheBarSetupBack) {
+    frmBar window({});
+    qxtest::writeFile(m_home.file("qxbar.ini"), "[Options]\r\n");
+    config().IniPath = m_home.file("qxbar.ini");
+    frmBarSetup* setup = frmBarSetup::Open();
+    ASSERT_NE(setup, nullptr);
+    setup->btnEditStartup->click();
+    EXPECT_FALSE(setup->isVisible());
+    auto* editor = qobject_cast<frmStartUpGroup*>(FindOpenForm("Edit QXBar StartUp Group"));
+    ASSERT_NE(editor, nullptr);
+    const QByteArray before = "[Options]\r\n[Startup]\r\n00=A,a,,NORMAL\r\n";
+    qxtest::writeFile(config().IniPath, before);
+    editor->Unload();
+    editor = new frmStartUpGroup;
+    editor->Show();
+    editor->txtPrgmInfo(1)->SetText("changed");
+    editor->txtPrgmInfo_LostFocus(1);
+    editor->btnButtonOps(0)->click();
+    editor->btnOK_Can_Sav(2)->click();
+    EXPECT_EQ(qxtest::readFile(config().IniPath), before);
+    EXPECT_TRUE(setup->isVisible());
+    setup->Unload();
+}
+
+TEST_F(StartUpGroupTest, TwoHundredLinesKeptWhole) {
+    QByteArray startup;
+    for (int i = 0; i < 200; ++i)
+        startup += LineNumberText(i).toUtf8() + "=Program " + QByteArray::number(i) + ",prog" +
+                   QByteArray::number(i) + " --an-argument-long-enough,,NORMAL\r\n";
+    frmStartUpGroup* editor = open(startup);
+    EXPECT_EQ(editor->StartupLines.size(), 201u);
+    editor->btnOK_Can_Sav(3)->click();
+    EXPECT_EQ(section(), "[Startup]\r\n" + startup);
+}
