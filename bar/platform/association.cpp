@@ -9,72 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
-#include <dlfcn.h>
-#include <memory>
 
 namespace qxbar {
-
-namespace {
-
-// GIO is opened on the first document or desktop entry, not at start-up: the libraries it
-// brings (gobject, gmodule, mount, selinux, ffi ...) cost every start milliseconds.
-struct Gio {
-    decltype(&g_object_unref) object_unref;
-    decltype(&g_type_check_instance_is_a) type_check_instance_is_a;
-    decltype(&g_io_error_quark) io_error_quark;
-    decltype(&g_file_new_for_path) file_new_for_path;
-    decltype(&g_file_query_info) file_query_info;
-    decltype(&g_file_info_get_content_type) file_info_get_content_type;
-    decltype(&g_app_info_get_default_for_type) app_info_get_default_for_type;
-    decltype(&g_app_info_get_commandline) app_info_get_commandline;
-    decltype(&g_app_info_get_name) app_info_get_name;
-    decltype(&g_desktop_app_info_get_type) desktop_app_info_get_type;
-    decltype(&g_desktop_app_info_new_from_filename) desktop_app_info_new_from_filename;
-    decltype(&g_desktop_app_info_get_string) desktop_app_info_get_string;
-    decltype(&g_desktop_app_info_get_filename) desktop_app_info_get_filename;
-    decltype(&g_desktop_app_info_get_boolean) desktop_app_info_get_boolean;
-};
-
-// Null when GIO cannot be opened.
-const Gio* gio() {
-    static const Gio* const loaded = []() -> const Gio* {
-        void* library = ::dlopen("libgio-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-        if (!library)
-            return nullptr;
-        static Gio g;
-        bool ok = true;
-        auto bind = [&](auto& slot, const char* name) {
-            slot =
-                reinterpret_cast<std::remove_reference_t<decltype(slot)>>(::dlsym(library, name));
-            ok = ok && slot;
-        };
-        bind(g.object_unref, "g_object_unref");
-        bind(g.type_check_instance_is_a, "g_type_check_instance_is_a");
-        bind(g.io_error_quark, "g_io_error_quark");
-        bind(g.file_new_for_path, "g_file_new_for_path");
-        bind(g.file_query_info, "g_file_query_info");
-        bind(g.file_info_get_content_type, "g_file_info_get_content_type");
-        bind(g.app_info_get_default_for_type, "g_app_info_get_default_for_type");
-        bind(g.app_info_get_commandline, "g_app_info_get_commandline");
-        bind(g.app_info_get_name, "g_app_info_get_name");
-        bind(g.desktop_app_info_get_type, "g_desktop_app_info_get_type");
-        bind(g.desktop_app_info_new_from_filename, "g_desktop_app_info_new_from_filename");
-        bind(g.desktop_app_info_get_string, "g_desktop_app_info_get_string");
-        bind(g.desktop_app_info_get_filename, "g_desktop_app_info_get_filename");
-        bind(g.desktop_app_info_get_boolean, "g_desktop_app_info_get_boolean");
-        return ok ? &g : nullptr;
-    }();
-    return loaded;
-}
-
-struct Unref {
-    void operator()(void* object) const { gio()->object_unref(object); }
-};
-template <typename T> using Owned = std::unique_ptr<T, Unref>;
-
-const char kNoGio[] = "GIO (libgio-2.0.so.0) could not be loaded.";
-
-} // namespace
 
 static QString utf8(const char* text) {
     return text ? QString::fromUtf8(text) : QString();
@@ -218,19 +154,17 @@ struct EntryFacts {
 };
 
 EntryFacts entryFacts(GAppInfo* app) {
-    const Gio& g = *gio();
     EntryFacts facts;
-    facts.exec = utf8(g.app_info_get_commandline(app));
-    facts.name = utf8(g.app_info_get_name(app));
-    if (g.type_check_instance_is_a(reinterpret_cast<GTypeInstance*>(app),
-                                   g.desktop_app_info_get_type())) {
-        auto* desktop = reinterpret_cast<GDesktopAppInfo*>(app);
-        g_autofree char* iconName = g.desktop_app_info_get_string(desktop, "Icon");
-        g_autofree char* path = g.desktop_app_info_get_string(desktop, "Path");
+    facts.exec = utf8(g_app_info_get_commandline(app));
+    facts.name = utf8(g_app_info_get_name(app));
+    if (G_IS_DESKTOP_APP_INFO(app)) {
+        GDesktopAppInfo* desktop = G_DESKTOP_APP_INFO(app);
+        g_autofree char* iconName = g_desktop_app_info_get_string(desktop, "Icon");
+        g_autofree char* path = g_desktop_app_info_get_string(desktop, "Path");
         facts.icon = utf8(iconName);
         facts.path = utf8(path);
-        facts.desktopFile = utf8(g.desktop_app_info_get_filename(desktop));
-        facts.terminal = g.desktop_app_info_get_boolean(desktop, "Terminal");
+        facts.desktopFile = utf8(g_desktop_app_info_get_filename(desktop));
+        facts.terminal = g_desktop_app_info_get_boolean(desktop, "Terminal");
     }
     return facts;
 }
@@ -252,19 +186,15 @@ static OpenResult startApplication(GAppInfo* app, const QString& path, const QSt
 OpenResult StartDesktopEntry(const QString& desktopFile, const QStringList& files,
                              const QString& startDir) {
     OpenResult result;
-    if (!gio()) {
-        result.message = QString::fromLatin1(kNoGio);
-        return result;
-    }
-    const Owned<GDesktopAppInfo> info(
-        gio()->desktop_app_info_new_from_filename(QFile::encodeName(desktopFile).constData()));
+    g_autoptr(GDesktopAppInfo) info =
+        g_desktop_app_info_new_from_filename(QFile::encodeName(desktopFile).constData());
     if (!info) {
         result.message = QStringLiteral("%1 starts no application (no Exec, not of type "
                                         "Application, or its TryExec program is missing).")
                              .arg(desktopFile);
         return result;
     }
-    const EntryFacts facts = entryFacts(reinterpret_cast<GAppInfo*>(info.get()));
+    const EntryFacts facts = entryFacts(G_APP_INFO(info));
     const QString directory = ChildDirectory(startDir.isEmpty() ? facts.path : startDir);
     // A program that takes one file at a time is started once for each, as GIO does.
     const bool oneAtATime = files.size() > 1 && !facts.exec.contains(QLatin1String("%F")) &&
@@ -306,33 +236,26 @@ OpenResult OpenWithDefaultApplication(const QString& document, const QString& di
     }
     const QString base = directory.isEmpty() ? QDir::currentPath() : directory;
     const QString path = QDir::cleanPath(QDir(base).absoluteFilePath(document));
-    const Gio* g = gio();
-    if (!g) {
-        result.error = ELIBACC;
-        result.message = QString::fromLatin1(kNoGio);
-        return result;
-    }
-    const Owned<GFile> file(g->file_new_for_path(QFile::encodeName(path).constData()));
+    g_autoptr(GFile) file = g_file_new_for_path(QFile::encodeName(path).constData());
     g_autoptr(GError) error = nullptr;
-    const Owned<GFileInfo> info(g->file_query_info(file.get(),
-                                                   G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE,
-                                                   G_FILE_QUERY_INFO_NONE, nullptr, &error));
+    g_autoptr(GFileInfo) info = g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE,
+                                                  G_FILE_QUERY_INFO_NONE, nullptr, &error);
     if (!info) {
-        const GQuark domain = g->io_error_quark();
-        result.status = g_error_matches(error, domain, G_IO_ERROR_NOT_FOUND) ? OpenResult::NotFound
-                                                                             : OpenResult::Failed;
+        result.status = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_NOT_FOUND)
+                            ? OpenResult::NotFound
+                            : OpenResult::Failed;
         result.error =
-            g_error_matches(error, domain, G_IO_ERROR_PERMISSION_DENIED) ? EACCES : ENOENT;
+            g_error_matches(error, G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED) ? EACCES : ENOENT;
         return result;
     }
-    const char* type = g->file_info_get_content_type(info.get());
+    const char* type = g_file_info_get_content_type(info);
     result.contentType = utf8(type);
-    const Owned<GAppInfo> app(type ? g->app_info_get_default_for_type(type, FALSE) : nullptr);
+    g_autoptr(GAppInfo) app = type ? g_app_info_get_default_for_type(type, FALSE) : nullptr;
     if (!app) {
         result.status = OpenResult::NoAssociation;
         return result;
     }
-    OpenResult started = startApplication(app.get(), path, directory);
+    OpenResult started = startApplication(app, path, directory);
     started.contentType = result.contentType;
     return started;
 }
