@@ -125,14 +125,6 @@ void SwapButtons(ButtonSetupCopy& copy, int first, int second) {
     std::swap(copy.EditIcons[std::size_t(first)], copy.EditIcons[std::size_t(second)]);
 }
 
-std::optional<int16_t> SixteenBitNumber(const QString& text) {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    if (!ok || value < INT16_MIN || value > INT16_MAX)
-        return std::nullopt;
-    return int16_t(value);
-}
-
 std::optional<UnstorableField> FindUnstorableField(const Settings& settings,
                                                    const ButtonSetupCopy& copy) {
     for (int b = 0; b <= copy.Highest(); ++b)

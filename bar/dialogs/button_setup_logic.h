@@ -3,6 +3,7 @@
 #pragma once
 
 #include "startup/settings.h"
+#include "window/shared_routines.h"
 
 #include <QString>
 #include <optional>
@@ -42,9 +43,6 @@ struct SwapPair {
 std::optional<SwapPair> ParseSwapAnswer(const QString& answer, int highest);
 // Exchanges the icons and all nine actions of the two buttons.
 void SwapButtons(ButtonSetupCopy& copy, int first, int second);
-
-// The decimal text of a size or position box as a 16-bit number; nothing when it is none.
-std::optional<int16_t> SixteenBitNumber(const QString& text);
 
 // Where an action lies in the tables.
 struct ActionPlace {

@@ -2,6 +2,7 @@
 #include "dialogs/selector_logic.h"
 
 #include "platform/process.h"
+#include "window/shared_routines.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -76,12 +77,6 @@ bool MatchesPattern(const FilePattern& pattern, const QByteArray& name, bool exe
     return false;
 }
 
-int16_t SizeBoxValue(const QString& text) {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return ok && value >= INT16_MIN && value <= INT16_MAX ? int16_t(value) : int16_t(0);
-}
-
 QString SelectorCommandLine(const QString& fileName, const QString& directory) {
     if (!fileName.isEmpty() && !fileName.contains(u'/') && !directory.isEmpty()) {
         const QString full =
@@ -99,10 +94,10 @@ ButtonAction SelectorAction(const QString& fileName, const QString& directory, i
     action.StartDir = directory;
     action.RunMode = int16_t(mode);
     if (mode == RunCustom && boxes.size() == 4) {
-        action.X = SizeBoxValue(boxes[0]);
-        action.Y = SizeBoxValue(boxes[1]);
-        action.Width = SizeBoxValue(boxes[3]);
-        action.Height = SizeBoxValue(boxes[2]);
+        action.X = FieldNumber(boxes[0]);
+        action.Y = FieldNumber(boxes[1]);
+        action.Width = FieldNumber(boxes[3]);
+        action.Height = FieldNumber(boxes[2]);
     }
     return action;
 }

@@ -42,9 +42,6 @@ FilePattern ParseFilePattern(const QString& text);
 // shows only under a glob that starts with "." (hidden files, as a file manager keeps them).
 bool MatchesPattern(const FilePattern& pattern, const QByteArray& name, bool executable);
 
-// The integer in a size box; 0 when the text does not convert or lies outside 16 bits.
-int16_t SizeBoxValue(const QString& text);
-
 // The command line of a choice: an existing file of directory becomes its full path,
 // quoted, so blanks, quotes or a leading "-" keep it one argument; any other text is a
 // command line as typed.

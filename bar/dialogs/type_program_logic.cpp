@@ -29,10 +29,10 @@ ButtonAction TypedAction(const QString& text, int mode, const QStringList& boxes
     action.StartDir = TypedStartDirectory(text, currentDirectory);
     action.RunMode = int16_t(mode);
     if (mode == RunCustom && boxes.size() == 4) {
-        action.X = SizeBoxValue(boxes[0]);
-        action.Y = SizeBoxValue(boxes[1]);
-        action.Width = SizeBoxValue(boxes[2]);
-        action.Height = SizeBoxValue(boxes[3]);
+        action.X = FieldNumber(boxes[0]);
+        action.Y = FieldNumber(boxes[1]);
+        action.Width = FieldNumber(boxes[2]);
+        action.Height = FieldNumber(boxes[3]);
     }
     return action;
 }

@@ -103,8 +103,9 @@ std::unique_ptr<QFileDialog> MakeFileDialog(const QList<FileFilter>& filters, in
 
 QString OpenFileDialog(const QString& filterText, const QList<FileFilter>& filters, int filterIndex,
                        const QString& title, const QString& defaultExt) {
-    if (hook())
-        return hook()(filterText, filterIndex, title, defaultExt);
+    if (const std::optional<QString> answer =
+            HookedFileDialogAnswer(filterText, filterIndex, title, defaultExt))
+        return *answer;
     auto dialog = MakeFileDialog(filters, filterIndex, title, defaultExt, QDir::currentPath());
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return QString();
@@ -113,6 +114,13 @@ QString OpenFileDialog(const QString& filterText, const QList<FileFilter>& filte
 
 void SetFileDialogHook(FileDialogHook h) {
     hook() = std::move(h);
+}
+
+std::optional<QString> HookedFileDialogAnswer(const QString& filterText, int filterIndex,
+                                              const QString& title, const QString& defaultExt) {
+    if (!hook())
+        return std::nullopt;
+    return hook()(filterText, filterIndex, title, defaultExt);
 }
 
 } // namespace qxbar

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QFileDialog;
 
@@ -45,5 +46,9 @@ QString OpenFileDialog(const QString& filterText, const QList<FileFilter>& filte
 using FileDialogHook = std::function<QString(const QString& filterText, int filterIndex,
                                              const QString& title, const QString& defaultExt)>;
 void SetFileDialogHook(FileDialogHook hook);
+
+// The hook's answer when one is set; other file dialogs of the program ask it first as well.
+std::optional<QString> HookedFileDialogAnswer(const QString& filterText, int filterIndex,
+                                              const QString& title, const QString& defaultExt);
 
 } // namespace qxbar

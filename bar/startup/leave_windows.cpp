@@ -1,6 +1,7 @@
 // Leaving the session: the confirmation, the exit-and-run program, the refusal message.
 #include "startup/leave_windows.h"
 
+#include "platform/file_dialog.h"
 #include "platform/messagebox.h"
 #include "platform/session.h"
 #include "window/shared_routines.h"
@@ -96,6 +97,9 @@ void LeaveWindows(int mode, bool confirm) {
 // Windows offered "*.BAT;*.EXE;*.COM" here; on Linux what may run is told by the
 // execute permission, not by the name, and no default extension is added.
 QString AskProgramFileName(const QString& title) {
+    if (const std::optional<QString> answer = HookedFileDialogAnswer(
+            QStringLiteral("All Files|*|Executables|*"), 2, title, QString()))
+        return *answer;
     QFileDialog dialog(nullptr, title, QDir::currentPath());
     dialog.setOption(QFileDialog::DontUseNativeDialog); // the filter is a model of our own
     dialog.setFileMode(QFileDialog::ExistingFile);

@@ -92,10 +92,16 @@ QString FormatButtonAction(ButtonAction& action) {
     return text;
 }
 
-int16_t FieldNumber(const QString& field) {
+std::optional<int16_t> SixteenBitNumber(const QString& text) {
     bool ok = false;
-    const int value = field.trimmed().toInt(&ok);
-    return ok && value >= INT16_MIN && value <= INT16_MAX ? int16_t(value) : int16_t(0);
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok || value < INT16_MIN || value > INT16_MAX)
+        return std::nullopt;
+    return int16_t(value);
+}
+
+int16_t FieldNumber(const QString& field) {
+    return SixteenBitNumber(field).value_or(0);
 }
 
 void ParseButtonAction(const QString& text, ButtonAction& action) {

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class QWidget;
 class QPainter;
 class QLineEdit;
@@ -29,8 +31,10 @@ QString FormatButtonAction(ButtonAction& action);
 // Blanks around each field are ignored: "Term, xterm, /tmp, MAX" is xterm maximised in /tmp.
 void ParseButtonAction(const QString& text, ButtonAction& action);
 
-// A field of an INI value as a 16-bit number: blanks around it ignored, 0 for anything that
-// is not a whole number from -32768 to 32767 ("12abc", "", "40000").
+// Decimal text as a 16-bit number, blanks around it ignored; nothing for anything that is not a
+// whole number from -32768 to 32767 ("12abc", "", "40000").
+std::optional<int16_t> SixteenBitNumber(const QString& text);
+// A field of an INI value or a size box as a 16-bit number: 0 where SixteenBitNumber has none.
 int16_t FieldNumber(const QString& field);
 // Splits text at separator into parts (0..n, at least 0..minUpper); returns n.
 int SplitString(const QString& text, const QString& separator, int minUpper, QStringList& parts);

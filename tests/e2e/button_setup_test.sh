@@ -40,7 +40,7 @@ xdotool key Return
 wait_until 10 '[[ -z $(setup_window) ]]' || fail "OK did not close the dialog"
 tr -d '\r' <"$ini" | grep -qx "Left=Old,$REC new,,NORMAL" || fail "the typed command was not saved: $(cat "$ini")"
 pass "Enter saves the field being typed"
-xdotool mousemove 48 16 click 1
+xdotool mousemove 58 16 click 1 # away from the Ctrl + click: no double click
 wait_until 10 'grep -q "\"new\"" "$QXBAR_RECORD"' || fail "the saved action did not run"
 pass "the saved action runs on the next click"
 

@@ -3,6 +3,7 @@
 
 #include "platform/process.h"
 #include "test_support.h"
+#include "window/shared_routines.h"
 
 #include <QDir>
 #include <QFile>
@@ -112,12 +113,12 @@ TEST(SelectorAction, RecordOfAChoice) {
     EXPECT_EQ(SelectorAction("xterm -e top", dir, RunNormal, boxes).CommandLine, "xterm -e top");
 }
 
-TEST(SizeBoxValue, ConvertsOrGivesZero) {
+TEST(SizeBoxes, ConvertOrGiveZero) {
     struct {
         QString text;
         int value;
     } cases[] = {{"100", 100}, {" 50 ", 50},     {"-20", -20}, {"", 0},       {"abc", 0},
                  {"12px", 0},  {"32767", 32767}, {"32768", 0}, {"-32769", 0}, {"1e3", 0}};
     for (const auto& c : cases)
-        EXPECT_EQ(SizeBoxValue(c.text), c.value) << c.text.toStdString();
+        EXPECT_EQ(FieldNumber(c.text), c.value) << c.text.toStdString();
 }

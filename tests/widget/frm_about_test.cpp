@@ -4,6 +4,7 @@
 
 #include "../unit/session_recording.h"
 #include "dialogs/about_frames.h"
+#include "platform/file_dialog.h"
 #include "platform/help.h"
 #include "platform/messagebox.h"
 #include "platform/program.h"
@@ -57,6 +58,7 @@ class frmAboutTest : public ::testing::Test {
         if (m_form)
             delete m_form.data();
         SetMessageHandler({});
+        SetFileDialogHook({});
     }
     frmAbout* open() {
         m_form = new frmAbout(std::make_unique<FedFigures>(&m_figures, &m_reads));
@@ -220,6 +222,36 @@ TEST_F(frmAboutTest, SessionButtonsReachTheSessionCommands) {
     EXPECT_EQ(m_asked, QStringList{"Do you really want to end \r\nyour Windows session?"});
     EXPECT_TRUE(m_rec.settledCalls().isEmpty());
     QTRY_VERIFY(!m_form);
+}
+
+TEST_F(frmAboutTest, ExitAndRunRunsTheChosenFileThroughTheSessionCommand) {
+    config().ConfirmWinExit = false;
+    const QString program = qxtest::writeFile(m_home.file("my tools/run me"), "#!/bin/sh\n");
+    struct {
+        QString answer;
+        QStringList call; // empty: nothing ends the session
+    } cases[] = {
+        {program, {"exitrun", program}}, // a blank in an existing file's name keeps it whole
+        {"/opt/prog -a 'b c'", {"exitrun", "/opt/prog", "-a", "b c"}},
+        {"", {}}, // cancelled
+    };
+    for (const auto& c : cases) {
+        m_rec.clear();
+        QStringList asked;
+        SetFileDialogHook([&](const QString&, int, const QString& title, const QString&) {
+            asked << title;
+            return c.answer;
+        });
+        open()->btnAbout(8)->click();
+        EXPECT_EQ(asked, QStringList{"Select File to Run Outside Windows"})
+            << c.answer.toStdString();
+        if (c.call.isEmpty())
+            EXPECT_TRUE(m_rec.settledCalls().isEmpty()) << c.answer.toStdString();
+        else
+            EXPECT_EQ(m_rec.waitCalls(1), QList<QStringList>{c.call}) << c.answer.toStdString();
+        QTRY_VERIFY(!m_form);
+        EXPECT_TRUE(m_asked.isEmpty()) << c.answer.toStdString();
+    }
 }
 
 TEST_F(frmAboutTest, QuitRestartSetupHelp) {

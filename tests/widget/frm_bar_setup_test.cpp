@@ -282,14 +282,18 @@ TEST_F(BarSetupTest, EveryCaptionShowsWholeAtTwiceTheFont) {
         form->setFont(big);
         form->adjustSize();
         const std::string caption = form->windowTitle().toStdString();
-        for (QAbstractButton* button : form->findChildren<QAbstractButton*>())
-            if (button->isVisible())
+        for (QAbstractButton* button : form->findChildren<QAbstractButton*>()) {
+            if (button->isVisible()) {
                 EXPECT_GE(button->width(), button->sizeHint().width() - 1)
                     << caption << ": " << button->text().toStdString();
-        for (QLabel* label : form->findChildren<QLabel*>())
-            if (label->isVisible())
+            }
+        }
+        for (QLabel* label : form->findChildren<QLabel*>()) {
+            if (label->isVisible()) {
                 EXPECT_GE(label->width(), label->sizeHint().width() - 1)
                     << caption << ": " << label->text().toStdString();
+            }
+        }
     }
     import->Unload();
     editor->Unload();

@@ -47,8 +47,9 @@ class ButtonSetupTest : public InputFixture {
         OpenButtonSetup();
         auto* form = qobject_cast<frmButtonSetup*>(FindOpenForm("Configure Button"));
         EXPECT_NE(form, nullptr);
-        if (form)
+        if (form) {
             EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
+        }
         return form;
     }
 
