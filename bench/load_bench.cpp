@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QThread>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -40,24 +41,30 @@ int main(int argc, char** argv) {
     qxbar::OverrideProgramPath(dir + "/qxbar");
     qxbar::SetMessageHandler([](const QString&, int, const QString&) { return 1; });
     qxbar::frmBar window({});
-    std::vector<double> times;
-    int parses = 0;
-    for (int i = 0; i < 15; ++i) {
-        // Touch the file so every load starts from a cold cache, as a real start does.
-        f.open(QIODevice::Append);
-        f.write(" ");
-        f.close();
-        const int before = qxbar::ProfileParseCount();
-        QElapsedTimer t;
-        t.start();
-        qxbar::LoadConfiguration("", qxbar::bar().ButtonsShown);
-        times.push_back(t.nsecsElapsed() / 1e6);
-        parses = qxbar::ProfileParseCount() - before;
+    // A file as a start meets it (settled), and one written just before the load (as after a
+    // setup dialog saved it), which the profile layer re-reads on every call.
+    for (const bool settled : {true, false}) {
+        std::vector<double> times;
+        int parses = 0;
+        for (int i = 0; i < 15; ++i) {
+            // Touch the file so every load starts from a cold cache, as a real start does.
+            f.open(QIODevice::Append);
+            f.write(" ");
+            f.close();
+            if (settled)
+                QThread::msleep(50);
+            const int before = qxbar::ProfileParseCount();
+            QElapsedTimer t;
+            t.start();
+            qxbar::LoadConfiguration("", qxbar::bar().ButtonsShown);
+            times.push_back(t.nsecsElapsed() / 1e6);
+            parses = qxbar::ProfileParseCount() - before;
+        }
+        std::sort(times.begin(), times.end());
+        printf("LoadConfiguration 100 buttons x 9 actions + icon, %s file: median %.2f ms "
+               "(min %.2f, max %.2f), %d parse(s) per load, %d buttons shown\n",
+               settled ? "settled" : "just written", times[times.size() / 2], times.front(),
+               times.back(), parses, int(qxbar::bar().ButtonsShown));
     }
-    std::sort(times.begin(), times.end());
-    printf("LoadConfiguration 100 buttons x 9 actions + icon: median %.2f ms (min %.2f, max %.2f), "
-           "%d parse(s) per load, %d buttons shown\n",
-           times[times.size() / 2], times.front(), times.back(), parses,
-           int(qxbar::bar().ButtonsShown));
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 #include <set>
 #include <signal.h>
@@ -63,7 +64,13 @@ int main(int argc, char** argv) {
 
     pid_t pid;
     const double start = nowMs();
-    if (posix_spawnp(&pid, argv[6], nullptr, nullptr, argv + 6, environ) != 0)
+    // The program's own output would mix with the figures on stdout.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    const int spawned = posix_spawnp(&pid, argv[6], &actions, nullptr, argv + 6, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
         return 2;
     double mapped = -1, visible = -1;
     std::set<xcb_window_t> watched;

@@ -90,6 +90,9 @@ QImage decodeImage(const QByteArray& data, const ImageRequest& request) {
         request.forcedFormat.isEmpty() ? sniffFormat(data) : request.forcedFormat;
     QImageReader reader(&buffer, format);
     reader.setDecideFormatFromContent(format.isEmpty());
+    // A format known from the first bytes needs no plugin asked whether it reads it: that
+    // question loads every image plugin (and their libraries) before the built-in reader.
+    reader.setAutoDetectImageFormat(!request.forcedFormat.isEmpty() || format.isEmpty());
     const QByteArray readFormat = reader.format().toLower();
     if (readFormat.isEmpty() ||
         (!request.allowedFormats.isEmpty() && !request.allowedFormats.contains(readFormat)))

@@ -4,6 +4,7 @@
 #include <QByteArray>
 
 #include <cmath>
+#include <dlfcn.h>
 #include <mutex>
 
 extern "C" {
@@ -59,26 +60,71 @@ int collectPng(void* context, char* buffer, int length) {
 
 } // namespace
 
+namespace {
+
+// libwmf is opened on the first metafile, not at start-up.
+struct Wmf {
+    decltype(&wmf_gd_function) gd_function;
+    decltype(&wmf_api_create) api_create;
+    decltype(&wmf_api_destroy) api_destroy;
+    decltype(&wmf_mem_open) mem_open;
+    decltype(&wmf_mem_close) mem_close;
+    decltype(&wmf_scan) scan;
+    decltype(&wmf_display_size) display_size;
+    decltype(&wmf_play) play;
+};
+
+// Null when libwmf cannot be opened.
+const Wmf* wmf() {
+    static const Wmf* const loaded = []() -> const Wmf* {
+        void* library = ::dlopen("libwmf-0.2.so.7", RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            return nullptr;
+        static Wmf w;
+        bool ok = true;
+        auto bind = [&](auto& slot, const char* name) {
+            slot =
+                reinterpret_cast<std::remove_reference_t<decltype(slot)>>(::dlsym(library, name));
+            ok = ok && slot;
+        };
+        bind(w.gd_function, "wmf_gd_function");
+        bind(w.api_create, "wmf_api_create");
+        bind(w.api_destroy, "wmf_api_destroy");
+        bind(w.mem_open, "wmf_mem_open");
+        bind(w.mem_close, "wmf_mem_close");
+        bind(w.scan, "wmf_scan");
+        bind(w.display_size, "wmf_display_size");
+        bind(w.play, "wmf_play");
+        return ok ? &w : nullptr;
+    }();
+    return loaded;
+}
+
+} // namespace
+
 QImage RenderWmf(Bytes bytes, QSize size) {
     if (bytes.size() > std::size_t(std::numeric_limits<long>::max()) || !WmfHeaderIsSane(bytes))
         return {};
     // libwmf keeps state that is not safe to share between threads.
     static std::mutex lock;
     std::lock_guard guard(lock);
+    const Wmf* lib = wmf();
+    if (!lib)
+        return {};
 
     wmfAPI_Options options{};
-    options.function = wmf_gd_function;
+    options.function = lib->gd_function;
     wmfAPI* api = nullptr;
     const unsigned long flags =
         WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
-    if (wmf_api_create(&api, flags, &options) != wmf_E_None) {
+    if (lib->api_create(&api, flags, &options) != wmf_E_None) {
         if (api)
-            wmf_api_destroy(api);
+            lib->api_destroy(api);
         return {};
     }
     auto* gd = WMF_GD_GetData(api);
     if (!(gd->flags & WMF_GD_SUPPORTS_PNG)) {
-        wmf_api_destroy(api);
+        lib->api_destroy(api);
         return {};
     }
     // The device hands out a raw image only with no way to free it, so it
@@ -94,10 +140,10 @@ QImage RenderWmf(Bytes bytes, QSize size) {
     wmfD_Rect bbox{};
     unsigned int width = 0, height = 0;
     bool played = false;
-    if (wmf_mem_open(api, reinterpret_cast<unsigned char*>(copy.data()), long(copy.size())) ==
+    if (lib->mem_open(api, reinterpret_cast<unsigned char*>(copy.data()), long(copy.size())) ==
         wmf_E_None) {
-        if (wmf_scan(api, 0, &bbox) == wmf_E_None &&
-            wmf_display_size(api, &width, &height, 96, 96) == wmf_E_None && width > 0 &&
+        if (lib->scan(api, 0, &bbox) == wmf_E_None &&
+            lib->display_size(api, &width, &height, 96, 96) == wmf_E_None && width > 0 &&
             height > 0) {
             if (size.isValid() && !size.isEmpty()) {
                 width = unsigned(size.width());
@@ -109,11 +155,11 @@ QImage RenderWmf(Bytes bytes, QSize size) {
             gd->width = std::max(1u, unsigned(std::lround(width * scale)));
             gd->height = std::max(1u, unsigned(std::lround(height * scale)));
             gd->bbox = bbox;
-            played = wmf_play(api, 0, &bbox) == wmf_E_None;
+            played = lib->play(api, 0, &bbox) == wmf_E_None;
         }
-        wmf_mem_close(api);
+        lib->mem_close(api);
     }
-    wmf_api_destroy(api);
+    lib->api_destroy(api);
     if (!played || png.isEmpty())
         return {};
     QImage img = QImage::fromData(png, "PNG");

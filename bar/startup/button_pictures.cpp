@@ -6,14 +6,15 @@
 #include "startup/settings.h"
 #include "window/frm_bar.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QPainter>
 #include <QScreen>
-#include <QSvgRenderer>
 
 #include <algorithm>
 
@@ -134,14 +135,21 @@ std::int16_t LoadButtonPicture(QImage& target, const QString& file, int index,
     return 0;
 }
 
+QImage ShippedPng(const QString& path) {
+    QImageReader reader(path, "png");
+    // Without this Qt asks every image plugin first, loading each with its libraries.
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
 QImage ButtonZeroPicture(const PictureScale& scale) {
     static const bool resourcesReady = (initPictureResources(), true);
     Q_UNUSED(resourcesReady);
     const int side = scale.DeviceSide();
     // Pre-rendered copies spare start-up the vector renderer.
-    static const QImage ready[] = {QImage(QStringLiteral(":/qxbar/qxbar-16.png"), "PNG"),
-                                   QImage(QStringLiteral(":/qxbar/qxbar-32.png"), "PNG"),
-                                   QImage(QStringLiteral(":/qxbar/qxbar-48.png"), "PNG")};
+    static const QImage ready[] = {ShippedPng(QStringLiteral(":/qxbar/qxbar-16.png")),
+                                   ShippedPng(QStringLiteral(":/qxbar/qxbar-32.png")),
+                                   ShippedPng(QStringLiteral(":/qxbar/qxbar-48.png"))};
     for (QImage picture : ready)
         if (picture.width() == side && picture.height() == side) {
             picture.setDevicePixelRatio(scale.DevicePixelRatio);
@@ -156,14 +164,16 @@ QImage ButtonZeroPicture(const PictureScale& scale) {
         ReadRegularFile(QStringLiteral(QXBAR_DATADIR "/qxbar.svg"), svg);
     if (svg.isEmpty())
         ReadRegularFile(QStringLiteral(QXBAR_SOURCE_SHARE "/qxbar.svg"), svg);
-    QImage picture(side, side, QImage::Format_ARGB32);
-    picture.fill(Qt::transparent);
-    QSvgRenderer renderer(svg);
-    if (!renderer.isValid())
+    // Through the image plugin: the vector renderer's library loads only when a size needs it.
+    QBuffer buffer(&svg);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "svg");
+    reader.setAutoDetectImageFormat(false);
+    reader.setScaledSize(QSize(side, side));
+    QImage picture = reader.read();
+    if (picture.isNull())
         return BlankButtonFace(scale);
-    QPainter painter(&picture);
-    renderer.render(&painter, QRectF(0, 0, side, side));
-    painter.end();
+    picture = picture.convertToFormat(QImage::Format_ARGB32);
     picture.setDevicePixelRatio(scale.DevicePixelRatio);
     return picture;
 }

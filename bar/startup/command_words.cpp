@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QWidget>
+#include <algorithm>
 
 namespace qxbar {
 
@@ -67,6 +68,15 @@ const CommandWord kCommands[] = {
 };
 
 } // namespace
+
+bool RunsInsideBar(const ButtonAction& action) {
+    const QString W = action.Name.toUpper();
+    if (W.startsWith(QLatin1String("/I")) || W.startsWith(QLatin1String("MOVE QXBAR ")))
+        return true;
+    return std::any_of(
+        std::begin(kCommands), std::end(kCommands),
+        [&W](const CommandWord& command) { return W == QLatin1String(command.word); });
+}
 
 QString RunButtonAction(const ButtonAction& action) {
     const QString W = action.Name.toUpper();

@@ -7,6 +7,9 @@
 
 namespace qxbar {
 
+// True when the action is a command word the bar carries out itself (no program starts).
+bool RunsInsideBar(const ButtonAction& action);
+
 // "" when the action ran (or there was nothing to report), else why it did not run.
 QString RunButtonAction(const ButtonAction& action);
 

@@ -2,10 +2,12 @@
 #include "platform/save_failure_report.h"
 #include "window/frm_bar.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -95,12 +97,34 @@ void watchTerminationSignals(qxbar::frmBar* bar) {
     sigaction(SIGHUP, &sa, nullptr);
 }
 
+// Without a session bus, Qt's accessibility bridge would autolaunch one (dbus-launch, and a
+// dbus-daemon for the display) before the first window shows; no assistive technology is
+// reachable without a bus. The bar starts no bus of its own: the bridge is made while the
+// address names none, and the variable is gone again before any program starts.
+const char kBusVariable[] = "DBUS_SESSION_BUS_ADDRESS";
+
+bool withoutSessionBus() {
+    if (qEnvironmentVariableIsSet(kBusVariable))
+        return false;
+    ::setenv(kBusVariable, "disabled:", 1);
+    return true;
+}
+
+void makeAccessibilityBridge(bool withoutBus) {
+    if (!withoutBus)
+        return;
+    QAccessible::isActive(); // the first question makes the bridge
+    ::unsetenv(kBusVariable);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (answeredOption(argc, argv))
         return 0;
+    const bool withoutBus = withoutSessionBus();
     QApplication app(argc, argv);
+    makeAccessibilityBridge(withoutBus);
     app.setApplicationName(QStringLiteral("qxbar"));
     app.setQuitOnLastWindowClosed(false);
     qxbar::InstallSaveFailureReport();

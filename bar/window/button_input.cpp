@@ -70,6 +70,26 @@ void ButtonInput::imgButton_MouseUp(int index, int button, int shift, int x, int
         return;
     bar().PressedButton = -1;
     m_bar->Timer1()->stop();
+    const ReleaseDecision decision = DecideRelease(button, shift, index);
+    const ActionTable& actions = config().ButtonActions;
+    // A program starts before anything else happens: the repaint of the released button and
+    // the events waiting need not hold up its exec. Command words still see the button drawn
+    // released first (they may open a window or reload the buttons).
+    if (ImageControl* now = m_bar->imgButton(index);
+        now && ReleaseOnButton(x, y, now->width(), now->height()) &&
+        decision.kind == ReleaseDecision::Run &&
+        actions.has(decision.mouse, decision.shift, index) &&
+        !RunsInsideBar(actions(decision.mouse, decision.shift, index))) {
+        const ButtonAction action = actions(decision.mouse, decision.shift, index);
+        const QString message = RunButtonAction(action);
+        DoEvents();
+        if (ImageControl* img = m_bar->imgButton(index))
+            img->setBorder(false);
+        DoEvents();
+        if (!action.CommandLine.isEmpty())
+            reportFailure(index, message);
+        return;
+    }
     DoEvents();
     // Letting events run may destroy the button (a reload): hold it weakly.
     QPointer<ImageControl> img = m_bar->imgButton(index);
@@ -79,8 +99,6 @@ void ButtonInput::imgButton_MouseUp(int index, int button, int shift, int x, int
     DoEvents();
     if (!img || !ReleaseOnButton(x, y, img->width(), img->height()))
         return;
-    const ReleaseDecision decision = DecideRelease(button, shift, index);
-    const ActionTable& actions = config().ButtonActions;
     switch (decision.kind) {
     case ReleaseDecision::Nothing:
         break;

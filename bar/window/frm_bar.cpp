@@ -45,10 +45,9 @@ frmBar::frmBar(QStringList arguments) : QWidget(nullptr, Qt::Window | Qt::Framel
     m_arguments = std::move(arguments);
     setWindowTitle(QStringLiteral("QX's Button Bar"));
     QIcon icon;
-    // Named as PNG: Qt would otherwise ask every image plugin what the files are.
     for (const char* size : {"16", "32", "48"})
-        icon.addPixmap(
-            QPixmap(QStringLiteral(":/qxbar/qxbar-%1.png").arg(QLatin1String(size)), "PNG"));
+        icon.addPixmap(QPixmap::fromImage(
+            ShippedPng(QStringLiteral(":/qxbar/qxbar-%1.png").arg(QLatin1String(size)))));
     setWindowIcon(icon);
     QApplication::setWindowIcon(icon); // the icon every other form takes
     setAutoFillBackground(true);
