@@ -94,8 +94,8 @@ void frmAbout::buildDesignControls() {
     title->setIndent(fontMetrics().averageCharWidth() * 11);
     auto* about =
         new QLabel(QStringLiteral("A button bar for starting programs, documents and the bar's own "
-                                  "commands with any mouse button and shift key. Made for X11 "
-                                  "desktops after a launcher of the Windows 3.x days."),
+                                  "commands with any mouse button and shift key, on the X11 "
+                                  "desktop."),
                    m_text);
     about->setWordWrap(true);
     column->addSpacing(fontMetrics().height());
