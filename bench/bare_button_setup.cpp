@@ -116,7 +116,7 @@ class Opener : public QLabel {
   public:
     Opener() : QLabel("Ctrl + click") {
         setWindowTitle("Bare Button Setup Opener");
-        setFixedSize(130, 35);
+        setFixedSize(200, 80);
     }
 
   protected:

@@ -77,7 +77,7 @@ double median(std::vector<double> v) {
 
 // Opens the dialog on a fresh load of text and changes the command line of three actions of
 // each of the 100 buttons (Right, Middle, Shift-Left: button 0's Left is fixed) through its
-// controls; the hidden box's change commits them as the import does.
+// controls; a change of the hidden box (a new text each time) commits them as the import does.
 frmButtonSetup* openAndEdit(const QString& ini, const QByteArray& text, int round) {
     put(ini, text);
     settle(ini);
@@ -93,7 +93,7 @@ frmButtonSetup* openAndEdit(const QString& ini, const QByteArray& text, int roun
             form->lstMouseShift(0)->SetListIndex(p[0]);
             form->lstMouseShift(1)->SetListIndex(p[1]);
             form->txtPrgmInfo(1)->SetText(QString("new --round %1 --b %2").arg(round).arg(b));
-            form->txtPrgmInfo(3)->SetText(QString::number(b));
+            form->txtPrgmInfo(3)->SetText(QString("%1 %2").arg(b).arg(p[0] * 2 + p[1]));
         }
         form->spnButtonNumber_SpinUp();
     }

@@ -36,8 +36,8 @@ done
 sleep 1
 
 echo "Ctrl + left click to the dialog's window mapped, $runs clicks each, taken by turns:"
-# Button 1 of the bar is at x 32..63 of the top edge; the bare opener at (0, 300).
+# Button 1 of the bar is at x 32..63 of the top edge; the bare opener at (0, 300), 200x80 below its title bar.
 "$build/bench/dialog_click_bench" "$runs" "qxbar:48:16:Configure Button" \
-  "bare:65:317:Bare Configure Button"
+  "bare:65:350:Bare Configure Button"
 
 "$build/bench/button_save_bench" "$tmp/save"
