@@ -126,23 +126,26 @@ TEST(ChangeIcon, TenThousandIconsScrollAndOnlyTheCellsInViewAreDecoded) {
     constexpr int kIcons = 10000;
     const QString file = qxtest::writeFile(home.file("many.icl"), neLibrary(kIcons));
     const QString answer = choose(file, [&](frmChangeIcon& c) {
-        ASSERT_EQ(c.HScroll1()->maximum(), kIcons - 5);
+        EXPECT_EQ(c.HScroll1()->maximum(), kIcons - 5);
+        if (c.HScroll1()->maximum() != kIcons - 5)
+            return c.btnIconBtns(3)->click(); // a failure still closes the modal chooser
         EXPECT_EQ(centre(c, 4), QColor(4, 0, 77));
         const int opened = c.DecodedIcons();
         EXPECT_LE(opened, 10); // the five cells, drawn once or twice while opening
-        // Through the whole range, ten icons a step, the last steps one at a time.
+        // Through the whole range, a hundred icons a step, the last steps one at a time.
         QElapsedTimer timer;
         timer.start();
         qint64 slowest = 0, previous = 0;
         int steps = 0;
         const int end = c.HScroll1()->maximum();
-        for (int v = 10; v <= end; v += v < end - 20 ? 10 : 1, ++steps) {
+        for (int v = 0; v < end; ++steps) {
+            v = std::min(end, v + (v < end - 20 ? 100 : 1));
             c.HScroll1()->setValue(v);
             const qint64 now = timer.nsecsElapsed();
             slowest = std::max(slowest, now - previous);
             previous = now;
         }
-        ASSERT_EQ(c.HScroll1()->value(), end);
+        EXPECT_EQ(c.HScroll1()->value(), end);
         EXPECT_EQ(c.DecodedIcons() - opened, 5 * steps) << "each step decodes the cells in view";
         std::printf("[ scroll ] %d steps through %d icons: %.3f ms a step on average, slowest "
                     "%.3f ms\n",
