@@ -204,4 +204,11 @@ ButtonSavePlan PlanButtonSave(const Settings& settings, const ButtonSetupCopy& c
     return plan;
 }
 
+ProfileWriteResult WriteButtonSave(const ButtonSavePlan& plan, const QString& iniPath) {
+    ProfileBatch batch(iniPath);
+    for (const ProfileEdit& e : plan.Edits)
+        WritePrivateProfileString(e.Section, e.Key, e.Value, iniPath);
+    return batch.commit();
+}
+
 } // namespace qxbar

@@ -2,6 +2,7 @@
 // all without widgets.
 #pragma once
 
+#include "platform/profile.h"
 #include "startup/settings.h"
 #include "window/shared_routines.h"
 
@@ -90,5 +91,8 @@ struct ButtonSavePlan {
 // action became empty) and "Icon" when the picture changed. Every button is saved, also those
 // the bar has no room to show.
 ButtonSavePlan PlanButtonSave(const Settings& settings, const ButtonSetupCopy& copy);
+
+// Writes the plan's edits into iniPath as one atomic rewrite.
+ProfileWriteResult WriteButtonSave(const ButtonSavePlan& plan, const QString& iniPath);
 
 } // namespace qxbar

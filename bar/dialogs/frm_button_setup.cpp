@@ -553,13 +553,7 @@ void frmButtonSetup::save(bool editIniFile) {
     hide();
     DoEvents();
     const ButtonSavePlan plan = PlanButtonSave(c, m_copy);
-    ProfileWriteResult result;
-    {
-        ProfileBatch batch(c.IniPath);
-        for (const ProfileEdit& e : plan.Edits)
-            WritePrivateProfileString(e.Section, e.Key, e.Value, c.IniPath);
-        result = batch.commit();
-    }
+    const ProfileWriteResult result = WriteButtonSave(plan, c.IniPath);
     if (!result.ok) {
         // The save failure report has said why; the edits stay for another try or Cancel.
         show();

@@ -163,9 +163,11 @@ void frmChangeIcon::Form_Activate() {
 void frmChangeIcon::drawCell(int cell, int icon) {
     const PictureScale scale = ButtonPictureScale(config().ButtonSize, this);
     QImage face = BlankButtonFace(scale);
-    QImage picture = icon < m_iconCount
-                         ? IconFromBytes(bytesOf(m_iconData), icon, scale.DeviceSide())
-                         : QImage();
+    QImage picture;
+    if (icon < m_iconCount) {
+        ++m_decoded;
+        picture = IconFromBytes(bytesOf(m_iconData), icon, scale.DeviceSide());
+    }
     if (picture.isNull() && icon < m_iconCount)
         picture = ExtractIcon(m_iconSourceFile, icon, scale.DeviceSide());
     if (!picture.isNull()) {

@@ -26,6 +26,8 @@ class frmChangeIcon : public Form {
     QFrame* shpHLite(int index) const { return m_highlight(index); }
     CommandButton* btnIconBtns(int index) const { return m_buttons(index); }
     Label* lblAll(int index) const { return m_labels(index); }
+    // Icons decoded for the cells since the chooser was made: only the cells in view are.
+    int DecodedIcons() const { return m_decoded; }
     // True when the highlight of cell index is blue.
     bool IsHighlighted(int index) const;
 
@@ -51,6 +53,7 @@ class frmChangeIcon : public Form {
     QByteArray m_iconData; // the file, read once for every cell drawn
     int m_selectedIcon = 0;
     int m_iconCount = 0;
+    int m_decoded = 0;
     bool m_activated = false;
     ControlArray<Label> m_labels;
     ControlArray<ImageControl> m_preview;

@@ -65,8 +65,9 @@ QImage ReadIconGroup(Bytes group, const std::function<Bytes(std::uint16_t)>& ico
 // Resource type numbers of icon images and icon groups in programs and libraries.
 inline constexpr std::uint16_t kRtIcon = 3;
 inline constexpr std::uint16_t kRtGroupIcon = 14;
-// Icon groups of one module looked at; far beyond any real program.
-inline constexpr std::size_t kMaxModuleIcons = 4096;
+// Icon groups of one module looked at: as many as an icon number of the INI (16 bits, signed)
+// can name.
+inline constexpr std::size_t kMaxModuleIcons = 32768;
 
 // The icon resources of a program or library, as spans into its bytes.
 struct ModuleIcons {

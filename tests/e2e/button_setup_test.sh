@@ -1,5 +1,5 @@
 # The real bar under openbox: Ctrl + left click opens "Configure Button"; an action typed and
-# saved with Enter runs on the next click.
+# saved with Enter runs on the next click; a button added with OK shows its picture.
 # With QXBAR_SCREENSHOT_DIR set, the dialogs are photographed for the help page.
 source "$(dirname "$0")/lib.sh"
 
@@ -19,6 +19,8 @@ ini="$E2E_TMP/setup.ini"
 } | write_ini "$ini"
 start_bar /I "$ini"
 wait_bar
+# A click lands on the buttons only once the bar sits at the top edge.
+wait_until 20 '[[ $(geometry "$BAR_WIN" | cut -d" " -f2) == 0 ]]' || fail "the bar is not at the top"
 
 setup_window() { xdotool search --all --onlyvisible --name "^Configure Button\$" 2>/dev/null | head -n 1; }
 shot() { [[ -z ${QXBAR_SCREENSHOT_DIR:-} ]] || import -window root "$QXBAR_SCREENSHOT_DIR/$1"; }
@@ -27,8 +29,10 @@ shot() { [[ -z ${QXBAR_SCREENSHOT_DIR:-} ]] || import -window root "$QXBAR_SCREE
 ctrl_click() {
   xdotool mousemove $((32 * $1 + 16)) 16 keydown ctrl click 1 keyup ctrl
   wait_until 10 '[[ -n $(setup_window) ]]' || fail "Configure Button did not open for button $1"
-  xdotool windowactivate --sync "$(setup_window)" 2>/dev/null || true
-  wait_until 5 '[[ $(xdotool getactivewindow) == $(setup_window) ]]' || fail "the dialog has no focus"
+  timeout 10 xdotool windowactivate --sync "$(setup_window)" 2>/dev/null || true
+  # Keys go to the window that holds the X input focus: the active window of the window manager
+  # can be the dialog a moment before the focus is.
+  wait_until 10 '[[ $(xdotool getwindowfocus) == $(setup_window) ]]' || fail "the dialog has no focus"
 }
 
 ctrl_click 1
@@ -44,3 +48,28 @@ xdotool mousemove 58 16 click 1 # away from the Ctrl + click: no double click
 wait_until 10 'grep -q "\"new\"" "$QXBAR_RECORD"' || fail "the saved action did not run"
 pass "the saved action runs on the next click"
 
+
+# Add after button 2, a picture through Change and the file dialog, then OK.
+green="$E2E_TMP/green.png"
+convert -size 32x32 xc:'#00c000' "$green"
+ctrl_click 2
+# Back from the shift state list: the mouse list, Swap, Clear, Remove, Add. Forward from it:
+# the three boxes, Browse, the run mode and Change ("C&hange" shares Alt+H with "&Height").
+xdotool key alt+f Shift+Tab Shift+Tab Shift+Tab Shift+Tab Shift+Tab space
+picker() { xdotool search --all --onlyvisible --name "^Select Picture\$" 2>/dev/null | head -n 1; }
+xdotool key alt+f Tab Tab Tab Tab Tab Tab space
+wait_until 10 '[[ -n $(picker) ]]' || fail "Change did not open the file dialog"
+wait_until 10 '[[ $(xdotool getwindowfocus) == $(picker) ]]' || fail "the file dialog has no focus"
+xdotool type --delay 5 "$green"
+xdotool key Return
+wait_until 10 '[[ -z $(picker) ]]' || fail "the file dialog did not take the file"
+wait_until 10 '[[ $(xdotool getwindowfocus) == $(setup_window) ]]' || fail "the dialog has no focus again"
+# "&OK" shares Alt+O with "M&ouseButton": Enter in the command line box presses OK.
+xdotool key alt+d Return
+wait_until 10 '[[ -z $(setup_window) ]]' || fail "OK did not close the dialog"
+tr -d '\r' <"$ini" | grep -qx "Num_Buttons=4" || fail "the count was not saved: $(cat "$ini")"
+tr -d '\r' <"$ini" | grep -qx "Icon=$green,0" || fail "the picture was not saved: $(cat "$ini")"
+wait_until 10 '[[ $(pixel $((32 * 3 + 16)) 16) == 0,192,0 ]]' ||
+  fail "button 3 does not show its picture: $(pixel $((32 * 3 + 16)) 16)"
+shot button_added.png
+pass "a button added with OK shows its picture on the bar"

@@ -5,7 +5,15 @@
 #include "window/shared_routines.h"
 
 #include <QFile>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <random>
+#include <thread>
+
+#include <csignal>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace qxbar;
 
@@ -205,4 +213,66 @@ TEST(FileDialogFilter, AskFileNamePutsAllFilesFirstAndAnswersThroughTheHook) {
     EXPECT_EQ(seen, "Program Files|*.exe|SELECT PROGRAM");
     EXPECT_EQ(index, 1);
     SetFileDialogHook({});
+}
+
+TEST(ButtonSetupSave, AKilledSaveOfEveryButtonLeavesTheOldOrTheNewFile) {
+    qxtest::TempHome home;
+    const QString file = home.file("kill.ini");
+    const Settings before = numbered(100);
+    // Three long actions of every button change, and back again.
+    ButtonSetupCopy edited = CopyOfButtons(before);
+    for (int b = 0; b < 100; ++b)
+        for (const auto& [mouse, shift] : {std::pair{2, 0}, {3, 0}, {1, 1}})
+            edited.EditActions(mouse, shift, b).CommandLine =
+                QString("edited %1 ").arg(b) + QString(200, QChar('x'));
+    const ButtonSavePlan forward = PlanButtonSave(before, edited);
+    ASSERT_EQ(forward.Edits.size(), 300u);
+    Settings after = before;
+    after.ButtonActions = forward.ButtonActions;
+    const ButtonSavePlan back = PlanButtonSave(after, CopyOfButtons(before));
+    ASSERT_EQ(back.Edits.size(), 300u);
+
+    // The whole states the file may be in: as written, saved forward, saved back.
+    QByteArray text = "[Options]\r\nNum_Buttons=100\r\n";
+    for (int b = 0; b < 100; ++b)
+        text += "[" + ButtonSection(b).toUtf8() + "]\r\nLeft=B" + QByteArray::number(b) + ",prog" +
+                QByteArray::number(b) + ",,NORMAL\r\n";
+    qxtest::writeFile(file, text);
+    ASSERT_TRUE(WriteButtonSave(forward, file).ok);
+    const QByteArray saved = qxtest::readFile(file);
+    ASSERT_TRUE(WriteButtonSave(back, file).ok);
+    const QByteArray restored = qxtest::readFile(file);
+    ASSERT_TRUE(WriteButtonSave(forward, file).ok);
+    ASSERT_EQ(qxtest::readFile(file), saved);
+    qxtest::writeFile(file, text);
+
+    std::mt19937 random(20240612);
+    int changed = 0;
+    for (int round = 0; round < 30; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            for (int i = 0; i < 100000; ++i)
+                WriteButtonSave(i % 2 ? back : forward, file);
+            ::_exit(0);
+        }
+        // A random moment is the point; the last round waits for a save to land, so a slow
+        // machine still sees one go through.
+        if (round == 29) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (qxtest::readFile(file) == text && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        } else {
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % 60000));
+        }
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        const QByteArray now = qxtest::readFile(file);
+        EXPECT_TRUE(now == text || now == saved || now == restored)
+            << "round " << round << ": torn file of " << now.size() << " bytes";
+        changed += now != text;
+    }
+    EXPECT_GT(changed, 0) << "no save ever went through";
 }

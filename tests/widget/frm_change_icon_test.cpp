@@ -4,6 +4,7 @@
 #include "test_support.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -50,7 +51,112 @@ QColor iconColour(int n) {
     return QColor((n * 20) % 256, (255 - n * 20) % 256, 128);
 }
 
+// An NE library of count icon groups, each of one 8x8 24-bit image whose colour is
+// (n % 256, n / 256, 77), laid out as 16-bit Windows programs hold their resources.
+QByteArray neLibrary(int count) {
+    const auto u16 = [](QByteArray& b, int v) { b.append(char(v & 0xFF)).append(char(v >> 8)); };
+    const auto u32 = [&](QByteArray& b, quint32 v) {
+        u16(b, int(v & 0xFFFF)), u16(b, int(v >> 16));
+    };
+    const auto icon = [&](int n) {
+        QByteArray d;
+        u32(d, 40), u32(d, 8), u32(d, 16), u16(d, 1), u16(d, 24);
+        for (int i = 0; i < 6; ++i)
+            u32(d, 0);
+        for (int p = 0; p < 64; ++p)
+            d.append(char(77)).append(char(n / 256)).append(char(n % 256)); // B, G, R
+        return d.append(QByteArray(8 * 4, '\0'));                           // the mask: all opaque
+    };
+    const auto group = [&](int n) {
+        QByteArray d;
+        u16(d, 0), u16(d, 1), u16(d, 1);
+        d.append(char(8)).append(char(8)).append(char(0)).append(char(0));
+        u16(d, 1), u16(d, 24), u32(d, 40 + 64 * 3 + 32), u16(d, n + 1);
+        return d;
+    };
+    constexpr int shift = 8;
+    QByteArray table;
+    u16(table, shift);
+    struct Item {
+        int at;
+        QByteArray data;
+    };
+    std::vector<Item> items;
+    for (const int type : {3, 14}) {
+        u16(table, 0x8000 | type), u16(table, count), u32(table, 0);
+        for (int n = 0; n < count; ++n) {
+            items.push_back({int(table.size()), type == 3 ? icon(n) : group(n)});
+            u16(table, 0), u16(table, 0), u16(table, 0x30), u16(table, 0x8000 | (n + 1));
+            u16(table, 0), u16(table, 0);
+        }
+    }
+    u16(table, 0);
+    const QByteArray resident("\x05QXFIX\0\0\0", 9);
+    QByteArray header(64, '\0');
+    header[0] = 'N', header[1] = 'E', header[2] = 5, header[0x36] = 2;
+    const auto put16 = [&](int at, int v) {
+        header[at] = char(v & 0xFF), header[at + 1] = char(v >> 8);
+    };
+    put16(0x24, 64);
+    put16(0x26, 64 + int(table.size()));
+    put16(0x28, 64 + int(table.size() + resident.size()));
+    put16(0x2A, 64 + int(table.size() + resident.size()));
+    QByteArray out(0x40, '\0');
+    out[0] = 'M', out[1] = 'Z', out[0x3C] = 0x40;
+    out += header + table + resident;
+    constexpr int unit = 1 << shift;
+    const auto pad = [&] { out.append(QByteArray((unit - out.size() % unit) % unit, '\0')); };
+    for (const Item& item : items) {
+        pad();
+        const int start = int(out.size() >> shift);
+        out += item.data;
+        pad();
+        const int at = 0x40 + 64 + item.at;
+        out[at] = char(start & 0xFF), out[at + 1] = char(start >> 8);
+        const int units = (int(item.data.size()) + unit - 1) / unit;
+        out[at + 2] = char(units & 0xFF), out[at + 3] = char(units >> 8);
+    }
+    return out;
+}
+
 } // namespace
+
+TEST(ChangeIcon, TenThousandIconsScrollAndOnlyTheCellsInViewAreDecoded) {
+    qxtest::TempHome home;
+    constexpr int kIcons = 10000;
+    const QString file = qxtest::writeFile(home.file("many.icl"), neLibrary(kIcons));
+    const QString answer = choose(file, [&](frmChangeIcon& c) {
+        EXPECT_EQ(c.HScroll1()->maximum(), kIcons - 5);
+        if (c.HScroll1()->maximum() != kIcons - 5)
+            return c.btnIconBtns(3)->click(); // a failure still closes the modal chooser
+        EXPECT_EQ(centre(c, 4), QColor(4, 0, 77));
+        const int opened = c.DecodedIcons();
+        EXPECT_LE(opened, 10); // the five cells, drawn once or twice while opening
+        // Through the whole range, a hundred icons a step, the last steps one at a time.
+        QElapsedTimer timer;
+        timer.start();
+        qint64 slowest = 0, previous = 0;
+        int steps = 0;
+        const int end = c.HScroll1()->maximum();
+        for (int v = 0; v < end; ++steps) {
+            v = std::min(end, v + (v < end - 20 ? 100 : 1));
+            c.HScroll1()->setValue(v);
+            const qint64 now = timer.nsecsElapsed();
+            slowest = std::max(slowest, now - previous);
+            previous = now;
+        }
+        EXPECT_EQ(c.HScroll1()->value(), end);
+        EXPECT_EQ(c.DecodedIcons() - opened, 5 * steps) << "each step decodes the cells in view";
+        std::printf("[ scroll ] %d steps through %d icons: %.3f ms a step on average, slowest "
+                    "%.3f ms\n",
+                    steps, kIcons, double(previous) / 1e6 / steps, double(slowest) / 1e6);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(centre(c, i), QColor((kIcons - 5 + i) % 256, (kIcons - 5 + i) / 256, 77));
+        c.imgPreview_Click(4);
+        c.btnIconBtns(0)->click();
+    });
+    EXPECT_EQ(answer, QString::number(kIcons - 1));
+}
 
 TEST(ChangeIcon, ScrollRangesAndVisibleCells) {
     const struct {

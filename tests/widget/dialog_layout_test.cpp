@@ -1,0 +1,111 @@
+// The button setup and the icon chooser laid out (offscreen): every caption fits its control,
+// at the normal and a large font; ctest runs this again at a scale factor of 2.
+#include "dialogs/dialog_openers.h"
+#include "dialogs/frm_button_setup.h"
+#include "dialogs/frm_change_icon.h"
+#include "input_fixture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
+#include <QTimer>
+
+using namespace qxbar;
+
+namespace {
+
+// The captions of window that do not fit the room their control was given.
+QStringList clippedCaptions(QWidget* window) {
+    QStringList clipped;
+    const auto check = [&](QWidget* w, const QString& text, QSize needed) {
+        if (!w->isVisibleTo(window) || text.isEmpty())
+            return;
+        if (w->width() < needed.width() || w->height() < needed.height())
+            clipped << QString("%1 \"%2\": %3x%4 for %5x%6")
+                           .arg(w->metaObject()->className(), text)
+                           .arg(w->width())
+                           .arg(w->height())
+                           .arg(needed.width())
+                           .arg(needed.height());
+    };
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (label->wordWrap())
+            check(label, label->text(), {1, label->heightForWidth(label->width())});
+        else
+            check(label, label->text(), label->minimumSizeHint());
+    }
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>())
+        check(button, button->text(), button->minimumSizeHint());
+    for (QGroupBox* group : window->findChildren<QGroupBox*>()) {
+        QStyleOptionGroupBox option;
+        option.initFrom(group);
+        option.text = group->title();
+        option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+        const QRect title = group->style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                           QStyle::SC_GroupBoxLabel, group);
+        // Measured as the style measures it when it draws the title from the label's left.
+        const int textWidth =
+            group->fontMetrics().size(Qt::TextShowMnemonic, group->title()).width();
+        if (title.left() + textWidth > group->width())
+            clipped << QString("QGroupBox \"%1\": title of %2 from %3 in %4")
+                           .arg(group->title())
+                           .arg(textWidth)
+                           .arg(title.left())
+                           .arg(group->width());
+        check(group, group->title(), group->minimumSizeHint());
+    }
+    return clipped;
+}
+
+class DialogLayoutTest : public InputFixture, public ::testing::WithParamInterface<int> {
+  protected:
+    void SetUp() override {
+        InputFixture::SetUp();
+        m_font = QApplication::font();
+        QFont font = m_font;
+        font.setPointSizeF(m_font.pointSizeF() * GetParam() / 100.0);
+        QApplication::setFont(font);
+        load("[Options]\r\nNum_Buttons=3\r\nUse_HotKey=NO\r\n[Button_01]\r\nIcon=" +
+             qxtest::fixturePath("icons/twelve.dll").toUtf8() +
+             ",3\r\nLeft=One,xterm,~,CUSTOM,10,20,300,200\r\n");
+    }
+    void TearDown() override {
+        for (Form* f : OpenForms())
+            f->Unload();
+        QApplication::processEvents();
+        QApplication::setFont(m_font);
+        InputFixture::TearDown();
+    }
+    QFont m_font;
+};
+
+} // namespace
+
+TEST_P(DialogLayoutTest, NoCaptionIsClipped) {
+    bar().CurrentButton = 1;
+    OpenButtonSetup();
+    auto* setup = qobject_cast<frmButtonSetup*>(FindOpenForm("Configure Button"));
+    ASSERT_TRUE(setup);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(setup));
+    EXPECT_EQ(clippedCaptions(setup), QStringList()) << "font at " << GetParam() << "%";
+
+    frmChangeIcon chooser(setup);
+    SetTag(&chooser, qxtest::fixturePath("icons/twelve.dll"));
+    QStringList clipped;
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&chooser));
+        clipped = clippedCaptions(&chooser);
+        checked = true;
+        chooser.btnIconBtns(3)->click();
+    });
+    chooser.Show(ShowMode::Modal);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(clipped, QStringList()) << "font at " << GetParam() << "%";
+}
+
+// The normal font, and one twice as large.
+INSTANTIATE_TEST_SUITE_P(Fonts, DialogLayoutTest, ::testing::Values(100, 200));
