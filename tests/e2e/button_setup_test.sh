@@ -54,10 +54,10 @@ green="$E2E_TMP/green.png"
 convert -size 32x32 xc:'#00c000' "$green"
 ctrl_click 2
 # Back from the shift state list: the mouse list, Swap, Clear, Remove, Add. Forward from it:
-# the three boxes, Browse, the run mode and Change ("C&hange" shares Alt+H with "&Height").
+# the three boxes, Browse, Import, the run mode and Change ("C&hange" shares Alt+H with "&Height").
 xdotool key alt+f Shift+Tab Shift+Tab Shift+Tab Shift+Tab Shift+Tab space
 picker() { xdotool search --all --onlyvisible --name "^Select Picture\$" 2>/dev/null | head -n 1; }
-xdotool key alt+f Tab Tab Tab Tab Tab Tab space
+xdotool key alt+f Tab Tab Tab Tab Tab Tab Tab space
 wait_until 10 '[[ -n $(picker) ]]' || fail "Change did not open the file dialog"
 wait_until 10 '[[ $(xdotool getwindowfocus) == $(picker) ]]' || fail "the file dialog has no focus"
 xdotool type --delay 5 "$green"
