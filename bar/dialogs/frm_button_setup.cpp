@@ -175,9 +175,11 @@ void frmButtonSetup::buildControls() {
     auto* mouseColumn = new QVBoxLayout;
     mouseColumn->addWidget(mouseHeading);
     mouseColumn->addWidget(lstMouseShift(0));
+    mouseColumn->addStretch(); // the heading stays on its list when the button group is taller
     auto* shiftColumn = new QVBoxLayout;
     shiftColumn->addWidget(shiftHeading);
     shiftColumn->addWidget(lstMouseShift(1));
+    shiftColumn->addStretch();
     auto* top = new QHBoxLayout;
     top->addWidget(buttonGroup);
     top->addLayout(mouseColumn, 1);
