@@ -473,6 +473,8 @@ void frmButtonSetup::btnIconOps_Click(int index) {
             if (!loadPreview(file, icon)) {
                 QApplication::beep();
                 ShowMessage("Could not load specified Icon", 0, QString(""));
+                // The button keeps its picture, so the preview shows that one again.
+                loadPreview(selectedIcon().IconFile, selectedIcon().IconIndex);
                 return;
             }
             selectedIcon() = ButtonIcon{file, int16_t(icon)};

@@ -5,12 +5,16 @@
 #include "dialogs/frm_change_icon.h"
 #include "input_fixture.h"
 #include "platform/file_dialog.h"
+#include "platform/profile.h"
+#include "platform/save_failure_report.h"
 #include "window/shared_routines.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QInputDialog>
 #include <QTimer>
 #include <functional>
+#include <sys/stat.h>
 
 using namespace qxbar;
 
@@ -383,4 +387,164 @@ TEST_F(ButtonSetupTest, APictureThatFailsAndTheBarSetupOpenRefuse) {
     OpenButtonSetup();
     EXPECT_EQ(FindOpenForm("Configure Button"), nullptr);
     barSetup.Unload();
+}
+
+TEST_F(ButtonSetupTest, SizeBoxesKeepTheOldNumberForTextThatIsNoSixteenBitNumber) {
+    struct Row {
+        const char* typed;
+        int saved;    // the Width field after OK; the old one is 300
+        bool byEnter; // committed by Enter on OK, else by leaving the box
+    };
+    const Row rows[] = {
+        {"32767", 32767, true}, {"-32768", -32768, false}, {" 42 ", 42, true},
+        {"+7", 7, false},       {"32768", 300, true},      {"-32769", 300, false},
+        {"99999", 300, false},  {"abc", 300, true},        {"", 300, false},
+        {"12px", 300, true},    {"1e3", 300, false},       {"0x10", 300, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.typed);
+        m_ini = load("[Options]\r\nNum_Buttons=2\r\nUse_HotKey=NO\r\nLocation=1\r\n"
+                     "[Button_01]\r\nLeft=W,xclock,,CUSTOM,10,20,300,200\r\n");
+        frmButtonSetup* form = open(1);
+        ASSERT_TRUE(form);
+        ASSERT_TRUE(form->txtSizePosition(2)->isEnabled());
+        ASSERT_EQ(form->txtSizePosition(2)->Text(), "300");
+        type(form->txtSizePosition(2), row.typed);
+        if (row.byEnter) {
+            QTest::keyClick(form->txtSizePosition(2), Qt::Key_Return);
+        } else {
+            form->txtSizePosition(3)->setFocus();
+            QTRY_VERIFY(form->txtSizePosition(3)->hasFocus());
+            form->btnOK_Can_Sav(3)->click();
+        }
+        QTRY_VERIFY(!FindOpenForm("Configure Button"));
+        EXPECT_EQ(value(ini(), "Button_01", "Left"),
+                  "W,xclock,,CUSTOM,10,20," + QString::number(row.saved) + ",200");
+        EXPECT_EQ(config().ButtonActions(1, 0, 1).Width, row.saved);
+        EXPECT_TRUE(m_messages.isEmpty());
+    }
+}
+
+TEST_F(ButtonSetupTest, APictureThatCannotBeShownLeavesTheIconAndTheFileAsTheyWere) {
+    const QString noIcons = "\r\nPlease select another file.";
+    struct Row {
+        const char* name;
+        enum { Fifo, Directory, Copy } kind;
+        const char* fixture; // copied; "" for the first 40 bytes of a PNG
+        const char* message; // "" for the one that sends back to the file dialog
+    };
+    const Row rows[] = {
+        {"pipe", Row::Fifo, "", ""},
+        {"pipe.ico", Row::Fifo, "", "|Could not load specified Icon"},
+        {"pipe.png", Row::Fifo, "", "|Could not load specified Icon"},
+        {"pipe.exe", Row::Fifo, "", ""},
+        {"folder", Row::Directory, "", ""},
+        {"folder.bmp", Row::Directory, "", "|Could not load specified Icon"},
+        {"folder.ico", Row::Directory, "", "|Could not load specified Icon"},
+        {"empty.ico", Row::Copy, "icons/broken/empty.ico", "|Could not load specified Icon"},
+        {"header_only.bmp", Row::Copy, "icons/broken/header_only.bmp",
+         "|Could not load specified Icon"},
+        {"huge.bmp", Row::Copy, "icons/broken/huge.bmp", "|Could not load specified Icon"},
+        {"header_only.wmf", Row::Copy, "icons/broken/header_only.wmf",
+         "|Could not load specified Icon"},
+        {"mz_only.exe", Row::Copy, "icons/broken/mz_only.exe", ""},
+        {"truncated.png", Row::Copy, "", "|Could not load specified Icon"},
+    };
+    loadNumbered(3);
+    const QString dir = m_home.file("pictures");
+    QDir().mkpath(dir);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = dir + "/" + row.name;
+        if (row.kind == Row::Fifo)
+            ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else if (row.kind == Row::Directory)
+            ASSERT_TRUE(QDir().mkpath(path));
+        else if (*row.fixture)
+            ASSERT_TRUE(QFile::copy(qxtest::fixturePath(row.fixture), path));
+        else
+            qxtest::writeFile(path,
+                              qxtest::readFile(qxtest::fixturePath("icons/green.png")).left(40));
+        frmButtonSetup* form = open(1);
+        ASSERT_TRUE(form);
+        const QImage before = form->imgIconPreview->picture();
+        int asked = 0;
+        SetFileDialogHook([&](const QString&, int, const QString&, const QString&) {
+            return ++asked == 1 ? path : QString(); // asked again: cancelled
+        });
+        m_messages.clear();
+        form->btnIconOps(0)->click();
+        const bool again = !*row.message;
+        EXPECT_EQ(asked, again ? 2 : 1);
+        EXPECT_EQ(m_messages, QStringList(again ? "Error|No icons in " + path + noIcons
+                                                : QString(row.message)));
+        EXPECT_EQ(form->lblIconName->Caption(), qxtest::fixturePath("icons/one.dll"));
+        EXPECT_EQ(form->imgIconPreview->picture(), before);
+        EXPECT_EQ(form->WorkingCopy().EditIcons[1].IconFile, qxtest::fixturePath("icons/one.dll"));
+        form->btnOK_Can_Sav(3)->click();
+        QTRY_VERIFY(!FindOpenForm("Configure Button"));
+        EXPECT_EQ(ini(), m_before);
+    }
+}
+
+TEST_F(ButtonSetupTest, AnIniFileMadeReadOnlyOrDeletedIsNotSavedAndTheEditsStay) {
+    InstallSaveFailureReport();
+    struct Row {
+        const char* fault;
+        std::function<void(const QString&)> make;
+        QString (*message)(const QString& ini);
+    };
+    const Row rows[] = {
+        {"read-only", [](const QString& f) { ::chmod(QFile::encodeName(f).constData(), 0444); },
+         [](const QString& f) {
+             return "QX's Button Bar|" + SaveFailureText(f, "The file is read-only");
+         }},
+        {"deleted", [](const QString& f) { QFile::remove(f); },
+         [](const QString& f) {
+             return "Configure Button|The initialization file " + f +
+                    " is gone, so the buttons were not saved.\r\nPress Cancel to leave them "
+                    "as they are.";
+         }},
+        {"a directory now", [](const QString& f) { QFile::remove(f), QDir().mkpath(f); },
+         [](const QString& f) {
+             return "Configure Button|The initialization file " + f +
+                    " is gone, so the buttons were not saved.\r\nPress Cancel to leave them "
+                    "as they are.";
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fault);
+        loadNumbered(4);
+        frmButtonSetup* form = open(2);
+        ASSERT_TRUE(form);
+        form->btnButtonOps(1)->click(); // Remove: a count change and a section delete as well
+        ASSERT_EQ(form->lblButtonNo->Caption(), "1");
+        type(form->txtPrgmInfo(0), "Edited");
+        row.make(m_ini);
+        const QByteArray faulted = QFileInfo(m_ini).isFile() ? ini() : QByteArray();
+        m_messages.clear();
+        form->btnOK_Can_Sav(3)->click();
+        QApplication::processEvents();
+        EXPECT_EQ(m_messages, QStringList(row.message(m_ini)));
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(FindOpenForm("Configure Button"), form);
+        EXPECT_EQ(QFileInfo(m_ini).isFile() ? ini() : QByteArray(), faulted);
+        EXPECT_EQ(config().NumButtons, 4);
+        EXPECT_EQ(config().ButtonActions(1, 0, 1).Name, "B1");
+        EXPECT_EQ(m_bar->imgButtonCount(), 4);
+        // Put right, the same dialog saves what was edited.
+        QDir().rmdir(m_ini);
+        if (!QFileInfo(m_ini).isFile())
+            qxtest::writeFile(m_ini, m_before);
+        ::chmod(QFile::encodeName(m_ini).constData(), 0644);
+        form->btnOK_Can_Sav(3)->click();
+        QTRY_VERIFY(!FindOpenForm("Configure Button"));
+        const QByteArray after = ini();
+        EXPECT_EQ(value(after, "Options", "Num_Buttons"), "3");
+        EXPECT_EQ(value(after, "Button_01", "Left"), "Edited,prog1,,NORMAL");
+        EXPECT_EQ(value(after, "Button_02", "Left"), "B3,prog3,,NORMAL");
+        EXPECT_FALSE(after.contains("[Button_03]"));
+        EXPECT_EQ(m_bar->imgButtonCount(), 3);
+    }
+    SetProfileWriteHook({});
 }
