@@ -667,9 +667,10 @@ std::optional<std::string> replay(const std::vector<WriteOp>& ops, const IniDocu
     return text;
 }
 
-ProfileWriteResult report(const std::string& path, const Failure& failure) {
+ProfileWriteResult report(const std::string& path, const Failure& failure, bool batch = false) {
     ProfileWriteResult result;
     result.ok = !failure;
+    result.batch = batch;
     result.file = QFile::decodeName(QByteArray::fromStdString(path));
     if (failure)
         result.reason = QString::fromLocal8Bit(QByteArray::fromStdString(*failure));
@@ -749,9 +750,10 @@ ProfileWriteResult ProfileBatch::commit() {
     if (m_state->ops.empty())
         return {true, QFile::decodeName(QByteArray::fromStdString(m_state->path)), {}};
     const std::vector<WriteOp>& ops = m_state->ops;
-    return report(m_state->path, changeFile(m_state->path, [&](const IniDocument& d, bool exists) {
-                      return replay(ops, d, exists);
-                  }));
+    return report(m_state->path,
+                  changeFile(m_state->path, [&](const IniDocument& d,
+                                                bool exists) { return replay(ops, d, exists); }),
+                  true);
 }
 
 void SetProfileWriteHook(ProfileWriteHook hook) {

@@ -66,8 +66,9 @@ QString WindowsIniPath(const QString& name);
 // system gave one).
 struct ProfileWriteResult {
     bool ok = true;
-    QString file;   // the file as the caller named it (a bare name: its Windows directory path)
-    QString reason; // empty when ok
+    QString file;       // the file as the caller named it (a bare name: its Windows directory path)
+    QString reason;     // empty when ok
+    bool batch = false; // a batch's commit: a save the user asked for, such as a dialog's OK
 };
 
 // WritePrivateProfileString with the reason of a failure.

@@ -18,7 +18,8 @@ void SaveFailureReport::take(const ProfileWriteResult& result) {
             std::erase_if(m_told, [&](const auto& told) { return told.first == result.file; });
             return;
         }
-        if (!m_told.emplace(result.file, result.reason).second)
+        // A save the user asked for is answered every time; a background write once.
+        if (!m_told.emplace(result.file, result.reason).second && !result.batch)
             return;
     }
     m_sink(SaveFailureText(result.file, result.reason));

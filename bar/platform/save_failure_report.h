@@ -16,7 +16,8 @@ namespace qxbar {
 QString SaveFailureText(const QString& file, const QString& reason);
 
 // Takes the outcome of every profile write. A failure is told once per file and reason, until a
-// write to that file goes through again; the settings stay as they are in memory.
+// write to that file goes through again; the settings stay as they are in memory. A batch's
+// failure (a dialog's OK) is told each time: the user pressed OK again and waits for an answer.
 class SaveFailureReport {
   public:
     using Sink = std::function<void(const QString& text)>;

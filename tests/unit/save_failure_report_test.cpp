@@ -17,6 +17,7 @@ struct Outcome {
     const char* file;
     const char* reason; // nullptr: the write went through
     const char* told;   // what the user is told, nullptr: nothing
+    bool batch = false; // a dialog's save
 };
 
 TEST(SaveFailureReportTest, TellsEachFailureOnceUntilAWriteGoesThrough) {
@@ -31,13 +32,20 @@ TEST(SaveFailureReportTest, TellsEachFailureOnceUntilAWriteGoesThrough) {
         {"/b.ini", "Permission denied", "Could not save the setting in /b.ini: Permission denied"},
         {"/a.ini", nullptr, nullptr},
         {"/a.ini", "Permission denied", "Could not save the setting in /a.ini: Permission denied"},
+        // A dialog's OK pressed again on the same failure gets its answer again.
+        {"/a.ini", "Permission denied", "Could not save the setting in /a.ini: Permission denied",
+         true},
+        {"/a.ini", "Permission denied", "Could not save the setting in /a.ini: Permission denied",
+         true},
+        {"/a.ini", "Permission denied", nullptr},
     };
     QStringList told;
     SaveFailureReport report([&](const QString& text) { told << text; });
     for (const Outcome& o : outcomes) {
         SCOPED_TRACE(std::string(o.file) + " " + (o.reason ? o.reason : "ok"));
         told.clear();
-        report.take({o.reason == nullptr, o.file, o.reason ? QString(o.reason) : QString()});
+        report.take(
+            {o.reason == nullptr, o.file, o.reason ? QString(o.reason) : QString(), o.batch});
         EXPECT_EQ(told, o.told ? QStringList{o.told} : QStringList{});
     }
 }

@@ -532,6 +532,11 @@ TEST_F(ButtonSetupTest, AnIniFileMadeReadOnlyOrDeletedIsNotSavedAndTheEditsStay)
         EXPECT_EQ(config().NumButtons, 4);
         EXPECT_EQ(config().ButtonActions(1, 0, 1).Name, "B1");
         EXPECT_EQ(m_bar->imgButtonCount(), 4);
+        // OK pressed again on the same fault is answered again, not met with silence.
+        m_messages.clear();
+        form->btnOK_Can_Sav(3)->click();
+        QApplication::processEvents();
+        EXPECT_EQ(m_messages, QStringList(row.message(m_ini)));
         // Put right, the same dialog saves what was edited.
         QDir().rmdir(m_ini);
         if (!QFileInfo(m_ini).isFile())
