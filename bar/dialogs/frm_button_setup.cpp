@@ -1,6 +1,7 @@
 // The button setup dialog: the working copy on screen, its handlers, and its save.
 #include "dialogs/frm_button_setup.h"
 
+#include "dialogs/action_fields.h"
 #include "dialogs/dialog_keys.h"
 #include "dialogs/frm_change_icon.h"
 #include "dialogs/frm_pm_import.h"
@@ -323,22 +324,12 @@ void frmButtonSetup::txtPrgmInfo_Change(int index) {
 }
 
 void frmButtonSetup::txtSizePosition_LostFocus(int) {
-    ButtonAction& action = selectedAction();
-    int16_t* fields[] = {&action.X, &action.Y, &action.Width, &action.Height};
-    for (int i = 0; i < 4; ++i)
-        if (const auto value = SixteenBitNumber(txtSizePosition(i)->Text()))
-            *fields[i] = *value;
+    ReadSizeBoxes(txtSizePosition, selectedAction());
 }
 
 void frmButtonSetup::optSize_Click(int index) {
     selectedAction().RunMode = int16_t(index);
-    const bool custom = index == RunCustom;
-    for (int i = 0; i < 4; ++i) {
-        QPalette p = lblSizePosition(i)->palette();
-        p.setColor(QPalette::WindowText, custom ? QColor(0, 0, 0) : QColor(128, 128, 128));
-        lblSizePosition(i)->setPalette(p);
-        txtSizePosition(i)->setEnabled(custom);
-    }
+    ShowSizeBoxesFor(index, lblSizePosition, txtSizePosition);
 }
 
 void frmButtonSetup::ShowCurrentButton() {
