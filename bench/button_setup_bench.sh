@@ -6,22 +6,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")
 runs=${RUNS:-20}
-tmp=$(mktemp -d)
-export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home/.config XDG_RUNTIME_DIR=$tmp/rt QT_QPA_PLATFORM=xcb
+source bench/desktop.sh
+bench_desktop
 export QXBAR_WINDOWS_DIR=$tmp/windows QXBAR_CONTROL_PATH=$build/spinner
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$QXBAR_WINDOWS_DIR"; chmod 700 "$XDG_RUNTIME_DIR"
-unset SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS
-pids=()
-trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$tmp"' EXIT
-
-mkfifo "$tmp/displayfd"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp 3>"$tmp/displayfd" >/dev/null 2>&1 &
-pids+=($!)
-read -r num <"$tmp/displayfd"
-export DISPLAY=:$num
-openbox --sm-disable >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 200); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.05; done
+mkdir -p "$QXBAR_WINDOWS_DIR"
 
 convert -size 32x32 xc:'#0080ff' "$tmp/icon.png"
 printf '[Options]\r\nNum_Buttons=3\r\nButton_Size=32\r\nLocation=1\r\nUse_HotKey=NO\r\n[Button_01]\r\nIcon=%s,0\r\nLeft=One,xterm,~,NORMAL\r\n[Button_02]\r\nLeft=Two,true,,NORMAL\r\n' \

@@ -7,22 +7,8 @@ cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")
 clicks=${CLICKS:-200}
 idle_seconds=${IDLE_SECONDS:-30}
-tmp=$(mktemp -d)
-export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home/.config XDG_RUNTIME_DIR=$tmp/rt QT_QPA_PLATFORM=xcb
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"; chmod 700 "$XDG_RUNTIME_DIR"
-unset SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS
-pids=()
-trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$tmp"' EXIT
-
-
-mkfifo "$tmp/displayfd"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp 3>"$tmp/displayfd" >/dev/null 2>&1 &
-pids+=($!)
-read -r num <"$tmp/displayfd"
-export DISPLAY=:$num
-openbox --sm-disable >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 200); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.05; done
+source bench/desktop.sh
+bench_desktop
 
 recorder=$build/tests/recorder
 printf '[Options]\r\nNum_Buttons=2\r\nButton_Size=32\r\nLocation=1\r\nUse_HotKey=YES\r\n[Button_01]\r\nLeft=Rec,%s,,NORMAL\r\n' \

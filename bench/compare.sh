@@ -28,21 +28,8 @@ if [[ ${PEERS:-install} != skip ]]; then
   command -v wbar >/dev/null && peers+=(wbar)
 fi
 
-tmp=$(mktemp -d)
-export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home/.config XDG_RUNTIME_DIR=$tmp/rt QT_QPA_PLATFORM=xcb
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"; chmod 700 "$XDG_RUNTIME_DIR"
-unset SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS
-pids=()
-trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$tmp"' EXIT
-
-mkfifo "$tmp/displayfd"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp 3>"$tmp/displayfd" >/dev/null 2>&1 &
-pids+=($!)
-read -r num <"$tmp/displayfd"
-export DISPLAY=:$num
-openbox --sm-disable >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 200); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.05; done
+source bench/desktop.sh
+bench_desktop
 xdotool mousemove 1000 700
 
 convert -size 32x32 xc:'#0080ff' "$tmp/icon.png"
@@ -92,7 +79,7 @@ watch() { # name -> "map_ms icon_ms pid" (MAP_WATCH_KEEP=1 leaves it running)
 median() { sort -n | awk '{a[NR]=$1} END{if (NR == 0) print "nan"; else print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN{if (b + 0 > 0) printf "%.2fx", a / b; else print "-"}'; }
 
-echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg)   display :$num   peers: ${peers[*]}"
+echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg)   display $DISPLAY   peers: ${peers[*]}"
 
 # Start-up: each round takes every program once, the order turned by one each round so that
 # a change in the machine's load touches all alike.
@@ -122,7 +109,7 @@ done
 # meanwhile (a daemon started on its behalf inherits DISPLAY).
 on_display() { # pids of processes whose environment names this display
   for e in /proc/[0-9]*/environ; do
-    if grep -qszx "DISPLAY=:$num" "$e"; then e=${e#/proc/}; echo "${e%/environ}"; fi
+    if grep -qszx "DISPLAY=$DISPLAY" "$e"; then e=${e#/proc/}; echo "${e%/environ}"; fi
   done | sort
 }
 ours() { # is pid $1 this script or one of its descendants?
