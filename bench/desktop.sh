@@ -1,6 +1,6 @@
 # The private desktop a bench script runs on: a temporary HOME and runtime directory, Xvfb on a
 # free display with openbox managing it; all it started is ended, and the directory removed, on
-# exit. Sourced; bench_desktop sets tmp, pids and DISPLAY.
+# exit. Sourced; bench_desktop [WIDTHxHEIGHT] sets tmp, pids and DISPLAY.
 bench_desktop() {
   tmp=$(mktemp -d)
   export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home/.config XDG_RUNTIME_DIR=$tmp/rt QT_QPA_PLATFORM=xcb
@@ -9,7 +9,7 @@ bench_desktop() {
   pids=()
   trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$tmp"' EXIT
   mkfifo "$tmp/displayfd"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp 3>"$tmp/displayfd" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${1:-1024x768}x24" -dpi 96 -nolisten tcp 3>"$tmp/displayfd" >/dev/null 2>&1 &
   pids+=($!)
   local num
   read -r num <"$tmp/displayfd"
