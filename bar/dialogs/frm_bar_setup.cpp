@@ -110,21 +110,9 @@ frmBarSetup::frmBarSetup() {
     lblAll(7)->setBuddy(txtFViewer);
     btnBrowseFileViewer = new CommandButton(QStringLiteral("Brows&e"), this);
     btnProgImport = new CommandButton(QStringLiteral("&Import"), this);
-    const char* sizes[] = {"&Normal", "&Minimized", "Maximi&zed", "Cu&stom"};
-    auto* sizeBox = new QWidget(this); // the four options exclude only each other
-    for (int i = 1; i <= 4; ++i) {
-        optFileViewerSize.Add(i, new OptionButton(QString::fromLatin1(sizes[i - 1]), sizeBox));
-        optFileViewerSize(i)->setObjectName(ControlName("optFileViewerSize", i));
-    }
-    const char* places[] = {"&X", "&Y", "&Width", "&Height"};
-    for (int i = 0; i < 4; ++i) {
-        lblSizePosition.Add(i, new Label(QString::fromLatin1(places[i]), this));
-        txtSizePosition.Add(i, new TextBox(this));
-        txtSizePosition(i)->setObjectName(ControlName("txtSizePosition", i));
-        lblSizePosition(i)->setBuddy(txtSizePosition(i));
-        txtSizePosition(i)->setMaximumWidth(
-            txtSizePosition(i)->fontMetrics().horizontalAdvance("000000") + 12);
-    }
+    auto* sizeBox = new QWidget(this);
+    CreateSizeControls(this, sizeBox, QStringLiteral("optFileViewerSize"), optFileViewerSize,
+                       lblSizePosition, txtSizePosition);
     btnFinished.Add(OK, new CommandButton(QStringLiteral("&OK"), this));
     btnFinished.Add(Cancel, new CommandButton(QStringLiteral("&Cancel"), this));
     btnFinished.Add(IniFile, new CommandButton(QStringLiteral("&.Ini File"), this));
@@ -177,20 +165,6 @@ frmBarSetup::frmBarSetup() {
     viewer->addWidget(lblAll(6), 2, 0, 1, 2, Qt::AlignRight);
     viewer->addWidget(btnProgImport, 2, 2);
     viewer->setColumnStretch(1, 1);
-    auto* options = new QHBoxLayout(sizeBox);
-    options->setContentsMargins(0, 0, 0, 0);
-    for (int i = 1; i <= 4; ++i)
-        options->addWidget(optFileViewerSize(i));
-    auto* runMode = new QHBoxLayout;
-    runMode->addWidget(lblAll(8));
-    runMode->addWidget(sizeBox);
-    runMode->addStretch();
-    auto* place = new QHBoxLayout;
-    for (int i = 0; i < 4; ++i) {
-        place->addWidget(lblSizePosition(i));
-        place->addWidget(txtSizePosition(i));
-    }
-    place->addStretch();
 
     auto* closing = new QHBoxLayout;
     closing->addStretch();
@@ -201,8 +175,7 @@ frmBarSetup::frmBarSetup() {
     layout->addLayout(top);
     layout->addLayout(middle);
     layout->addLayout(viewer);
-    layout->addLayout(runMode);
-    layout->addLayout(place);
+    AddSizeRows(layout, lblAll(8), sizeBox, optFileViewerSize, lblSizePosition, txtSizePosition);
     layout->addLayout(closing);
 
     QWidget* order[] = {chkAll(1),

@@ -47,20 +47,8 @@ frmStartUpGroup::frmStartUpGroup() {
     btnProgramOps.Add(0, new CommandButton(QStringLiteral("Brows&e"), this));
     btnProgramOps.Add(1, new CommandButton(QStringLiteral("&Import"), this));
     auto* sizeBox = new QWidget(this);
-    const char* sizes[] = {"&Normal", "&Minimized", "Maximi&zed", "Cu&stom"};
-    for (int i = 1; i <= 4; ++i) {
-        optSize.Add(i, new OptionButton(QString::fromLatin1(sizes[i - 1]), sizeBox));
-        optSize(i)->setObjectName(ControlName("optSize", i));
-    }
-    const char* places[] = {"&X", "&Y", "&Width", "&Height"};
-    for (int i = 0; i < 4; ++i) {
-        lblSizePosition.Add(i, new Label(QString::fromLatin1(places[i]), this));
-        txtSizePosition.Add(i, new TextBox(this));
-        txtSizePosition(i)->setObjectName(ControlName("txtSizePosition", i));
-        lblSizePosition(i)->setBuddy(txtSizePosition(i));
-        txtSizePosition(i)->setMaximumWidth(
-            txtSizePosition(i)->fontMetrics().horizontalAdvance("000000") + 12);
-    }
+    CreateSizeControls(this, sizeBox, QStringLiteral("optSize"), optSize, lblSizePosition,
+                       txtSizePosition);
     btnOK_Can_Sav.Add(3, new CommandButton(QStringLiteral("&OK"), this));
     btnOK_Can_Sav.Add(2, new CommandButton(QStringLiteral("&Cancel"), this));
     btnOK_Can_Sav.Add(1, new CommandButton(QStringLiteral("&.Ini File"), this));
@@ -93,20 +81,6 @@ frmStartUpGroup::frmStartUpGroup() {
     fields->addWidget(btnProgramOps(1), 4, 2);
     fields->setColumnStretch(1, 1);
 
-    auto* options = new QHBoxLayout(sizeBox);
-    options->setContentsMargins(0, 0, 0, 0);
-    for (int i = 1; i <= 4; ++i)
-        options->addWidget(optSize(i));
-    auto* runMode = new QHBoxLayout;
-    runMode->addWidget(new Label(QStringLiteral("Size"), this));
-    runMode->addWidget(sizeBox);
-    runMode->addStretch();
-    auto* place = new QHBoxLayout;
-    for (int i = 0; i < 4; ++i) {
-        place->addWidget(lblSizePosition(i));
-        place->addWidget(txtSizePosition(i));
-    }
-    place->addStretch();
     auto* closing = new QHBoxLayout;
     closing->addStretch();
     for (int i : {OK, Cancel, IniFile, Help})
@@ -115,8 +89,8 @@ frmStartUpGroup::frmStartUpGroup() {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lineFrame);
     layout->addWidget(application);
-    layout->addLayout(runMode);
-    layout->addLayout(place);
+    AddSizeRows(layout, new Label(QStringLiteral("Size"), this), sizeBox, optSize, lblSizePosition,
+                txtSizePosition);
     layout->addLayout(closing);
 
     QWidget* order[] = {btnButtonOps(0),
