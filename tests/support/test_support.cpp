@@ -10,6 +10,17 @@
 #include <QProcess>
 #include <QTest>
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <thread>
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace qxtest {
 
 static const char* const kRedirected[] = {"HOME",
@@ -123,6 +134,43 @@ QStringList argvOf(const QJsonObject& record) {
     for (const QJsonValue& v : record.value("argv").toArray())
         argv << v.toString();
     return argv;
+}
+
+int KillWriterAtRandom(const QString& file, int rounds, std::chrono::microseconds maxDelay,
+                       unsigned seed, const std::function<void(int i)>& write,
+                       const std::vector<QByteArray>& whole) {
+    const QByteArray start = readFile(file);
+    std::mt19937 random(seed);
+    int changed = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const pid_t child = ::fork();
+        if (child < 0) {
+            ADD_FAILURE() << "fork failed";
+            return changed;
+        }
+        if (child == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            for (int i = 0; i < 100000; ++i)
+                write(i);
+            ::_exit(0);
+        }
+        // Killing at a random moment is the point.
+        if (round == rounds - 1) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (readFile(file) == start && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        } else {
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % maxDelay.count()));
+        }
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        const QByteArray now = readFile(file);
+        EXPECT_TRUE(std::find(whole.begin(), whole.end(), now) != whole.end())
+            << "round " << round << ": torn file of " << now.size() << " bytes";
+        changed += now != start;
+    }
+    return changed;
 }
 
 } // namespace qxtest

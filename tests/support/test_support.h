@@ -8,7 +8,10 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <functional>
 #include <ostream>
+#include <vector>
 
 // Readable QString values in test failure messages.
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -52,5 +55,14 @@ QList<QJsonObject> waitForRecords(const QString& path, int count, int timeoutMs 
 int childProcesses();
 // A record's argv as strings, argv[0] included.
 QStringList argvOf(const QJsonObject& record);
+
+// Kills, rounds times, a child process that runs write(i) for i = 0, 1, ... with SIGKILL at a
+// random moment up to maxDelay after its start; the last round first waits (up to 20 s) for the
+// file to change, so a slow machine still sees a write land. After each kill the file must hold
+// one of the whole texts (a test failure names the round otherwise). Returns how many rounds
+// found the file changed from how it began.
+int KillWriterAtRandom(const QString& file, int rounds, std::chrono::microseconds maxDelay,
+                       unsigned seed, const std::function<void(int i)>& write,
+                       const std::vector<QByteArray>& whole);
 
 } // namespace qxtest

@@ -246,33 +246,8 @@ TEST(ButtonSetupSave, AKilledSaveOfEveryButtonLeavesTheOldOrTheNewFile) {
     ASSERT_EQ(qxtest::readFile(file), saved);
     qxtest::writeFile(file, text);
 
-    std::mt19937 random(20240612);
-    int changed = 0;
-    for (int round = 0; round < 30; ++round) {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            for (int i = 0; i < 100000; ++i)
-                WriteButtonSave(i % 2 ? back : forward, file);
-            ::_exit(0);
-        }
-        // A random moment is the point; the last round waits for a save to land, so a slow
-        // machine still sees one go through.
-        if (round == 29) {
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while (qxtest::readFile(file) == text && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        } else {
-            std::this_thread::sleep_for(std::chrono::microseconds(random() % 60000));
-        }
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        const QByteArray now = qxtest::readFile(file);
-        EXPECT_TRUE(now == text || now == saved || now == restored)
-            << "round " << round << ": torn file of " << now.size() << " bytes";
-        changed += now != text;
-    }
+    const int changed = qxtest::KillWriterAtRandom(
+        file, 30, std::chrono::microseconds(60000), 20240612,
+        [&](int i) { WriteButtonSave(i % 2 ? back : forward, file); }, {text, saved, restored});
     EXPECT_GT(changed, 0) << "no save ever went through";
 }

@@ -490,37 +490,13 @@ TEST_F(ProfileTest, KilledWriterLeavesOldOrNewFile) {
     };
     const std::string first(100000, 'A'), second(150000, 'B');
     const std::string file = put("atomic.ini", fileWith("start"));
-    std::mt19937 random(20240607);
-    int changed = 0;
-    for (int round = 0; round < 40; ++round) {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            for (int i = 0; i < 100000; ++i)
-                WritePrivateProfileStringA("s", "k", (i % 2 ? first : second).c_str(),
-                                           file.c_str());
-            ::_exit(0);
-        }
-        // Killing at a random moment is the point of the test. The last round waits for a
-        // write to land first, so a slow (sanitizer, loaded) machine still sees one go through.
-        if (round == 39) {
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while (contents(file) == fileWith("start") &&
-                   std::chrono::steady_clock::now() < deadline)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        } else {
-            std::this_thread::sleep_for(std::chrono::microseconds(random() % 15000));
-        }
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        const std::string now = contents(file);
-        const bool whole =
-            now == fileWith("start") || now == fileWith(first) || now == fileWith(second);
-        EXPECT_TRUE(whole) << "round " << round << ": torn file of " << now.size() << " bytes";
-        changed += now != fileWith("start");
-    }
+    const int changed = qxtest::KillWriterAtRandom(
+        q(file), 40, std::chrono::microseconds(15000), 20240607,
+        [&](int i) {
+            WritePrivateProfileStringA("s", "k", (i % 2 ? first : second).c_str(), file.c_str());
+        },
+        {QByteArray::fromStdString(fileWith("start")), QByteArray::fromStdString(fileWith(first)),
+         QByteArray::fromStdString(fileWith(second))});
     EXPECT_GT(changed, 0) << "the writer never got a write through";
     // The dead writers' lock is gone and their leftover temporary file does no harm.
     EXPECT_TRUE(WritePrivateProfileStringA("s", "k", "end", file.c_str()));

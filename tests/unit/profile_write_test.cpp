@@ -522,41 +522,17 @@ TEST_F(ProfileWriteTest, AKilledBatchLeavesTheOldOrTheNewFile) {
     };
     const std::string first(1000, 'A'), second(1500, 'B');
     const std::string file = put("batch-atomic.ini", fileWith("start"));
-    std::mt19937 random(20240611);
-    int changed = 0;
-    for (int round = 0; round < 30; ++round) {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            for (int i = 0; i < 100000; ++i) {
-                ProfileBatch batch(q(file));
-                for (int k = 0; k < kKeys; ++k)
-                    WritePrivateProfileStringA("s", ("k" + std::to_string(k)).c_str(),
-                                               (i % 2 ? first : second).c_str(), file.c_str());
-                batch.commit();
-            }
-            ::_exit(0);
-        }
-        // Killing at a random moment is the point. The last round waits for a commit to land,
-        // so a slow machine still sees one go through.
-        if (round == 29) {
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while (contents(file) == fileWith("start") &&
-                   std::chrono::steady_clock::now() < deadline)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        } else {
-            std::this_thread::sleep_for(std::chrono::microseconds(random() % 40000));
-        }
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        const std::string now = contents(file);
-        const bool whole =
-            now == fileWith("start") || now == fileWith(first) || now == fileWith(second);
-        EXPECT_TRUE(whole) << "round " << round << ": torn file of " << now.size() << " bytes";
-        changed += now != fileWith("start");
-    }
+    const int changed = qxtest::KillWriterAtRandom(
+        q(file), 30, std::chrono::microseconds(40000), 20240611,
+        [&](int i) {
+            ProfileBatch batch(q(file));
+            for (int k = 0; k < kKeys; ++k)
+                WritePrivateProfileStringA("s", ("k" + std::to_string(k)).c_str(),
+                                           (i % 2 ? first : second).c_str(), file.c_str());
+            batch.commit();
+        },
+        {QByteArray::fromStdString(fileWith("start")), QByteArray::fromStdString(fileWith(first)),
+         QByteArray::fromStdString(fileWith(second))});
     EXPECT_GT(changed, 0) << "no batch ever went through";
 }
 
