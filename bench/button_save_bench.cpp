@@ -1,6 +1,7 @@
 // OK of "Configure Button" on a 100-button INI with 300 changed keys: the time of the click and
 // the file's rewrites, beside the same edits as single WritePrivateProfileString calls.
 //   button_save_bench DIR   (offscreen; writes DIR/opt/qxbar.ini; prints medians in ms)
+#include "bench_files.h"
 #include "dialogs/button_setup_logic.h"
 #include "dialogs/dialog_openers.h"
 #include "dialogs/frm_button_setup.h"
@@ -30,41 +31,6 @@ using namespace qxbar;
 
 namespace {
 
-const char* const kActionKeys[] = {"Left",       "Right",       "Middle",
-                                   "Shift-Left", "Shift-Right", "Shift-Middle",
-                                   "Alt-Left",   "Alt-Right",   "Alt-Middle"};
-
-QByteArray hundredButtons() {
-    QByteArray text = "[Options]\r\nNum_Buttons=100\r\nLocation=1\r\nUse_HotKey=NO\r\n";
-    for (int b = 0; b < 100; ++b) {
-        text += "[" + ButtonSection(b).toUtf8() + "]\r\n";
-        for (const char* key : kActionKeys)
-            text += QByteArray(key) + "=Prog " + QByteArray::number(b) + ",prog --n " +
-                    QByteArray::number(b) + ",/tmp,NORMAL\r\n";
-    }
-    return text;
-}
-
-void put(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-}
-
-// A write waits for a file changed a moment ago to settle; a bar's INI was written long before.
-void settle(const QString& path) {
-    for (;;) {
-        struct stat st {};
-        timespec now{};
-        ::clock_gettime(CLOCK_REALTIME, &now);
-        if (::stat(QFile::encodeName(path).constData(), &st) != 0 ||
-            (now.tv_sec - st.st_ctim.tv_sec) * 1000000000LL + (now.tv_nsec - st.st_ctim.tv_nsec) >
-                50000000LL)
-            return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
-
 ino_t inodeOf(const QString& path) {
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
@@ -79,8 +45,8 @@ double median(std::vector<double> v) {
 // each of the 100 buttons (Right, Middle, Shift-Left: button 0's Left is fixed) through its
 // controls; a change of the hidden box (a new text each time) commits them as the import does.
 frmButtonSetup* openAndEdit(const QString& ini, const QByteArray& text, int round) {
-    put(ini, text);
-    settle(ini);
+    bench::PutFile(ini, text);
+    bench::SettleFile(ini);
     LoadConfiguration("", bar().ButtonsShown);
     bar().CurrentButton = 0;
     OpenButtonSetup();
@@ -115,8 +81,8 @@ int main(int argc, char** argv) {
     });
     int rewrites = 0;
     SetProfileWriteHook([&](const ProfileWriteResult& r) { rewrites += r.ok ? 1 : 0; });
-    const QByteArray text = hundredButtons();
-    put(ini, text);
+    const QByteArray text = bench::HundredButtonIni(false);
+    bench::PutFile(ini, text);
     frmBar window{QStringList{}};
     LoadConfiguration("", 0);
 
@@ -144,8 +110,8 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
 
         // The same edits, one WritePrivateProfileString each, on the old bytes.
-        put(ini, text);
-        settle(ini);
+        bench::PutFile(ini, text);
+        bench::SettleFile(ini);
         rewrites = 0;
         singleRenames = 0;
         ino_t last = inodeOf(ini);

@@ -1,5 +1,6 @@
 // INI writes: one key into a 100-button file, the read of its bytes, 300 keys singly or batched.
 //   write_bench DIR  (writes DIR/write.ini; prints medians in ms and the renames of each way)
+#include "bench_files.h"
 #include "platform/ini_document.h"
 #include "platform/profile.h"
 
@@ -21,44 +22,6 @@
 #include <unistd.h>
 
 namespace {
-
-const char* const kActionKeys[] = {"Left",       "Right",       "Middle",
-                                   "Shift-Left", "Shift-Right", "Shift-Middle",
-                                   "Alt-Left",   "Alt-Right",   "Alt-Middle"};
-
-QByteArray hundredButtons() {
-    QByteArray text = "[Options]\r\nNum_Buttons=100\r\nLocation=1\r\nUse_HotKey=NO\r\n";
-    for (int b = 0; b < 100; ++b) {
-        text += "[Button_" + QByteArray::number(b).rightJustified(2, '0') +
-                "]\r\nIcon=/usr/share/icons/tool" + QByteArray::number(b) + ".png,0\r\n";
-        for (const char* key : kActionKeys)
-            text += QByteArray(key) + "=Prog " + QByteArray::number(b) + ",prog --n " +
-                    QByteArray::number(b) + ",/tmp,NORMAL\r\n";
-    }
-    return text;
-}
-
-void put(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-}
-
-// A write waits for a file that another program changed a moment ago to settle; the bar's files
-// were mostly changed long before a dialog saves them.
-void settle(const std::string& path) {
-    using namespace std::chrono;
-    for (;;) {
-        struct stat st {};
-        timespec now{};
-        ::clock_gettime(CLOCK_REALTIME, &now);
-        if (::stat(path.c_str(), &st) != 0 ||
-            (now.tv_sec - st.st_ctim.tv_sec) * 1000000000LL + (now.tv_nsec - st.st_ctim.tv_nsec) >
-                50000000LL)
-            return;
-        std::this_thread::sleep_for(5ms);
-    }
-}
 
 // Median and minimum of runs of one measured step, in ms.
 struct Figure {
@@ -100,8 +63,8 @@ int main(int argc, char** argv) {
     QDir().mkpath(dir);
     const QString file = dir + "/write.ini";
     const std::string path = QFile::encodeName(file).toStdString();
-    const QByteArray text = hundredButtons();
-    put(file, text);
+    const QByteArray text = bench::HundredButtonIni(true);
+    bench::PutFile(file, text);
     // Warm the page cache and the parse cache as a running bar has them.
     qxbar::GetPrivateProfileString("Options", "Location", "", 250, file);
 
@@ -130,7 +93,7 @@ int main(int argc, char** argv) {
     std::printf("reading its bytes from disk: median %.3f ms (min %.3f)\n", read.median,
                 read.minimum);
 
-    const auto keyOf = [](int i) { return QString(kActionKeys[i % 9]); };
+    const auto keyOf = [](int i) { return QString(bench::kActionKeys[i % 9]); };
     const auto sectionOf = [](int i) {
         return QStringLiteral("Button_%1").arg(i / 3 % 100, 2, 10, QLatin1Char('0'));
     };
@@ -170,7 +133,8 @@ int main(int argc, char** argv) {
     const Figure singles = measure(
         9,
         [&] {
-            put(file, text), settle(path), singleWatch.sample(), singleWatch.m_changes = 0, ++round;
+            bench::PutFile(file, text), bench::SettleFile(file), singleWatch.sample(),
+                singleWatch.m_changes = 0, ++round;
         },
         [&] {
             for (int i = 0; i < 300; ++i) {
@@ -185,8 +149,8 @@ int main(int argc, char** argv) {
         const Figure batched = measure(
             9,
             [&] {
-                put(file, text), settle(path), batchWatch.sample(), batchWatch.m_changes = 0,
-                                                                    ++round;
+                bench::PutFile(file, text), bench::SettleFile(file), batchWatch.sample(),
+                    batchWatch.m_changes = 0, ++round;
             },
             [&] {
                 qxbar::ProfileBatch batch(file);
