@@ -149,6 +149,7 @@ struct LiveState {
     // The bar's recent struts: a window manager's work area may still reflect any of them.
     std::deque<std::pair<std::chrono::steady_clock::time_point, Strut>> recent;
     std::optional<BarScreen> cached;
+    QSize root; // the root's size when the cached screen was worked out
 };
 
 constexpr std::chrono::milliseconds kStaleWorkarea{2000};
@@ -163,8 +164,15 @@ struct Reservations {
     QRect workarea;
 };
 
-// One round trip for the client list, one for all their struts together.
-Reservations readReservations(xcb_connection_t* c, QSize root) {
+QSize rootSize(xcb_connection_t* c, xcb_get_geometry_cookie_t cookie) {
+    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, cookie, nullptr);
+    QSize size = g ? QSize(g->width, g->height) : QSize();
+    std::free(g);
+    return size;
+}
+
+// One round trip for the root's size and the client list, one for all their struts together.
+Reservations readReservations(xcb_connection_t* c, QSize& root) {
     Reservations r;
     const xcb_window_t rootWindow = XRootWindow(c);
     auto cardinals = [&](xcb_get_property_reply_t* reply) {
@@ -179,9 +187,12 @@ Reservations readReservations(xcb_connection_t* c, QSize root) {
     auto ask = [&](xcb_window_t w, const char* name, uint32_t length) {
         return xcb_get_property(c, 0, w, XAtom(c, name), XCB_ATOM_ANY, 0, length);
     };
+    // The connection's setup keeps the size the root had at connection time.
+    const auto geometryCookie = xcb_get_geometry(c, rootWindow);
     const auto listCookie = ask(rootWindow, "_NET_CLIENT_LIST", 4096);
     const auto areaCookie = ask(rootWindow, "_NET_WORKAREA", 4 * 64);
     const auto desktopCookie = ask(rootWindow, "_NET_CURRENT_DESKTOP", 1);
+    root = rootSize(c, geometryCookie);
     const std::vector<uint32_t> clients = cardinals(xcb_get_property_reply(c, listCookie, nullptr));
     const std::vector<uint32_t> area = cardinals(xcb_get_property_reply(c, areaCookie, nullptr));
     const std::vector<uint32_t> desktop =
@@ -222,15 +233,6 @@ Reservations readReservations(xcb_connection_t* c, QSize root) {
     return r;
 }
 
-QSize rootSize(xcb_connection_t* c) {
-    // The connection's setup keeps the size the root had at connection time.
-    const xcb_window_t root = XRootWindow(c);
-    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, root), nullptr);
-    QSize size = g ? QSize(g->width, g->height) : QSize();
-    std::free(g);
-    return size;
-}
-
 // Each edge of into at least as wide as that edge of by.
 void widen(Strut& into, const Strut& by) {
     into.Left = std::max(into.Left, by.Left);
@@ -265,7 +267,7 @@ BarScreen computeBarScreen() {
     result.Screen = screens[int(chosen - native.data())];
     QRect area = chosen->Geometry;
     if (xcb_connection_t* c = XConnection()) {
-        const QSize root = rootSize(c);
+        QSize& root = live().root;
         Reservations r = readReservations(c, root);
         // The window manager may not have seen the last changes of the bar's own strut yet.
         Strut known = live().own;
@@ -337,7 +339,7 @@ Strut BarReservation(int location, const QRect& window) {
     const QRect nativeWindow(n.x() + int((window.x() - l.x()) * ratio),
                              n.y() + int((window.y() - l.y()) * ratio), int(window.width() * ratio),
                              int(window.height() * ratio));
-    return DockStrut(location, nativeWindow, n, rootSize(c));
+    return DockStrut(location, nativeWindow, n, live().root);
 }
 
 // Short enough that a resolution change moves the bar at once, long enough to take a
@@ -364,16 +366,14 @@ ScreenChangeWatcher::ScreenChangeWatcher(QObject* parent) : QObject(parent) {
     for (QScreen* s : QGuiApplication::screens())
         watch(s);
     if (xcb_connection_t* c = XConnection()) {
-        xcb_query_extension_reply_t* r =
-            xcb_query_extension_reply(c, xcb_query_extension(c, 5, "RANDR"), nullptr);
-        if (r && r->present)
-            m_randrFirstEvent = r->first_event;
-        std::free(r);
+        m_randrQuery = xcb_query_extension(c, 5, "RANDR").sequence;
         app->installNativeEventFilter(this);
     }
 }
 
 ScreenChangeWatcher::~ScreenChangeWatcher() {
+    if (xcb_connection_t* c = XConnection(); c && m_randrQuery != 0)
+        xcb_discard_reply(c, m_randrQuery);
     if (auto* app = QCoreApplication::instance())
         app->removeNativeEventFilter(this);
 }
@@ -393,6 +393,16 @@ bool ScreenChangeWatcher::nativeEventFilter(const QByteArray& eventType, void* m
         return false;
     const auto* event = static_cast<xcb_generic_event_t*>(message);
     const int type = event->response_type & 0x7f;
+    if (m_randrQuery != 0) {
+        if (xcb_connection_t* c = XConnection()) {
+            xcb_query_extension_reply_t* r =
+                xcb_query_extension_reply(c, xcb_query_extension_cookie_t{m_randrQuery}, nullptr);
+            if (r && r->present)
+                m_randrFirstEvent = r->first_event;
+            std::free(r);
+        }
+        m_randrQuery = 0;
+    }
     // The work area a window manager updates after a monitor change or for its own panel;
     // the client list when a panel comes or goes (its strut may leave the work area as the
     // bar's own strut keeps it).

@@ -95,6 +95,7 @@ class ScreenChangeWatcher : public QObject, public QAbstractNativeEventFilter {
     void poke();
     QTimer* m_settle = nullptr;
     int m_randrFirstEvent = -1;
+    unsigned m_randrQuery = 0; // the extension's answer, taken when the first event comes
 };
 
 } // namespace qxbar

@@ -12,6 +12,7 @@
 #include <QtGui/private/qhighdpiscaling_p.h>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <qpa/qplatformwindow_p.h>
 #include <string>
 #include <unordered_map>
@@ -34,19 +35,49 @@ uint32_t XRootWindow(xcb_connection_t* c) {
     return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
 }
 
+// The atoms the bar asks about before its first paint, interned in one round trip rather
+// than one each.
+static const char* const kKnownAtoms[] = {"UTF8_STRING",
+                                          "WM_DELETE_WINDOW",
+                                          "_NET_ACTIVE_WINDOW",
+                                          "_NET_CLIENT_LIST",
+                                          "_NET_CURRENT_DESKTOP",
+                                          "_NET_SUPPORTING_WM_CHECK",
+                                          "_NET_WM_DESKTOP",
+                                          "_NET_WM_NAME",
+                                          "_NET_WM_STATE",
+                                          "_NET_WM_STATE_ABOVE",
+                                          "_NET_WM_STATE_SKIP_PAGER",
+                                          "_NET_WM_STATE_SKIP_TASKBAR",
+                                          "_NET_WM_STATE_STICKY",
+                                          "_NET_WM_STRUT",
+                                          "_NET_WM_STRUT_PARTIAL",
+                                          "_NET_WM_WINDOW_TYPE",
+                                          "_NET_WM_WINDOW_TYPE_SPLASH",
+                                          "_NET_WORKAREA"};
+
 uint32_t XAtom(xcb_connection_t* c, const char* name) {
     static xcb_connection_t* cachedFor = nullptr;
     static std::unordered_map<std::string, xcb_atom_t> cache;
+    auto intern = [c](const char* n) { return xcb_intern_atom(c, 0, uint16_t(std::strlen(n)), n); };
+    auto take = [c](xcb_intern_atom_cookie_t cookie) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookie, nullptr);
+        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return a;
+    };
     if (cachedFor != c) {
         cache.clear();
         cachedFor = c;
+        xcb_intern_atom_cookie_t cookies[std::size(kKnownAtoms)];
+        for (std::size_t i = 0; i < std::size(kKnownAtoms); ++i)
+            cookies[i] = intern(kKnownAtoms[i]);
+        for (std::size_t i = 0; i < std::size(kKnownAtoms); ++i)
+            cache.emplace(kKnownAtoms[i], take(cookies[i]));
     }
     if (auto it = cache.find(name); it != cache.end())
         return it->second;
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
+    const xcb_atom_t a = take(intern(name));
     cache.emplace(name, a);
     return a;
 }

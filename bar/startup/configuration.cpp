@@ -133,9 +133,11 @@ bool LoadConfiguration(const QStringList& arguments, int oldButtonCount) {
             w->EndProgram();
         return false;
     }
+    // Read once for the splash and the bar; a changed "Monitor" reads it again.
+    InvalidateBarScreen();
     auto splash = std::make_unique<frmSplash>(w ? w->windowIcon() : QIcon());
     PlaceForm(splash.get(), 3);
-    splash->show();
+    splash->ShowNow();
     DoEvents();
 
     c.ButtonSize = buttonSizeFromIni();
@@ -157,7 +159,6 @@ bool LoadConfiguration(const QStringList& arguments, int oldButtonCount) {
     c.Monitor = GetIniString("Options", "Monitor").trimmed();
     c.ReserveEdge = IniFlag("Reserve_Edge", "YES");
     SetBarMonitorName(c.Monitor);
-    InvalidateBarScreen();
     readNumber16("Location", 1, c.BarLocation);
     readNumber16("Justification", 1, c.BarJustification);
     readNumber16("Num_Buttons", 1, c.NumButtons);
@@ -177,7 +178,7 @@ bool LoadConfiguration(const QStringList& arguments, int oldButtonCount) {
     LoadButtonActions(c.NumButtons);
     LayoutBar(0);
 
-    splash->hide();
+    splash->HideNow();
     if (w)
         w->show();
     splash.reset();

@@ -44,10 +44,10 @@ frmBar::frmBar(QStringList arguments) : QWidget(nullptr, Qt::Window | Qt::Framel
     g_bar = this;
     m_arguments = std::move(arguments);
     setWindowTitle(QStringLiteral("QX's Button Bar"));
+    // The shipped pictures button 0 shows too, read once for both.
     QIcon icon;
-    for (const char* size : {"16", "32", "48"})
-        icon.addPixmap(QPixmap::fromImage(
-            ShippedPng(QStringLiteral(":/qxbar/qxbar-%1.png").arg(QLatin1String(size)))));
+    for (int side : {16, 32, 48})
+        icon.addPixmap(QPixmap::fromImage(ButtonZeroPicture(PictureScale{side, 1.0})));
     setWindowIcon(icon);
     QApplication::setWindowIcon(icon); // the icon every other form takes
     setAutoFillBackground(true);

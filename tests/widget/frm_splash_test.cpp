@@ -2,11 +2,16 @@
 #include "window/frm_splash.h"
 
 #include "platform/forms.h"
+#include "platform/windows.h"
+#include "window/shared_routines.h"
 
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
+#include <xcb/xcb.h>
 
 using namespace qxbar;
 
@@ -65,4 +70,61 @@ TEST(frmSplash, DrawsTheDesign) {
     EXPECT_LE(ink.left(), label1.left() + 4);
     EXPECT_GE(ink.top(), label1.top());
     EXPECT_LE(ink.top(), label1.top() + 6);
+}
+
+// Run on an X server by e2e.splash_test. Nothing of Qt paints here: its event loop never runs,
+// so what the screen shows is what the server drew from the window's picture as it mapped.
+TEST(frmSplash, TheServerPaintsItAsItMaps) {
+    if (!OnX11())
+        GTEST_SKIP() << "needs an X server";
+    frmSplash splash(blueIcon());
+    PlaceForm(&splash, 3);
+    splash.ShowNow();
+    const xcb_window_t id = splash.NativeWindow();
+    ASSERT_NE(id, 0u);
+    EXPECT_FALSE(splash.testAttribute(Qt::WA_WState_Created)) << "a Qt window was made";
+
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    ASSERT_EQ(xcb_connection_has_error(c), 0);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    auto mapState = [&]() -> int {
+        xcb_get_window_attributes_reply_t* a =
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr);
+        const int state = a ? a->map_state : -1;
+        std::free(a);
+        return state;
+    };
+    auto waitFor = [&](int state) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (mapState() != state && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return mapState() == state;
+    };
+    ASSERT_TRUE(waitFor(XCB_MAP_STATE_VIEWABLE));
+
+    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(QRect(g->x, g->y, g->width, g->height), splash.geometry());
+    std::free(g);
+
+    const QImage want = splash.Picture(1.0);
+    const QRect r = splash.geometry();
+    xcb_get_image_reply_t* got = xcb_get_image_reply(
+        c,
+        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, int16_t(r.x()), int16_t(r.y()),
+                      uint16_t(r.width()), uint16_t(r.height()), ~0u),
+        nullptr);
+    ASSERT_NE(got, nullptr);
+    ASSERT_EQ(xcb_get_image_data_length(got), r.width() * r.height() * 4);
+    const auto* pixels = reinterpret_cast<const uint32_t*>(xcb_get_image_data(got));
+    int wrong = 0;
+    for (int y = 0; y < r.height(); ++y)
+        for (int x = 0; x < r.width(); ++x)
+            wrong += (pixels[y * r.width() + x] & 0xffffff) != (want.pixel(x, y) & 0xffffff);
+    std::free(got);
+    EXPECT_EQ(wrong, 0) << "pixels unlike the splash's picture";
+
+    splash.HideNow();
+    EXPECT_TRUE(waitFor(-1)) << "the window is still there";
+    xcb_disconnect(c);
 }

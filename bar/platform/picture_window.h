@@ -1,0 +1,30 @@
+// A window the X server paints from its background picture: shown in a few requests and no
+// round trip, without Qt's window machinery.
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+namespace qxbar {
+
+class PictureWindow {
+  public:
+    // Above the managed windows and never given input. Null when not on X11 or when the
+    // server's pixel format is not one this code writes; the caller then shows a widget.
+    static std::unique_ptr<PictureWindow> Show(const QRect& nativeGeometry, const QImage& picture,
+                                               const QString& title);
+    ~PictureWindow();
+    PictureWindow(const PictureWindow&) = delete;
+    PictureWindow& operator=(const PictureWindow&) = delete;
+
+    uint32_t Id() const { return m_window; }
+
+  private:
+    PictureWindow() = default;
+    uint32_t m_window = 0, m_pixmap = 0, m_gc = 0;
+};
+
+} // namespace qxbar
