@@ -89,6 +89,35 @@ std::unique_ptr<PictureWindow> PictureWindow::Show(const QRect& geometry, const 
     return w;
 }
 
+bool SetBackgroundPicture(uint32_t window, const QImage& picture) {
+    xcb_connection_t* c = XConnection();
+    if (!c || picture.isNull())
+        return false;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (!serverTakesRgb32(c, screen))
+        return false;
+    const QImage pixels = picture.convertToFormat(QImage::Format_RGB32);
+    const uint32_t pixmap = xcb_generate_id(c), gc = xcb_generate_id(c);
+    xcb_create_pixmap(c, 24, pixmap, screen->root, uint16_t(pixels.width()),
+                      uint16_t(pixels.height()));
+    xcb_create_gc(c, gc, pixmap, 0, nullptr);
+    putImage(c, pixmap, gc, pixels);
+    xcb_change_window_attributes(c, window, XCB_CW_BACK_PIXMAP, &pixmap);
+    // The window keeps its own reference.
+    xcb_free_gc(c, gc);
+    xcb_free_pixmap(c, pixmap);
+    xcb_flush(c);
+    return true;
+}
+
+void ClearBackgroundPicture(uint32_t window) {
+    if (xcb_connection_t* c = XConnection()) {
+        const uint32_t none = XCB_BACK_PIXMAP_NONE;
+        xcb_change_window_attributes(c, window, XCB_CW_BACK_PIXMAP, &none);
+        xcb_flush(c);
+    }
+}
+
 PictureWindow::~PictureWindow() {
     xcb_connection_t* c = XConnection();
     if (!c)

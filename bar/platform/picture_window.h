@@ -27,4 +27,10 @@ class PictureWindow {
     uint32_t m_window = 0, m_pixmap = 0, m_gc = 0;
 };
 
+// The picture the server draws into window wherever it is exposed, until cleared: what
+// shows the moment the window maps, before its program paints. False when the server's
+// pixel format is not one this code writes.
+bool SetBackgroundPicture(uint32_t window, const QImage& picture);
+void ClearBackgroundPicture(uint32_t window);
+
 } // namespace qxbar

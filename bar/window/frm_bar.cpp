@@ -5,6 +5,7 @@
 #include "platform/help.h"
 #include "platform/instance.h"
 #include "platform/messagebox.h"
+#include "platform/picture_window.h"
 #include "platform/process.h"
 #include "platform/profile.h"
 #include "platform/program.h"
@@ -306,8 +307,10 @@ QPoint frmBar::ScreenPosition() {
 
 void frmBar::setVisible(bool visible) {
     const bool mapping = visible && !isVisible();
-    if (mapping)
+    if (mapping) {
         prepareToMap();
+        showFirstPicture();
+    }
     QWidget::setVisible(visible);
     if (visible)
         RestoreWindowAbove(this);
@@ -316,6 +319,24 @@ void frmBar::setVisible(bool visible) {
         m_confirmStep = 0;
         m_confirmTimer->start(20);
     }
+}
+
+// The server shows the bar's picture the moment the window maps, without waiting for the
+// exposure to reach the program and the paint to come back.
+void frmBar::showFirstPicture() {
+    const QWindow* handle = windowHandle();
+    if (!handle || handle->format().alphaBufferSize() > 0)
+        return;
+    m_backgroundPicture = SetBackgroundPicture(uint32_t(winId()), grab().toImage());
+}
+
+void frmBar::paintEvent(QPaintEvent* event) {
+    if (m_backgroundPicture) {
+        // From here on the bar paints itself; a stale picture must not show on a resize.
+        ClearBackgroundPicture(uint32_t(winId()));
+        m_backgroundPicture = false;
+    }
+    QWidget::paintEvent(event);
 }
 
 void frmBar::prepareToMap() {

@@ -88,8 +88,10 @@ class frmBar : public QWidget {
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
   private:
+    void showFirstPicture();
     void Form_QueryUnload(bool& cancel, bool fromCode, bool sessionEnding);
     void Form_Unload();
     void lblMoveForm_MouseDown(int button);
@@ -119,8 +121,9 @@ class frmBar : public QWidget {
     QTimer* m_confirmTimer = nullptr;
     int m_confirmStep = 0;
     bool m_dragging = false;
-    QPoint m_dragPointer; // where the pointer was pressed, on the virtual desktop
-    QPoint m_dragOrigin;  // where the bar stood then
+    QPoint m_dragPointer;             // where the pointer was pressed, on the virtual desktop
+    QPoint m_dragOrigin;              // where the bar stood then
+    bool m_backgroundPicture = false; // the server draws the bar until it first paints
 };
 
 // The one bar window of the program (null before it is created).
