@@ -1,7 +1,6 @@
 // Opening a document with the default application of its MIME type (GIO), our own spawn.
 // GIO's headers name a member "signals", which Qt defines as a keyword: they come first.
-#include <gio/gdesktopappinfo.h>
-#include <gio/gio.h>
+#include "platform/gio_library.h"
 
 #include "platform/association.h"
 
@@ -10,11 +9,10 @@
 #include <QFileInfo>
 #include <QUrl>
 
-namespace qxbar {
+#include <cerrno>
+#include <sys/stat.h>
 
-static QString utf8(const char* text) {
-    return text ? QString::fromUtf8(text) : QString();
-}
+namespace qxbar {
 
 // The file codes take paths (%f %F) or file:// URIs (%u %U) of the given files.
 struct ExecFiles {
@@ -153,26 +151,40 @@ struct EntryFacts {
     bool terminal = false;
 };
 
-EntryFacts entryFacts(GAppInfo* app) {
+EntryFacts entryFacts(const GioLibrary& gio, GAppInfo* app) {
     EntryFacts facts;
-    facts.exec = utf8(g_app_info_get_commandline(app));
-    facts.name = utf8(g_app_info_get_name(app));
-    if (G_IS_DESKTOP_APP_INFO(app)) {
-        GDesktopAppInfo* desktop = G_DESKTOP_APP_INFO(app);
-        g_autofree char* iconName = g_desktop_app_info_get_string(desktop, "Icon");
-        g_autofree char* path = g_desktop_app_info_get_string(desktop, "Path");
-        facts.icon = utf8(iconName);
-        facts.path = utf8(path);
-        facts.desktopFile = utf8(g_desktop_app_info_get_filename(desktop));
-        facts.terminal = g_desktop_app_info_get_boolean(desktop, "Terminal");
+    facts.exec = FromGString(gio.app_info_get_commandline(app));
+    facts.name = FromGString(gio.app_info_get_name(app));
+    if (gio.type_check_instance_is_a(reinterpret_cast<GTypeInstance*>(app),
+                                     gio.desktop_app_info_get_type())) {
+        auto* desktop = reinterpret_cast<GDesktopAppInfo*>(app);
+        facts.icon = TakeGString(gio.desktop_app_info_get_string(desktop, "Icon"));
+        facts.path = TakeGString(gio.desktop_app_info_get_string(desktop, "Path"));
+        facts.desktopFile = FromGString(gio.desktop_app_info_get_filename(desktop));
+        facts.terminal = gio.desktop_app_info_get_boolean(desktop, "Terminal");
     }
     return facts;
 }
 
+// What GIO's query answers for a document it cannot tell the type of: the errors it maps
+// from stat(2), and no association for a document that is there.
+OpenResult withoutContentType(const QString& path) {
+    OpenResult result;
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) == 0) {
+        result.status = OpenResult::NoAssociation;
+        return result;
+    }
+    result.status = errno == ENOENT ? OpenResult::NotFound : OpenResult::Failed;
+    result.error = errno == EACCES ? EACCES : ENOENT;
+    return result;
+}
+
 } // namespace
 
-static OpenResult startApplication(GAppInfo* app, const QString& path, const QString& directory) {
-    const EntryFacts facts = entryFacts(app);
+static OpenResult startApplication(const GioLibrary& gio, GAppInfo* app, const QString& path,
+                                   const QString& directory) {
+    const EntryFacts facts = entryFacts(gio, app);
     const CommandSplit command =
         ExpandDesktopExec(facts.exec, path, facts.name, facts.icon, facts.desktopFile);
     if (!command.ok()) {
@@ -186,15 +198,17 @@ static OpenResult startApplication(GAppInfo* app, const QString& path, const QSt
 OpenResult StartDesktopEntry(const QString& desktopFile, const QStringList& files,
                              const QString& startDir) {
     OpenResult result;
-    g_autoptr(GDesktopAppInfo) info =
-        g_desktop_app_info_new_from_filename(QFile::encodeName(desktopFile).constData());
+    const GioLibrary* gio = Gio();
+    const GObjectPtr<GDesktopAppInfo> info(
+        gio ? gio->desktop_app_info_new_from_filename(QFile::encodeName(desktopFile).constData())
+            : nullptr);
     if (!info) {
         result.message = QStringLiteral("%1 starts no application (no Exec, not of type "
                                         "Application, or its TryExec program is missing).")
                              .arg(desktopFile);
         return result;
     }
-    const EntryFacts facts = entryFacts(G_APP_INFO(info));
+    const EntryFacts facts = entryFacts(*gio, reinterpret_cast<GAppInfo*>(info.get()));
     const QString directory = ChildDirectory(startDir.isEmpty() ? facts.path : startDir);
     // A program that takes one file at a time is started once for each, as GIO does.
     const bool oneAtATime = files.size() > 1 && !facts.exec.contains(QLatin1String("%F")) &&
@@ -236,26 +250,32 @@ OpenResult OpenWithDefaultApplication(const QString& document, const QString& di
     }
     const QString base = directory.isEmpty() ? QDir::currentPath() : directory;
     const QString path = QDir::cleanPath(QDir(base).absoluteFilePath(document));
-    g_autoptr(GFile) file = g_file_new_for_path(QFile::encodeName(path).constData());
-    g_autoptr(GError) error = nullptr;
-    g_autoptr(GFileInfo) info = g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE,
-                                                  G_FILE_QUERY_INFO_NONE, nullptr, &error);
+    const GioLibrary* gio = Gio();
+    if (!gio)
+        return withoutContentType(path);
+    const GObjectPtr<GFile> file(gio->file_new_for_path(QFile::encodeName(path).constData()));
+    GError* error = nullptr;
+    const GObjectPtr<GFileInfo> info(gio->file_query_info(file.get(),
+                                                          G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE,
+                                                          G_FILE_QUERY_INFO_NONE, nullptr, &error));
     if (!info) {
-        result.status = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_NOT_FOUND)
-                            ? OpenResult::NotFound
-                            : OpenResult::Failed;
+        const GQuark domain = gio->io_error_quark();
+        result.status = g_error_matches(error, domain, G_IO_ERROR_NOT_FOUND) ? OpenResult::NotFound
+                                                                             : OpenResult::Failed;
         result.error =
-            g_error_matches(error, G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED) ? EACCES : ENOENT;
+            g_error_matches(error, domain, G_IO_ERROR_PERMISSION_DENIED) ? EACCES : ENOENT;
+        g_clear_error(&error);
         return result;
     }
-    const char* type = g_file_info_get_content_type(info);
-    result.contentType = utf8(type);
-    g_autoptr(GAppInfo) app = type ? g_app_info_get_default_for_type(type, FALSE) : nullptr;
+    const char* type = gio->file_info_get_content_type(info.get());
+    result.contentType = FromGString(type);
+    const GObjectPtr<GAppInfo> app(type ? gio->app_info_get_default_for_type(type, FALSE)
+                                        : nullptr);
     if (!app) {
         result.status = OpenResult::NoAssociation;
         return result;
     }
-    OpenResult started = startApplication(app, path, directory);
+    OpenResult started = startApplication(*gio, app.get(), path, directory);
     started.contentType = result.contentType;
     return started;
 }

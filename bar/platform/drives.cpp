@@ -1,6 +1,6 @@
 // The drives of the program file selector, from /proc/self/mountinfo.
 // GIO's headers name a member "signals", which Qt defines as a keyword: they come first.
-#include <gio/gunixmounts.h>
+#include "platform/gio_library.h"
 
 #include "platform/drives.h"
 
@@ -41,8 +41,9 @@ bool isSystemPlace(const QString& mountPoint) {
             return true;
     if (mountPoint.startsWith(QLatin1String("/run/")))
         return !mountPoint.startsWith(QLatin1String("/run/media/"));
-    const QByteArray path = QFile::encodeName(mountPoint);
-    return g_unix_is_mount_path_system_internal(path.constData());
+    const GioLibrary* gio = Gio();
+    return gio &&
+           gio->unix_is_mount_path_system_internal(QFile::encodeName(mountPoint).constData());
 }
 
 } // namespace
@@ -68,13 +69,15 @@ QList<MountEntry> ParseMountInfo(const QByteArray& text) {
 
 QStringList UserVisibleMountPoints(const QList<MountEntry>& mounts) {
     QStringList points{QStringLiteral("/")};
+    const GioLibrary* gio = Gio();
     for (const MountEntry& mount : mounts) {
         if (points.contains(mount.mountPoint))
             continue;
         const QByteArray type = mount.fsType.toUtf8();
         const QByteArray source = QFile::encodeName(mount.source);
-        if (g_unix_is_system_fs_type(type.constData()) ||
-            g_unix_is_system_device_path(source.constData()) || isSystemPlace(mount.mountPoint))
+        const bool systemMount = gio && (gio->unix_is_system_fs_type(type.constData()) ||
+                                         gio->unix_is_system_device_path(source.constData()));
+        if (systemMount || isSystemPlace(mount.mountPoint))
             continue;
         points.append(mount.mountPoint);
     }

@@ -5,10 +5,11 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 #include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
 
 namespace qxbar {
 
@@ -23,12 +24,39 @@ struct FreeDeleter {
 };
 template <typename T> using CPtr = std::unique_ptr<T, FreeDeleter>;
 
-// The keycodes that carry keysym (a keymap may give one keysym several keys).
-std::vector<xcb_keycode_t> keycodesOf(xcb_key_symbols_t* symbols, xcb_keysym_t keysym) {
+// The server's keymap: for each keycode from the first, its row of keysyms.
+struct KeyboardMapping {
+    xcb_keycode_t firstKeycode = 0;
+    int keysymsPerKeycode = 0;
+    std::vector<xcb_keysym_t> keysyms;
+};
+
+KeyboardMapping keyboardMapping(xcb_connection_t* c) {
+    KeyboardMapping mapping;
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    mapping.firstKeycode = setup->min_keycode;
+    const uint8_t count = uint8_t(setup->max_keycode - setup->min_keycode + 1);
+    CPtr<xcb_get_keyboard_mapping_reply_t> reply(xcb_get_keyboard_mapping_reply(
+        c, xcb_get_keyboard_mapping(c, setup->min_keycode, count), nullptr));
+    if (!reply)
+        return mapping;
+    const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(reply.get());
+    mapping.keysymsPerKeycode = reply->keysyms_per_keycode;
+    mapping.keysyms.assign(keysyms, keysyms + xcb_get_keyboard_mapping_keysyms_length(reply.get()));
+    return mapping;
+}
+
+// Every keycode that carries keysym in any column (a keymap may give one keysym several
+// keys, and a grab needs them all). The keysyms here have no case, so the raw columns say
+// what a keysym lookup with its case rules would.
+std::vector<xcb_keycode_t> keycodesOf(const KeyboardMapping& mapping, xcb_keysym_t keysym) {
     std::vector<xcb_keycode_t> codes;
-    CPtr<xcb_keycode_t> list(xcb_key_symbols_get_keycode(symbols, keysym));
-    for (xcb_keycode_t* k = list.get(); k && *k != XCB_NO_SYMBOL; ++k)
-        codes.push_back(*k);
+    const std::size_t per = std::size_t(mapping.keysymsPerKeycode);
+    for (std::size_t row = 0; per > 0 && (row + 1) * per <= mapping.keysyms.size(); ++row) {
+        const auto first = mapping.keysyms.begin() + std::ptrdiff_t(row * per);
+        if (std::find(first, first + std::ptrdiff_t(per), keysym) != first + std::ptrdiff_t(per))
+            codes.push_back(xcb_keycode_t(mapping.firstKeycode + row));
+    }
     return codes;
 }
 
@@ -68,13 +96,10 @@ bool HotKey::grab() {
         return false;
     m_root = XRootWindow(c);
 
-    xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(c);
-    if (!symbols)
-        return false;
-    const std::vector<xcb_keycode_t> keys = keycodesOf(symbols, kScrollLock);
-    const uint16_t numLock = modifierOf(c, keycodesOf(symbols, kNumLock));
+    const KeyboardMapping mapping = keyboardMapping(c);
+    const std::vector<xcb_keycode_t> keys = keycodesOf(mapping, kScrollLock);
+    const uint16_t numLock = modifierOf(c, keycodesOf(mapping, kNumLock));
     const uint16_t scrollLock = modifierOf(c, keys);
-    xcb_key_symbols_free(symbols);
     if (keys.empty())
         return false;
 

@@ -1,7 +1,6 @@
 // The Program Manager service over the desktop entries of the application menu.
 // GIO's headers name a member "signals", which Qt defines as a keyword: they come first.
-#include <gio/gdesktopappinfo.h>
-#include <gio/gio.h>
+#include "platform/gio_library.h"
 
 #include "platform/progman.h"
 
@@ -23,15 +22,26 @@ namespace {
 constexpr qint64 kMaxDesktopEntryBytes = 1024 * 1024;
 constexpr int kIconSide = 32;
 
-QString fromGChar(const char* text) {
-    return text ? QString::fromUtf8(text) : QString();
-}
-
-QString desktopString(GDesktopAppInfo* info, const char* key) {
-    char* value = g_desktop_app_info_get_string(info, key);
-    QString text = fromGChar(value);
-    g_free(value);
-    return text;
+// One entry's fields as GIO reads them (the Name it requires is there).
+std::optional<DesktopEntry> entryOf(const GioLibrary& gio, GKeyFile* keys) {
+    // Checks Type, Hidden, TryExec (a look along PATH, never a start) and parses Exec.
+    const GObjectPtr<GDesktopAppInfo> info(gio.desktop_app_info_new_from_keyfile(keys));
+    auto* app = reinterpret_cast<GAppInfo*>(info.get());
+    if (!info || !gio.app_info_should_show(app))
+        return std::nullopt;
+    auto text = [&](const char* key) {
+        return TakeGString(gio.desktop_app_info_get_string(info.get(), key));
+    };
+    DesktopEntry e;
+    e.Item.Name = FromGString(gio.app_info_get_name(app)).trimmed();
+    e.Item.CommandLine = RemoveFieldCodes(text("Exec"));
+    e.Item.WorkingDir = text("Path");
+    e.Item.Icon = text("Icon");
+    e.Group = MainCategoryGroup(FromGString(gio.desktop_app_info_get_categories(info.get()))
+                                    .split(QLatin1Char(';'), Qt::SkipEmptyParts));
+    if (e.Item.Name.isEmpty() || e.Item.CommandLine.isEmpty())
+        return std::nullopt;
+    return e;
 }
 
 // Tabs, line breaks and other control characters would break the reply's line layout.
@@ -78,30 +88,16 @@ QString MainCategoryGroup(const QStringList& categories) {
 }
 
 std::optional<DesktopEntry> ParseDesktopEntry(const QByteArray& data) {
+    const GioLibrary* gio = Gio();
+    if (!gio)
+        return std::nullopt;
     GKeyFile* keys = g_key_file_new();
     std::optional<DesktopEntry> entry;
+    // GIO calls an entry without the Name that the format requires "Unnamed".
     if (g_key_file_load_from_data(keys, data.constData(), gsize(data.size()), G_KEY_FILE_NONE,
-                                  nullptr)) {
-        // Checks Type, Hidden, TryExec (a look along PATH, never a start) and parses Exec.
-        // GIO calls an entry without the Name that the format requires "Unnamed".
-        GDesktopAppInfo* info =
-            g_key_file_has_key(keys, G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_NAME, nullptr)
-                ? g_desktop_app_info_new_from_keyfile(keys)
-                : nullptr;
-        if (info && g_app_info_should_show(G_APP_INFO(info))) {
-            DesktopEntry e;
-            e.Item.Name = fromGChar(g_app_info_get_name(G_APP_INFO(info))).trimmed();
-            e.Item.CommandLine = RemoveFieldCodes(desktopString(info, "Exec"));
-            e.Item.WorkingDir = desktopString(info, "Path");
-            e.Item.Icon = desktopString(info, "Icon");
-            e.Group = MainCategoryGroup(fromGChar(g_desktop_app_info_get_categories(info))
-                                            .split(QLatin1Char(';'), Qt::SkipEmptyParts));
-            if (!e.Item.Name.isEmpty() && !e.Item.CommandLine.isEmpty())
-                entry = e;
-        }
-        if (info)
-            g_object_unref(info);
-    }
+                                  nullptr) &&
+        g_key_file_has_key(keys, G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_NAME, nullptr))
+        entry = entryOf(*gio, keys);
     g_key_file_free(keys);
     return entry;
 }

@@ -20,9 +20,8 @@
 #include <cstring>
 #include <optional>
 #include <unistd.h>
+#include <vector>
 #include <xcb/xcb.h>
-#include <xcb/xcb_ewmh.h>
-#include <xcb/xcb_icccm.h>
 
 namespace qxbar {
 
@@ -42,25 +41,43 @@ SessionProgram& sessionProgram() {
 // ---- the X side -----------------------------------------------------------------------
 
 struct Atoms {
-    xcb_ewmh_connection_t ewmh{};
+    xcb_atom_t clientList = XCB_ATOM_NONE;
+    xcb_atom_t windowType = XCB_ATOM_NONE;
+    xcb_atom_t typeDock = XCB_ATOM_NONE;
+    xcb_atom_t typeDesktop = XCB_ATOM_NONE;
+    xcb_atom_t protocols = XCB_ATOM_NONE;
     xcb_atom_t deleteWindow = XCB_ATOM_NONE;
+    xcb_window_t root = XCB_WINDOW_NONE;
     bool ok = false;
 };
 
-// Interned once per connection; Qt keeps its connection for the life of the application.
+// Interned once per connection, every request sent before the first reply is awaited; Qt
+// keeps its connection for the life of the application.
 Atoms* atoms(xcb_connection_t* c) {
     static Atoms a;
     static xcb_connection_t* forConnection = nullptr;
     if (forConnection == c)
         return a.ok ? &a : nullptr;
-    if (forConnection)
-        xcb_ewmh_connection_wipe(&a.ewmh);
     forConnection = c;
     a = Atoms{};
-    xcb_intern_atom_cookie_t* cookies = xcb_ewmh_init_atoms(c, &a.ewmh);
-    a.ok = cookies && xcb_ewmh_init_atoms_replies(&a.ewmh, cookies, nullptr);
-    a.deleteWindow = XAtom(c, "WM_DELETE_WINDOW");
-    a.ok = a.ok && a.deleteWindow != XCB_ATOM_NONE;
+    const std::pair<xcb_atom_t*, const char*> names[] = {
+        {&a.clientList, "_NET_CLIENT_LIST"},
+        {&a.windowType, "_NET_WM_WINDOW_TYPE"},
+        {&a.typeDock, "_NET_WM_WINDOW_TYPE_DOCK"},
+        {&a.typeDesktop, "_NET_WM_WINDOW_TYPE_DESKTOP"},
+        {&a.protocols, "WM_PROTOCOLS"},
+        {&a.deleteWindow, "WM_DELETE_WINDOW"}};
+    std::vector<xcb_intern_atom_cookie_t> cookies;
+    for (const auto& [atom, name] : names)
+        cookies.push_back(xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name));
+    a.ok = true;
+    for (std::size_t i = 0; i < cookies.size(); ++i) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookies[i], nullptr);
+        *names[i].first = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        a.ok = a.ok && reply && reply->atom != XCB_ATOM_NONE;
+        std::free(reply);
+    }
+    a.root = XRootWindow(c);
     return a.ok ? &a : nullptr;
 }
 
@@ -72,23 +89,32 @@ QSet<xcb_window_t> ownWindows() {
     return own;
 }
 
+// Asks for a whole list property of 32-bit values (atoms, windows) of the given type.
+xcb_get_property_cookie_t askList(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property,
+                                  xcb_atom_t type) {
+    return xcb_get_property(c, 0, w, property, type, 0, UINT32_MAX);
+}
+
+// The list asked for; nothing when the property is missing or not of that type and format.
+std::optional<std::vector<uint32_t>> listReply(xcb_connection_t* c,
+                                               xcb_get_property_cookie_t cookie, xcb_atom_t type) {
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
+    std::optional<std::vector<uint32_t>> values;
+    if (reply && reply->type == type && reply->format == 32) {
+        const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+        values.emplace(data, data + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    return values;
+}
+
 // Panels, docks and the desktop belong to the session itself, not to an application
 // with work to save, so they are neither asked nor waited for.
-bool isSessionFurniture(Atoms& a, xcb_window_t w) {
-    xcb_ewmh_get_atoms_reply_t types;
-    xcb_generic_error_t* error = nullptr;
-    if (!xcb_ewmh_get_wm_window_type_reply(&a.ewmh, xcb_ewmh_get_wm_window_type(&a.ewmh, w), &types,
-                                           &error)) {
-        std::free(error);
+bool isSessionFurniture(const Atoms& a, const std::optional<std::vector<uint32_t>>& types) {
+    if (!types)
         return false;
-    }
-    bool furniture = false;
-    for (uint32_t i = 0; i < types.atoms_len; ++i)
-        if (types.atoms[i] == a.ewmh._NET_WM_WINDOW_TYPE_DOCK ||
-            types.atoms[i] == a.ewmh._NET_WM_WINDOW_TYPE_DESKTOP)
-            furniture = true;
-    xcb_ewmh_get_atoms_reply_wipe(&types);
-    return furniture;
+    return std::any_of(types->begin(), types->end(),
+                       [&](uint32_t type) { return type == a.typeDock || type == a.typeDesktop; });
 }
 
 // Without a window manager there is no client list: the mapped children of the root
@@ -114,55 +140,47 @@ QList<xcb_window_t> rootChildren(xcb_connection_t* c, xcb_window_t root) {
     return result;
 }
 
-QList<xcb_window_t> clientWindows(xcb_connection_t* c, Atoms& a) {
-    const xcb_window_t root = a.ewmh.screens[0]->root;
-    xcb_ewmh_get_windows_reply_t list;
-    xcb_generic_error_t* error = nullptr;
-    if (!xcb_ewmh_get_client_list_reply(&a.ewmh, xcb_ewmh_get_client_list(&a.ewmh, 0), &list,
-                                        &error)) {
-        std::free(error);
-        return rootChildren(c, root);
-    }
-    QList<xcb_window_t> result(list.windows, list.windows + list.windows_len);
-    xcb_ewmh_get_windows_reply_wipe(&list);
-    return result;
+QList<xcb_window_t> clientWindows(xcb_connection_t* c, const Atoms& a) {
+    const auto list =
+        listReply(c, askList(c, a.root, a.clientList, XCB_ATOM_WINDOW), XCB_ATOM_WINDOW);
+    if (!list)
+        return rootChildren(c, a.root);
+    return QList<xcb_window_t>(list->begin(), list->end());
 }
 
-QList<xcb_window_t> otherClients(xcb_connection_t* c, Atoms& a) {
+QList<xcb_window_t> otherClients(xcb_connection_t* c, const Atoms& a) {
     const QSet<xcb_window_t> own = ownWindows();
+    QList<xcb_window_t> candidates;
+    std::vector<xcb_get_property_cookie_t> types;
+    for (xcb_window_t w : clientWindows(c, a)) {
+        if (own.contains(w))
+            continue;
+        candidates.append(w);
+        types.push_back(askList(c, w, a.windowType, XCB_ATOM_ATOM));
+    }
     QList<xcb_window_t> others;
-    for (xcb_window_t w : clientWindows(c, a))
-        if (!own.contains(w) && !isSessionFurniture(a, w))
-            others.append(w);
+    for (qsizetype i = 0; i < candidates.size(); ++i)
+        if (!isSessionFurniture(a, listReply(c, types[std::size_t(i)], XCB_ATOM_ATOM)))
+            others.append(candidates[i]);
     return others;
 }
 
-bool takesDeleteWindow(xcb_connection_t* c, Atoms& a, xcb_window_t w) {
-    xcb_icccm_get_wm_protocols_reply_t protocols;
-    xcb_generic_error_t* error = nullptr;
-    if (!xcb_icccm_get_wm_protocols_reply(c, xcb_icccm_get_wm_protocols(c, w, a.ewmh.WM_PROTOCOLS),
-                                          &protocols, &error)) {
-        std::free(error);
-        return false;
-    }
-    bool takes = false;
-    for (uint32_t i = 0; i < protocols.atoms_len; ++i)
-        if (protocols.atoms[i] == a.deleteWindow)
-            takes = true;
-    xcb_icccm_get_wm_protocols_reply_wipe(&protocols);
-    return takes;
+bool takesDeleteWindow(xcb_connection_t* c, const Atoms& a, xcb_window_t w) {
+    const auto protocols = listReply(c, askList(c, w, a.protocols, XCB_ATOM_ATOM), XCB_ATOM_ATOM);
+    return protocols &&
+           std::find(protocols->begin(), protocols->end(), a.deleteWindow) != protocols->end();
 }
 
 // A window that does not take the request cannot be asked; it stays, as an application
 // that refuses does. Nothing is ever killed.
-void askToClose(xcb_connection_t* c, Atoms& a, xcb_window_t w) {
+void askToClose(xcb_connection_t* c, const Atoms& a, xcb_window_t w) {
     if (!takesDeleteWindow(c, a, w))
         return;
     xcb_client_message_event_t ev{};
     ev.response_type = XCB_CLIENT_MESSAGE;
     ev.format = 32;
     ev.window = w;
-    ev.type = a.ewmh.WM_PROTOCOLS;
+    ev.type = a.protocols;
     ev.data.data32[0] = a.deleteWindow;
     ev.data.data32[1] = XCB_CURRENT_TIME;
     const xcb_void_cookie_t cookie = xcb_send_event_checked(c, 0, w, XCB_EVENT_MASK_NO_EVENT,
