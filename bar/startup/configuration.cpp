@@ -137,6 +137,8 @@ bool LoadConfiguration(const QStringList& arguments, int oldButtonCount) {
     PlaceForm(splash.get(), 3);
     splash->show();
     DoEvents();
+    // One check of the file for the whole load, and one version of it throughout.
+    const ProfileReadScope profileReads;
 
     c.ButtonSize = buttonSizeFromIni();
     if (w)
