@@ -210,6 +210,7 @@ void LoadButtonActions(int count) {
 void LoadButtonIcons(int count) {
     Settings& c = config();
     QString failures;
+    const ButtonPictureMemo pictures;
     for (int b = 1; b < count; ++b) {
         const QString section = ButtonSection(b);
         QStringList parts;
