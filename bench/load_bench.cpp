@@ -15,7 +15,15 @@
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
+
+// This thread's CPU time: on a busy machine the wall time also counts the waits for a CPU.
+static double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -44,7 +52,7 @@ int main(int argc, char** argv) {
     // A file as a start meets it (settled), and one written just before the load (as after a
     // setup dialog saved it), which the profile layer re-reads on every call.
     for (const bool settled : {true, false}) {
-        std::vector<double> times;
+        std::vector<double> times, cpuTimes;
         int parses = 0;
         for (int i = 0; i < 15; ++i) {
             // Touch the file so every load starts from a cold cache, as a real start does.
@@ -55,16 +63,19 @@ int main(int argc, char** argv) {
                 QThread::msleep(50);
             const int before = qxbar::ProfileParseCount();
             QElapsedTimer t;
+            const double cpuStart = threadCpuMs();
             t.start();
             qxbar::LoadConfiguration("", qxbar::bar().ButtonsShown);
             times.push_back(t.nsecsElapsed() / 1e6);
+            cpuTimes.push_back(threadCpuMs() - cpuStart);
             parses = qxbar::ProfileParseCount() - before;
         }
         std::sort(times.begin(), times.end());
+        std::sort(cpuTimes.begin(), cpuTimes.end());
         printf("LoadConfiguration 100 buttons x 9 actions + icon, %s file: median %.2f ms "
-               "(min %.2f, max %.2f), %d parse(s) per load, %d buttons shown\n",
+               "(min %.2f, max %.2f; CPU median %.2f ms), %d parse(s) per load, %d buttons shown\n",
                settled ? "settled" : "just written", times[times.size() / 2], times.front(),
-               times.back(), parses, int(qxbar::bar().ButtonsShown));
+               times.back(), cpuTimes[cpuTimes.size() / 2], parses, int(qxbar::bar().ButtonsShown));
     }
     return 0;
 }

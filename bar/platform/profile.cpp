@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -251,6 +252,29 @@ LoadedFile loadFile(const std::string& path) {
     else
         t_cache.forget(path);
     return file;
+}
+
+// What reads of this thread found in each file while a ProfileReadScope is open.
+struct HeldReads {
+    int depth = 0;
+    std::vector<std::pair<std::string, LoadedFile>> files;
+};
+thread_local HeldReads t_held;
+
+// The file as loadFile finds it, checked once per file while a read scope is open.
+const LoadedFile& heldLoad(const std::string& path, LoadedFile& unheld) {
+    if (t_held.depth == 0)
+        return unheld = loadFile(path);
+    for (const auto& [heldPath, file] : t_held.files)
+        if (heldPath == path)
+            return file;
+    t_held.files.emplace_back(path, loadFile(path));
+    return t_held.files.back().second;
+}
+
+// Any write may reach a held file, also under another spelling of its path.
+void dropHeldReads() {
+    t_held.files.clear();
 }
 
 std::string encodedPath(const QString& path) {
@@ -536,6 +560,7 @@ bool mayStillBeWritten(const Base& base, const std::string& path,
 
 // Applies edit to the file under its writer lock.
 Failure changeFile(const std::string& path, const Edit& edit) {
+    dropHeldReads();
     if (path.empty())
         return errnoText(ENOENT);
     auto resolved = resolveTarget(path);
@@ -756,6 +781,15 @@ ProfileWriteResult ProfileBatch::commit() {
                   true);
 }
 
+ProfileReadScope::ProfileReadScope() {
+    ++t_held.depth;
+}
+
+ProfileReadScope::~ProfileReadScope() {
+    if (--t_held.depth == 0)
+        dropHeldReads();
+}
+
 void SetProfileWriteHook(ProfileWriteHook hook) {
     std::lock_guard guard(g_hookMutex);
     g_writeHook = std::move(hook);
@@ -799,8 +833,8 @@ bool readFrom(const Document& document, const char* section, const char* key, Pr
 ProfileText readProfile(const char* section, const char* key, const char* def, const char* file) {
     ProfileText result;
     const std::string path = resolveName(file);
-    const LoadedFile loaded =
-        path.empty() ? LoadedFile{FileState::Unusable, nullptr, {}} : loadFile(path);
+    LoadedFile unheld{FileState::Unusable, nullptr, {}};
+    const LoadedFile& loaded = path.empty() ? unheld : heldLoad(path, unheld);
     if (ProfileBatch::State* batch = path.empty() ? nullptr : openBatch(path)) {
         if (const IniEditor* view = withBatch(loaded, *batch)) {
             if (readFrom(*view, section, key, result))
@@ -848,29 +882,59 @@ bool hasLineBreak(const char* text) {
     return text && std::strpbrk(text, "\r\n");
 }
 
-// A QString argument as a C string; a null QString becomes the null pointer.
+// A QString argument as a C string; a null QString becomes the null pointer. Short ASCII text,
+// what section and key names are, is its own UTF-8 and needs no allocation.
 class CString {
   public:
-    explicit CString(const QString& text) : m_null(text.isNull()), m_bytes(text.toUtf8()) {}
-    const char* get() const { return m_null ? nullptr : m_bytes.constData(); }
+    explicit CString(const QString& text) : m_null(text.isNull()) {
+        if (m_null)
+            return;
+        if (text.size() < qsizetype(sizeof m_ascii) &&
+            std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+            std::transform(text.begin(), text.end(), m_ascii,
+                           [](QChar c) { return char(c.unicode()); });
+            m_ascii[text.size()] = '\0';
+            m_short = true;
+        } else {
+            m_bytes = text.toUtf8();
+        }
+    }
+    const char* get() const { return m_null ? nullptr : m_short ? m_ascii : m_bytes.constData(); }
 
   private:
     bool m_null;
+    bool m_short = false;
+    char m_ascii[64];
     QByteArray m_bytes;
 };
 
 class CPath {
   public:
-    explicit CPath(const QString& path) : m_null(path.isNull()), m_bytes(QFile::encodeName(path)) {}
+    explicit CPath(const QString& path) : m_null(path.isNull()), m_bytes(encoded(path)) {}
     const char* get() const { return m_null ? nullptr : m_bytes.constData(); }
 
   private:
+    // A load names the same file a thousand times over.
+    static QByteArray encoded(const QString& path) {
+        thread_local QString lastPath;
+        thread_local QByteArray lastBytes;
+        if (path.isNull())
+            return {};
+        if (path != lastPath || lastPath.isNull()) {
+            lastBytes = QFile::encodeName(path);
+            lastPath = path;
+        }
+        return lastBytes;
+    }
+
     bool m_null;
     QByteArray m_bytes;
 };
 
 // The first count code points of text (a surrogate pair is one).
 QString leadingCodePoints(const QString& text, qsizetype count) {
+    if (text.size() <= count)
+        return text;
     qsizetype i = 0;
     for (qsizetype seen = 0; i < text.size() && seen < count; ++seen)
         i +=

@@ -26,9 +26,9 @@ namespace qxbar {
 // - A write whose section, key or value holds a line break fails: it would
 //   inject lines of its own into the file.
 // - Parsed files are cached per thread, keyed by the path as given, and
-//   revalidated on every call by (device, inode, size, mtime, ctime) in
-//   nanoseconds; a write refreshes the entry. No locks: each thread has its
-//   own cache, the bar uses only one.
+//   revalidated on every call (once per file inside a ProfileReadScope) by
+//   (device, inode, size, mtime, ctime) in nanoseconds; a write refreshes the entry. No locks: each
+//   thread has its own cache, the bar uses only one.
 
 // Copies the value (or, with a null key, the section's key names; with a null
 // section, the section names) into buffer, following Windows: at most size - 1
@@ -102,6 +102,19 @@ class ProfileBatch {
 
   private:
     std::unique_ptr<State> m_state;
+};
+
+// While one is open on a thread, each file that thread reads is checked (identity, times, and
+// bytes when the times prove nothing) at its first read only; later reads use what that read
+// found. A load of hundreds of keys so checks the file once and sees one version of it, not a
+// mix of two should another program save it meanwhile. Any write or batch commit of the thread
+// ends the holding, so the next read sees the file anew. Scopes nest; the outermost one ends it.
+class ProfileReadScope {
+  public:
+    ProfileReadScope();
+    ~ProfileReadScope();
+    ProfileReadScope(const ProfileReadScope&) = delete;
+    ProfileReadScope& operator=(const ProfileReadScope&) = delete;
 };
 
 // Tests disturb a write between its steps: after the file's bytes were read, and after the

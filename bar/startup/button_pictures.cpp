@@ -17,6 +17,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <utility>
 
 // The icon is compiled into the core library; a static library needs its
 // resources pulled in by name, outside any namespace.
@@ -36,6 +37,8 @@ QString resolvePictureFile(const QString& file) {
     const QString besideProgram = QDir(QCoreApplication::applicationDirPath()).filePath(file);
     return QFileInfo::exists(besideProgram) ? besideProgram : file;
 }
+
+thread_local ButtonPictureMemo* t_memo = nullptr;
 
 } // namespace
 
@@ -189,11 +192,37 @@ std::int16_t ShowButtonPicture(int b) {
         w->imgButton(b)->setPicture(w->imgTemplate(0));
         return 0;
     }
+    const PictureScale scale = ButtonPictureScale(c.ButtonSize, w);
+    ButtonPictureMemo* memo = t_memo;
+    const QString key = memo ? icon.IconFile + QChar(0) + QString::number(icon.IconIndex) +
+                                   QChar(0) + QString::number(scale.ButtonSize) + QChar(0) +
+                                   QString::number(scale.DevicePixelRatio)
+                             : QString();
+    if (const ButtonPictureMemo::Made* made = memo ? memo->find(key) : nullptr) {
+        w->imgButton(b)->setPicture(made->picture);
+        return made->result;
+    }
     QImage picture;
-    const std::int16_t result = LoadButtonPicture(picture, icon.IconFile, icon.IconIndex,
-                                                  ButtonPictureScale(c.ButtonSize, w));
+    const std::int16_t result = LoadButtonPicture(picture, icon.IconFile, icon.IconIndex, scale);
     w->imgButton(b)->setPicture(picture);
+    if (memo)
+        memo->keep(key, {picture, result});
     return result;
+}
+
+ButtonPictureMemo::ButtonPictureMemo() : m_outer(std::exchange(t_memo, this)) {}
+
+ButtonPictureMemo::~ButtonPictureMemo() {
+    t_memo = m_outer;
+}
+
+const ButtonPictureMemo::Made* ButtonPictureMemo::find(const QString& key) const {
+    const auto it = m_made.constFind(key);
+    return it == m_made.constEnd() ? nullptr : &*it;
+}
+
+void ButtonPictureMemo::keep(const QString& key, Made made) {
+    m_made.insert(key, std::move(made));
 }
 
 } // namespace qxbar

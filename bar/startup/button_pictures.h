@@ -1,6 +1,7 @@
 // The pictures the bar's buttons show: picture files, icons drawn on the blank button face.
 #pragma once
 
+#include <QHash>
 #include <QImage>
 #include <QString>
 #include <QWidget>
@@ -63,5 +64,27 @@ QImage ButtonZeroPicture(const PictureScale& scale);
 // answer (1: the blank face stands in for a picture that could not be loaded), 0 for an
 // empty icon file and for a button the bar does not show.
 std::int16_t ShowButtonPicture(int b);
+
+// While one is open on the GUI thread, ShowButtonPicture makes the picture of each (icon file,
+// icon number, scale) once and gives later buttons naming the same icon that picture and answer.
+// A load holds one, so its buttons see one version of each file; the next load reads them anew.
+class ButtonPictureMemo {
+  public:
+    ButtonPictureMemo();
+    ~ButtonPictureMemo();
+    ButtonPictureMemo(const ButtonPictureMemo&) = delete;
+    ButtonPictureMemo& operator=(const ButtonPictureMemo&) = delete;
+
+    struct Made {
+        QImage picture;
+        std::int16_t result = 0;
+    };
+    const Made* find(const QString& key) const;
+    void keep(const QString& key, Made made);
+
+  private:
+    ButtonPictureMemo* m_outer;
+    QHash<QString, Made> m_made;
+};
 
 } // namespace qxbar

@@ -139,6 +139,8 @@ bool LoadConfiguration(const QStringList& arguments, int oldButtonCount) {
     PlaceForm(splash.get(), 3);
     splash->ShowNow();
     DoEvents();
+    // One check of the file for the whole load, and one version of it throughout.
+    const ProfileReadScope profileReads;
 
     c.ButtonSize = buttonSizeFromIni();
     if (w)
@@ -209,6 +211,7 @@ void LoadButtonActions(int count) {
 void LoadButtonIcons(int count) {
     Settings& c = config();
     QString failures;
+    const ButtonPictureMemo pictures;
     for (int b = 1; b < count; ++b) {
         const QString section = ButtonSection(b);
         QStringList parts;

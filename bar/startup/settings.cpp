@@ -1,6 +1,8 @@
 // The program-wide settings and button tables that a configuration load fills.
 #include "startup/settings.h"
 
+#include <algorithm>
+
 namespace qxbar {
 
 void ActionTable::resize(int buttons) {
@@ -54,7 +56,15 @@ const QStringList& CommandWords() {
 }
 
 bool IsCommandWord(const QString& text) {
-    return CommandWords().contains(text.toUpper());
+    // Upper-casing changes the length of some letters (ß is SS): only ASCII text may be
+    // compared letter by letter.
+    const bool ascii =
+        std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (!ascii)
+        return CommandWords().contains(text.toUpper());
+    return std::any_of(CommandWords().begin(), CommandWords().end(), [&](const QString& word) {
+        return word.size() == text.size() && word.compare(text, Qt::CaseInsensitive) == 0;
+    });
 }
 
 } // namespace qxbar

@@ -49,7 +49,8 @@ static void clearCommand(ButtonAction& action) {
 }
 
 static bool isReloadName(const QString& name) {
-    return name.left(3).toUpper() == QLatin1String("/I ");
+    return name.size() >= 3 && name[0] == u'/' && name[2] == u' ' &&
+           name.left(3).toUpper() == QLatin1String("/I ");
 }
 
 QString FormatButtonAction(ButtonAction& action) {
@@ -105,30 +106,36 @@ int16_t FieldNumber(const QString& field) {
 }
 
 void ParseButtonAction(const QString& text, ButtonAction& action) {
-    QStringList parts;
-    SplitString(text, ",", 7, parts);
-    for (QString& part : parts)
-        part = part.trimmed();
-    action.Name = parts[0];
-    action.CommandLine = parts[1];
+    // The first eight comma-separated fields, trimmed; missing ones are empty, later ones unused.
+    QStringView parts[8];
+    const QStringView all(text);
+    for (qsizetype start = 0, i = 0; i < 8 && start <= all.size(); ++i) {
+        qsizetype at = all.indexOf(u',', start);
+        if (at < 0)
+            at = all.size();
+        parts[i] = all.sliced(start, at - start).trimmed();
+        start = at + 1;
+    }
+    action.Name = parts[0].toString();
+    action.CommandLine = parts[1].toString();
     if (IsCommandWord(action.Name)) {
         clearCommand(action);
         return;
     }
     if (isReloadName(action.Name))
         action.CommandLine = action.Name;
-    action.StartDir = parts[2];
-    const QString& mode = parts[3];
-    if (mode == QLatin1String("MAX")) {
+    action.StartDir = parts[2].toString();
+    const QStringView mode = parts[3];
+    if (mode == u"MAX") {
         action.RunMode = RunMaximized;
-    } else if (mode == QLatin1String("MIN")) {
+    } else if (mode == u"MIN") {
         action.RunMode = RunMinimized;
-    } else if (mode == QLatin1String("CUSTOM")) {
+    } else if (mode == u"CUSTOM") {
         action.RunMode = RunCustom;
-        action.X = FieldNumber(parts[4]);
-        action.Y = FieldNumber(parts[5]);
-        action.Width = FieldNumber(parts[6]);
-        action.Height = FieldNumber(parts[7]);
+        action.X = FieldNumber(parts[4].toString());
+        action.Y = FieldNumber(parts[5].toString());
+        action.Width = FieldNumber(parts[6].toString());
+        action.Height = FieldNumber(parts[7].toString());
     } else {
         action.RunMode = RunNormal;
     }
@@ -182,6 +189,12 @@ bool FileExists(const QString& path) {
 }
 
 QString ActionKeyName(int shift, int mouse) {
+    // A load asks for all nine names of every button: made once.
+    static const QString names[3][3] = {{"Left", "Right", "Middle"},
+                                        {"Shift-Left", "Shift-Right", "Shift-Middle"},
+                                        {"Alt-Left", "Alt-Right", "Alt-Middle"}};
+    if (shift >= 0 && shift <= 2 && mouse >= 1 && mouse <= 3)
+        return names[shift][mouse - 1];
     const QString button = mouse == 2 ? "Right" : mouse == 1 ? "Left" : "Middle";
     switch (shift) {
     case 0:

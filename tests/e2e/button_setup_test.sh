@@ -42,7 +42,8 @@ shot button_setup.png
 xdotool key Tab type --delay 5 "$REC new"
 xdotool key Return
 wait_until 10 '[[ -z $(setup_window) ]]' || fail "OK did not close the dialog"
-tr -d '\r' <"$ini" | grep -qx "Left=Old,$REC new,,NORMAL" || fail "the typed command was not saved: $(cat "$ini")"
+# The dialog hides before it saves: wait for the file.
+wait_until 10 'tr -d "\r" <"$ini" | grep -qx "Left=Old,$REC new,,NORMAL"' || fail "the typed command was not saved: $(cat "$ini")"
 pass "Enter saves the field being typed"
 xdotool mousemove 58 16 click 1 # away from the Ctrl + click: no double click
 wait_until 10 'grep -q "\"new\"" "$QXBAR_RECORD"' || fail "the saved action did not run"
@@ -67,7 +68,7 @@ wait_until 10 '[[ $(xdotool getwindowfocus) == $(setup_window) ]]' || fail "the 
 # "&OK" shares Alt+O with "M&ouseButton": Enter in the command line box presses OK.
 xdotool key alt+d Return
 wait_until 10 '[[ -z $(setup_window) ]]' || fail "OK did not close the dialog"
-tr -d '\r' <"$ini" | grep -qx "Num_Buttons=4" || fail "the count was not saved: $(cat "$ini")"
+wait_until 10 'tr -d "\r" <"$ini" | grep -qx "Num_Buttons=4"' || fail "the count was not saved: $(cat "$ini")"
 tr -d '\r' <"$ini" | grep -qx "Icon=$green,0" || fail "the picture was not saved: $(cat "$ini")"
 wait_until 10 '[[ $(pixel $((32 * 3 + 16)) 16) == 0,192,0 ]]' ||
   fail "button 3 does not show its picture: $(pixel $((32 * 3 + 16)) 16)"

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -620,6 +621,88 @@ TEST_F(ProfileTest, CacheSeesEveryChangeOfTheFile) {
 
     ASSERT_TRUE(QFile::remove(q(file)));
     EXPECT_TRUE(holds(readA("s", "k", "gone", 64, file), "gone\0"sv));
+}
+
+// Another program's save: the same file rewritten in place.
+void rewriteInPlace(const std::string& file, std::string_view text) {
+    QFile f(QString::fromStdString(file));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(text.data(), qint64(text.size())), qint64(text.size()));
+}
+
+TEST_F(ProfileTest, ReadScopeHoldsOneVersionAndSeesItsOwnWrites) {
+    const std::string file = put("scope.ini", "[s]\nk=1\n");
+    const std::string spelled = path("./scope.ini"); // the same file under another path
+    const std::string missing = path("new.ini");
+    {
+        ProfileReadScope reads;
+        EXPECT_TRUE(holds(readA("s", "k", "d", 64, file), "1\0"sv));
+        rewriteInPlace(file, "[s]\nk=2\n");
+        EXPECT_TRUE(holds(readA("s", "k", "d", 64, file), "1\0"sv)) << "a save mid-load mixed in";
+
+        ASSERT_TRUE(WritePrivateProfileStringA("s", "k", "3", spelled.c_str()));
+        EXPECT_TRUE(holds(readA("s", "k", "d", 64, file), "3\0"sv));
+        {
+            ProfileReadScope inner;
+            ProfileBatch batch(q(file));
+            ASSERT_TRUE(WritePrivateProfileStringA("s", "k", "4", file.c_str()));
+            EXPECT_TRUE(holds(readA("s", "k", "d", 64, file), "4\0"sv));
+            ASSERT_TRUE(batch.commit().ok);
+        }
+        EXPECT_TRUE(holds(readA("s", "k", "d", 64, file), "4\0"sv));
+
+        EXPECT_TRUE(holds(readA("s", "k", "d", 64, missing), "d\0"sv));
+        ASSERT_TRUE(WritePrivateProfileStringA("s", "k", "v", missing.c_str()));
+        EXPECT_TRUE(holds(readA("s", "k", "d", 64, missing), "v\0"sv));
+    }
+    EXPECT_EQ(contents(file), "[s]\nk=4\n");
+    rewriteInPlace(file, "[s]\nk=5\n");
+    EXPECT_TRUE(holds(readA("s", "k", "d", 64, file), "5\0"sv)) << "the scope's hold outlived it";
+}
+
+TEST_F(ProfileTest, EachReadScopeSeesChangesMadeSinceTheLastOne) {
+    const struct {
+        const char* name;
+        std::function<void(const std::string&)> change;
+        std::string_view value;
+    } cases[] = {
+        {"in place, same size, mtime put back",
+         [](const std::string& f) {
+             const struct stat before = statOf(f);
+             rewriteInPlace(f, "[s]\nk=2\n");
+             const timespec times[2] = {before.st_atim, before.st_mtim};
+             ASSERT_EQ(::utimensat(AT_FDCWD, f.c_str(), times, 0), 0);
+         },
+         "2\0"sv},
+        {"replaced by rename, same size and mtime",
+         [this](const std::string& f) {
+             const struct stat before = statOf(f);
+             const std::string other = put("other.ini", "[s]\nk=3\n");
+             const timespec times[2] = {before.st_atim, before.st_mtim};
+             ASSERT_EQ(::utimensat(AT_FDCWD, other.c_str(), times, 0), 0);
+             ASSERT_EQ(::rename(other.c_str(), f.c_str()), 0);
+         },
+         "3\0"sv},
+        {"removed", [](const std::string& f) { ASSERT_EQ(::unlink(f.c_str()), 0); }, "d\0"sv},
+        {"unchanged", [](const std::string&) {}, "1\0"sv},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = put("loads.ini", "[s]\nk=1\n");
+        {
+            ProfileReadScope reads;
+            EXPECT_TRUE(holds(readA("s", "k", "d", 64, file), "1\0"sv));
+        }
+        c.change(file);
+        const int parses = ProfileParseCount();
+        {
+            ProfileReadScope reads;
+            for (int i = 0; i < 3; ++i)
+                EXPECT_TRUE(holds(readA("s", "k", "d", 64, file), c.value));
+        }
+        if (c.value == "1\0"sv)
+            EXPECT_EQ(ProfileParseCount(), parses) << "an unchanged file was parsed again";
+    }
 }
 
 TEST_F(ProfileTest, FilesThatAreNotRegularReadAsDefaultsAndAreNeverWritten) {

@@ -146,3 +146,54 @@ TEST_F(BarPicturesTest, TheBarMakesItsPicturesForItsButtonSizeAndRemakesThemOnAC
     EXPECT_TRUE(hasHardEdge(onScreen(*window.imgButton(1)), qRound(32 * askedRatio())));
     EXPECT_EQ(window.imgButton(2)->picture(), window.imgTemplate(0));
 }
+
+// Buttons naming the same icon share one picture within a load; each button still shows what
+// its icon gives alone, failures are listed in button order, and the next load reads anew.
+TEST_F(BarPicturesTest, ButtonsSharingAnIconShowItsPictureAndTheNextLoadReadsItAnew) {
+    frmBar window({});
+    const QString picture = m_home.file("pic.png");
+    QFile::copy(fixture("green.png"), picture);
+    const QString missing = m_home.file("missing.ico");
+    const QStringList icons = {picture + ",0",
+                               fixture("three.exe") + ",1",
+                               missing + ",0",
+                               picture + ",0",
+                               fixture("three.exe") + ",2",
+                               missing + ",0",
+                               fixture("three.exe") + ",1"};
+    QByteArray ini =
+        "[Options]\r\nLocation=1\r\nNum_Buttons=" + QByteArray::number(icons.size() + 1) + "\r\n";
+    for (int b = 1; b <= icons.size(); ++b)
+        ini += "[Button_0" + QByteArray::number(b) + "]\r\nIcon=" + icons[b - 1].toUtf8() + "\r\n";
+    qxtest::writeFile(m_programDir + "/qxbar.ini", ini);
+    QStringList messages;
+    SetMessageHandler([&](const QString& text, int, const QString&) {
+        messages << text;
+        return IDOK;
+    });
+    const auto expectAlone = [&] {
+        for (int b = 1; b <= icons.size(); ++b) {
+            SCOPED_TRACE(icons[b - 1].toStdString());
+            const QStringList parts = icons[b - 1].split(',');
+            QImage alone;
+            LoadButtonPicture(alone, parts[0], parts[1].toInt(),
+                              ButtonPictureScale(config().ButtonSize, &window));
+            EXPECT_EQ(window.imgButton(b)->picture(), alone);
+        }
+    };
+    ASSERT_TRUE(LoadConfiguration("", 0));
+    ASSERT_GT(bar().ButtonsShown, icons.size());
+    expectAlone();
+    EXPECT_NE(window.imgButton(2)->picture(), window.imgButton(5)->picture());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(
+        messages[0].endsWith("Button_03 - Icon=" + missing + "\r\nButton_06 - Icon=" + missing))
+        << messages[0].toStdString();
+
+    const QImage before = window.imgButton(1)->picture();
+    QFile::remove(picture);
+    QFile::copy(fixture("small.xpm"), picture);
+    ASSERT_TRUE(LoadConfiguration("", bar().ButtonsShown));
+    expectAlone();
+    EXPECT_NE(window.imgButton(1)->picture(), before);
+}
