@@ -1,12 +1,16 @@
 // The yardstick: a bare Qt window of the bar's shape, twenty picture labels in a row.
 //   bare_window ICON COUNT SIZE
+#include "platform/startup_trace.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QPixmap>
 #include <QWidget>
 
 int main(int argc, char** argv) {
+    qxbar::StartupMark("main");
     QApplication app(argc, argv);
+    qxbar::StartupMark("application made");
     const QString icon = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     const int count = argc > 2 ? atoi(argv[2]) : 20;
     const int size = argc > 3 ? atoi(argv[3]) : 32;
@@ -21,5 +25,6 @@ int main(int argc, char** argv) {
         label->setPixmap(QPixmap(icon));
     }
     window.show();
+    qxbar::StartupMark("bar shown");
     return app.exec();
 }

@@ -1,5 +1,6 @@
 // Starts a program and reports how long until its window maps and until a pixel of it
 // shows an expected colour: "map_ms icon_ms pid". Used by the start-up benchmark.
+// MAP_WATCH_TRACE=1 hands the program the start moment (QXBAR_STARTUP_TRACE).
 //   map_watch TITLE X Y RRGGBB -- program args...
 #include <xcb/xcb.h>
 
@@ -64,6 +65,12 @@ int main(int argc, char** argv) {
 
     pid_t pid;
     const double start = nowMs();
+    // MAP_WATCH_TRACE=1: the program reports its start-up steps against this moment.
+    if (getenv("MAP_WATCH_TRACE")) {
+        char ns[32];
+        snprintf(ns, sizeof ns, "%lld", static_cast<long long>(start * 1e6));
+        setenv("QXBAR_STARTUP_TRACE", ns, 1);
+    }
     // The program's own output would mix with the figures on stdout.
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

@@ -1,6 +1,8 @@
 // Loading a picture from whatever a button's Icon= names: icon files, programs, images, themes.
 #include "platform/icons.h"
 
+#include "platform/png_reader.h"
+
 #include <glib.h>
 
 #include "platform/bitmap_header.h"
@@ -81,7 +83,24 @@ QByteArray sniffFormat(const QByteArray& data) {
     return {};
 }
 
+// PNG, the common case, straight through libpng; the checks are those below.
+QImage decodePng(const QByteArray& data, const ImageRequest& request) {
+    QImage img = ReadPng(data);
+    if (img.isNull() || img.width() > request.maxSide || img.height() > request.maxSide)
+        return {};
+    if (request.shrinkTo > 0 && (img.width() > request.shrinkTo || img.height() > request.shrinkTo))
+        img = img.scaled(img.size()
+                             .scaled(request.shrinkTo, request.shrinkTo, Qt::KeepAspectRatio)
+                             .expandedTo(QSize(1, 1)),
+                         Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return img;
+}
+
 QImage decodeImage(const QByteArray& data, const ImageRequest& request) {
+    if ((request.forcedFormat.isEmpty() || request.forcedFormat == "png") &&
+        (request.allowedFormats.isEmpty() || request.allowedFormats.contains("png")) &&
+        sniffFormat(data) == "png")
+        return decodePng(data, request);
     QBuffer buffer;
     buffer.setData(data);
     if (!buffer.open(QIODevice::ReadOnly))

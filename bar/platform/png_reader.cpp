@@ -1,6 +1,9 @@
 // PNG decoding straight through libpng.
 #include "platform/png_reader.h"
 
+#include <QColorSpace>
+#include <QPointF>
+
 #include <csetjmp>
 #include <cstring>
 #include <fcntl.h>
@@ -28,11 +31,50 @@ void readBytes(png_structp png, png_bytep out, png_size_t length) {
 
 void ignoreWarning(png_structp, png_const_charp) {}
 
+// The file's colour space as Qt's reader names it: an ICC profile first, then the sRGB mark,
+// then a gamma (with the file's primaries when it gives valid ones).
+QColorSpace colorSpaceOf(png_structp png, png_infop info) {
+    if (png_get_valid(png, info, PNG_INFO_iCCP)) {
+        png_charp name = nullptr;
+        int compression = 0;
+        png_bytep profile = nullptr;
+        png_uint_32 length = 0;
+        png_get_iCCP(png, info, &name, &compression, &profile, &length);
+        const QColorSpace icc = QColorSpace::fromIccProfile(
+            QByteArray(reinterpret_cast<const char*>(profile), qsizetype(length)));
+        if (icc.isValid())
+            return icc;
+    }
+    int intent = -1;
+    if (png_get_valid(png, info, PNG_INFO_sRGB) && png_get_sRGB(png, info, &intent) &&
+        intent >= 0 && intent <= 3)
+        return QColorSpace::SRgb;
+    double fileGamma = 0;
+    if (!png_get_valid(png, info, PNG_INFO_gAMA) || !png_get_gAMA(png, info, &fileGamma) ||
+        fileGamma <= 0)
+        return {};
+    const double gamma = 1.0 / fileGamma; // the file stores the encoding exponent
+    if (png_get_valid(png, info, PNG_INFO_cHRM)) {
+        double wx, wy, rx, ry, gx, gy, bx, by;
+        png_get_cHRM(png, info, &wx, &wy, &rx, &ry, &gx, &gy, &bx, &by);
+        const QColorSpace given(QPointF(wx, wy), QPointF(rx, ry), QPointF(gx, gy), QPointF(bx, by),
+                                QColorSpace::TransferFunction::Gamma, float(gamma));
+        if (given.isValid())
+            return given;
+    }
+    return QColorSpace(QColorSpace::Primaries::SRgb, QColorSpace::TransferFunction::Gamma,
+                       float(gamma));
+}
+
 // No gamma or colour conversion: Qt's reader keeps the stored values too.
 // Everything that outlives a longjmp belongs to the caller.
 bool decode(png_structp png, png_infop info, QImage& image, std::vector<png_bytep>& rows) {
     if (setjmp(png_jmpbuf(png)))
         return false;
+#ifdef PNG_MAXIMUM_INFLATE_WINDOW
+    // Files with a too-far-back distance in their data stream read as in other programs.
+    png_set_option(png, PNG_MAXIMUM_INFLATE_WINDOW, PNG_OPTION_ON);
+#endif
     png_read_info(png, info);
     const int type = png_get_color_type(png, info);
     const int depth = png_get_bit_depth(png, info);
@@ -68,6 +110,7 @@ bool decode(png_structp png, png_infop info, QImage& image, std::vector<png_byte
         rows[y] = image.scanLine(int(y));
     png_read_image(png, rows.data());
     png_read_end(png, nullptr);
+    image.setColorSpace(colorSpaceOf(png, info));
     return true;
 }
 

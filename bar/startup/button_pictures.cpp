@@ -2,6 +2,7 @@
 #include "startup/button_pictures.h"
 
 #include "platform/icons.h"
+#include "platform/png_reader.h"
 #include "platform/safe_file.h"
 #include "startup/settings.h"
 #include "window/frm_bar.h"
@@ -14,6 +15,7 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QPainter>
+#include <QResource>
 #include <QScreen>
 
 #include <algorithm>
@@ -139,10 +141,8 @@ std::int16_t LoadButtonPicture(QImage& target, const QString& file, int index,
 }
 
 QImage ShippedPng(const QString& path) {
-    QImageReader reader(path, "png");
-    // Without this Qt asks every image plugin first, loading each with its libraries.
-    reader.setAutoDetectImageFormat(false);
-    return reader.read();
+    const QResource resource(path);
+    return resource.isValid() ? ReadPng(resource.uncompressedData()) : ReadPngFile(path);
 }
 
 QImage ButtonZeroPicture(const PictureScale& scale) {

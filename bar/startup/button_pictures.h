@@ -30,7 +30,7 @@ PictureScale ButtonPictureScale(int buttonSize, const QWidget* widget);
 // True when picture was made for scale: its pixels and ratio are those of scale.
 bool IsMadeFor(const QImage& picture, const PictureScale& scale);
 
-// A PNG the program ships (a resource path), read by Qt's own PNG reader alone.
+// A PNG the program ships (a resource path), read by libpng alone.
 QImage ShippedPng(const QString& path);
 
 // The blank button picture: a light grey raised square with a bevel of two rings

@@ -5,6 +5,7 @@
 #include "platform/profile.h"
 #include "platform/program.h"
 #include "platform/screens.h"
+#include "platform/startup_trace.h"
 #include "startup/button_pictures.h"
 #include "startup/settings.h"
 #include "window/button_input.h"
@@ -138,6 +139,7 @@ bool LoadConfiguration(const QStringList& arguments, int oldButtonCount) {
     auto splash = std::make_unique<frmSplash>(w ? w->windowIcon() : QIcon());
     PlaceForm(splash.get(), 3);
     splash->ShowNow();
+    StartupMark("splash shown");
     DoEvents();
     // One check of the file for the whole load, and one version of it throughout.
     const ProfileReadScope profileReads;
@@ -177,13 +179,16 @@ bool LoadConfiguration(const QStringList& arguments, int oldButtonCount) {
     c.ButtonActions.resize(c.NumButtons);
     c.ButtonIcons.assign(std::size_t(c.NumButtons), ButtonIcon{});
     LoadButtonIcons(c.NumButtons);
+    StartupMark("pictures loaded");
     LoadButtonActions(c.NumButtons);
+    StartupMark("actions loaded");
     LayoutBar(0);
 
     splash->HideNow();
     if (w)
         w->show();
     splash.reset();
+    StartupMark("bar shown");
     // Taken once the bar is on screen: the grab's round trips need not hold up its first paint.
     if (c.UseHotKey && w)
         QTimer::singleShot(0, w, [w] { w->Input()->EnableHotKey(true); });

@@ -1,5 +1,6 @@
 // Program entry: the bar window is the start-up form; unloading it ends the program.
 #include "platform/save_failure_report.h"
+#include "platform/startup_trace.h"
 #include "window/frm_bar.h"
 
 #include <QAccessible>
@@ -48,6 +49,7 @@ Environment:
   QXBAR_SESSION, QXBAR_SESSION_RUNFILE
                           set by qxbar-session(1): end the session by exit status
   QXBAR_MESSAGE_LOG       a file to which every message box's text is appended
+  QXBAR_STARTUP_TRACE     print the start-up's steps with their times to stderr
   TERMINAL                the terminal for desktop entries with Terminal=true
                           (else x-terminal-emulator, else xterm)
   HOME                    what a leading ~ in a command line or start directory
@@ -122,14 +124,17 @@ void makeAccessibilityBridge(bool withoutBus) {
 int main(int argc, char** argv) {
     if (answeredOption(argc, argv))
         return 0;
+    qxbar::StartupMark("main");
     const bool withoutBus = withoutSessionBus();
     QApplication app(argc, argv);
     makeAccessibilityBridge(withoutBus);
+    qxbar::StartupMark("application made");
     app.setApplicationName(QStringLiteral("qxbar"));
     app.setQuitOnLastWindowClosed(false);
     qxbar::InstallSaveFailureReport();
     qxbar::frmBar bar(app.arguments().mid(1));
     watchTerminationSignals(&bar);
+    qxbar::StartupMark("bar window made");
     if (!bar.Form_Load())
         return 0;
     return app.exec();

@@ -11,6 +11,7 @@
 #include "platform/program.h"
 #include "platform/screens.h"
 #include "platform/session.h"
+#include "platform/startup_trace.h"
 #include "platform/windows.h"
 #include "startup/button_pictures.h"
 #include "startup/configuration.h"
@@ -332,6 +333,7 @@ void frmBar::showFirstPicture() {
 
 void frmBar::paintEvent(QPaintEvent* event) {
     if (m_backgroundPicture) {
+        StartupMark("bar painted");
         // From here on the bar paints itself; a stale picture must not show on a resize.
         ClearBackgroundPicture(uint32_t(winId()));
         m_backgroundPicture = false;

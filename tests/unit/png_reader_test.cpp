@@ -1,6 +1,7 @@
 // The direct PNG reader against Qt's own, over the kinds of PNG a user's pictures come in.
 #include "platform/png_reader.h"
 
+#include <QColorSpace>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
@@ -23,15 +24,18 @@ QImage qtReads(const QString& path) {
 
 TEST(PngReader, GivesQtsPixels) {
     // 1- and 4-bit grey, grey with alpha, a palette with transparency, 16-bit colour with
-    // and without alpha, Adam7 interlacing, a colour key.
-    for (const char* name : {"gray1.png", "gray8.png", "graya.png", "palette_trns.png", "rgb8.png",
-                             "rgb16.png", "rgba.png", "interlaced.png", "rgb_trns.png"}) {
+    // and without alpha, Adam7 interlacing, a colour key; and the program's own icon.
+    for (const char* name :
+         {"gray1.png", "gray8.png", "graya.png", "palette_trns.png", "rgb8.png", "rgb16.png",
+          "rgba.png", "interlaced.png", "rgb_trns.png", "../../../share/qxbar/qxbar-32.png"}) {
         SCOPED_TRACE(name);
         const QImage want = qtReads(fixture(name));
         ASSERT_FALSE(want.isNull());
         const QImage got = ReadPngFile(fixture(name));
         ASSERT_EQ(got.size(), want.size());
-        EXPECT_EQ(got.hasAlphaChannel(), QImageReader(fixture(name)).read().hasAlphaChannel());
+        const QImage qt = QImageReader(fixture(name)).read();
+        EXPECT_EQ(got.hasAlphaChannel(), qt.hasAlphaChannel());
+        EXPECT_EQ(got.colorSpace(), qt.colorSpace()) << "the gamma, primaries or profile it names";
         const QImage g = got.convertToFormat(QImage::Format_ARGB32);
         int differ = 0;
         for (int y = 0; y < want.height(); ++y)
