@@ -139,9 +139,16 @@ CommandSplit SplitCommandLine(QStringView line, Tilde tilde) {
         result.error = why;
         return result;
     };
-    QString word;
-    bool inWord = false; // '' and "" make an (empty) argument of their own
     const qsizetype n = line.size();
+    // One buffer for every word, copied out when the word ends: no regrowing per character.
+    QString word;
+    word.reserve(n);
+    const auto take = [&word] {
+        QString argument(word.constData(), word.size());
+        word.resize(0);
+        return argument;
+    };
+    bool inWord = false; // '' and "" make an (empty) argument of their own
     qsizetype i = 0;
     while (i < n) {
         const QChar c = line[i];
@@ -156,8 +163,9 @@ CommandSplit SplitCommandLine(QStringView line, Tilde tilde) {
         }
         if (isBlank(c)) {
             if (inWord)
-                result.arguments.append(word);
-            word.clear();
+                result.arguments.append(take());
+            else
+                word.resize(0);
             inWord = false;
             ++i;
         } else if (c == u'\'') {
