@@ -164,8 +164,6 @@ CommandSplit SplitCommandLine(QStringView line, Tilde tilde) {
         if (isBlank(c)) {
             if (inWord)
                 result.arguments.append(take());
-            else
-                word.resize(0);
             inWord = false;
             ++i;
         } else if (c == u'\'') {
@@ -341,8 +339,8 @@ int UnreapedChildren() {
 // ---- spawning ----------------------------------------------------------------------------
 
 // The bar's environment without its own DESKTOP_STARTUP_ID, with startupVariable (when not
-// empty) in its place. The entries are the bar's own strings, not copies: they stay valid
-// until the environment changes, and nothing changes it before the spawn.
+// empty) in its place. The entries are the bar's own strings, not copies: glibc never frees
+// a string that setenv or unsetenv takes out of the environment.
 static std::vector<char*> childEnvironment(const QByteArray& startupVariable) {
     std::vector<char*> env;
     for (char** e = environ; e && *e; ++e)
