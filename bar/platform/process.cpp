@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QSocketNotifier>
 #include <QtGui/private/qtx11extras_p.h>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -69,11 +70,22 @@ QString ExpandTilde(const QString& path) {
     return home.isEmpty() ? path : home + path.mid(slash);
 }
 
+enum class TextFault { None, ZeroCharacter, NotUtf8 };
+
+static TextFault textFault(QStringView text) {
+    if (text.contains(QChar(0)))
+        return TextFault::ZeroCharacter;
+    if (text.contains(QChar(QChar::ReplacementCharacter)) || !text.isValidUtf16())
+        return TextFault::NotUtf8;
+    return TextFault::None;
+}
+
 static bool canEnter(const QString& dir) {
+    if (dir.isEmpty() || textFault(dir) != TextFault::None)
+        return false;
     struct stat st;
     const QByteArray native = QFile::encodeName(dir);
-    return !dir.isEmpty() && ArgumentTextProblem({dir}).isEmpty() &&
-           ::stat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+    return ::stat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
            ::access(native.constData(), X_OK) == 0;
 }
 
@@ -95,12 +107,15 @@ QString ChildDirectory(const QString& startDir) {
 
 QString ArgumentTextProblem(const QStringList& arguments) {
     for (const QString& argument : arguments) {
-        if (argument.contains(QChar(0)))
+        switch (textFault(argument)) {
+        case TextFault::None:
+            break;
+        case TextFault::ZeroCharacter:
             return QStringLiteral("The command line holds a zero character; nothing was started.");
-        if (argument.contains(QChar(QChar::ReplacementCharacter)) ||
-            !QStringView(argument).isValidUtf16())
+        case TextFault::NotUtf8:
             return QStringLiteral(
                 "The command line holds text that is not valid UTF-8; nothing was started.");
+        }
     }
     return QString();
 }
@@ -124,9 +139,16 @@ CommandSplit SplitCommandLine(QStringView line, Tilde tilde) {
         result.error = why;
         return result;
     };
-    QString word;
-    bool inWord = false; // '' and "" make an (empty) argument of their own
     const qsizetype n = line.size();
+    // One buffer for every word, copied out when the word ends: no regrowing per character.
+    QString word;
+    word.reserve(n);
+    const auto take = [&word] {
+        QString argument(word.constData(), word.size());
+        word.resize(0);
+        return argument;
+    };
+    bool inWord = false; // '' and "" make an (empty) argument of their own
     qsizetype i = 0;
     while (i < n) {
         const QChar c = line[i];
@@ -141,8 +163,7 @@ CommandSplit SplitCommandLine(QStringView line, Tilde tilde) {
         }
         if (isBlank(c)) {
             if (inWord)
-                result.arguments.append(word);
-            word.clear();
+                result.arguments.append(take());
             inWord = false;
             ++i;
         } else if (c == u'\'') {
@@ -317,13 +338,17 @@ int UnreapedChildren() {
 
 // ---- spawning ----------------------------------------------------------------------------
 
-static std::vector<QByteArray> childEnvironment(const QByteArray& startupId) {
-    std::vector<QByteArray> env;
+// The bar's environment without its own DESKTOP_STARTUP_ID, with startupVariable (when not
+// empty) in its place. The entries are the bar's own strings, not copies: glibc never frees
+// a string that setenv or unsetenv takes out of the environment.
+static std::vector<char*> childEnvironment(const QByteArray& startupVariable) {
+    std::vector<char*> env;
     for (char** e = environ; e && *e; ++e)
         if (std::strncmp(*e, "DESKTOP_STARTUP_ID=", 19) != 0)
-            env.emplace_back(*e);
-    if (!startupId.isEmpty())
-        env.push_back("DESKTOP_STARTUP_ID=" + startupId);
+            env.push_back(*e);
+    if (!startupVariable.isEmpty())
+        env.push_back(const_cast<char*>(startupVariable.constData()));
+    env.push_back(nullptr);
     return env;
 }
 
@@ -333,25 +358,25 @@ SpawnResult SpawnDetached(const SpawnRequest& request) {
         result.error = ENOENT;
         return result;
     }
-    if (!ArgumentTextProblem(request.arguments +
-                             QStringList{request.program, request.workingDirectory})
-             .isEmpty()) {
+    const auto changes = [](const QString& text) { return textFault(text) != TextFault::None; };
+    if (std::any_of(request.arguments.begin(), request.arguments.end(), changes) ||
+        changes(request.program) || changes(request.workingDirectory)) {
         result.error = EILSEQ; // never pass on an argument that would arrive changed
         return result;
     }
     const QByteArray program = QFile::encodeName(request.program);
     std::vector<QByteArray> args;
+    args.reserve(std::size_t(request.arguments.size()));
     for (const QString& a : request.arguments)
         args.push_back(QFile::encodeName(a));
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (QByteArray& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    std::vector<QByteArray> env = childEnvironment(request.startupId);
-    std::vector<char*> envp;
-    for (QByteArray& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
+    const QByteArray startupVariable =
+        request.startupId.isEmpty() ? QByteArray() : "DESKTOP_STARTUP_ID=" + request.startupId;
+    std::vector<char*> envp = childEnvironment(startupVariable);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -392,15 +417,27 @@ QByteArray NewStartupId(const QString& programName) {
         ::gethostname(buffer, sizeof buffer - 1);
         return QByteArray(buffer);
     }();
-    QByteArray name = QFileInfo(programName).fileName().toUtf8();
+    // The file name part, as QFileInfo::fileName gives it.
+    QByteArray name = QStringView(programName).mid(programName.lastIndexOf(u'/') + 1).toUtf8();
     for (char& c : name)
         if (c <= ' ' || c == 0x7f)
             c = '-';
     quint32 time = 0;
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         time = QX11Info::appUserTime();
-    return "qxbar-" + QByteArray::number(::getpid()) + '-' + host + '-' + name + '-' +
-           QByteArray::number(++counter) + "_TIME" + QByteArray::number(time);
+    QByteArray id;
+    id.reserve(48 + host.size() + name.size());
+    id.append("qxbar-")
+        .append(QByteArray::number(::getpid()))
+        .append('-')
+        .append(host)
+        .append('-')
+        .append(name)
+        .append('-')
+        .append(QByteArray::number(++counter))
+        .append("_TIME")
+        .append(QByteArray::number(time));
+    return id;
 }
 
 QString ErrorText(int error) {

@@ -11,6 +11,7 @@
 #include "window/frm_bar.h"
 #include "window/frm_menu.h"
 #include "window/input_mapping.h"
+#include "window/launching.h"
 #include "window/shared_routines.h"
 
 #include <QCursor>
@@ -69,19 +70,21 @@ void ButtonInput::imgButton_MouseUp(int index, int button, int shift, int x, int
     if (bar().PressedButton <= -1)
         return;
     bar().PressedButton = -1;
-    m_bar->Timer1()->stop();
     const ReleaseDecision decision = DecideRelease(button, shift, index);
     const ActionTable& actions = config().ButtonActions;
     // A program starts before anything else happens: the repaint of the released button and
-    // the events waiting need not hold up its exec. Command words still see the button drawn
-    // released first (they may open a window or reload the buttons).
+    // the events waiting need not hold up its exec (nor does stopping the border timer, which
+    // cannot fire before the events run). Command words still see the button drawn released
+    // first (they may open a window or reload the buttons).
     if (ImageControl* now = m_bar->imgButton(index);
         now && ReleaseOnButton(x, y, now->width(), now->height()) &&
         decision.kind == ReleaseDecision::Run &&
         actions.has(decision.mouse, decision.shift, index) &&
         !RunsInsideBar(actions(decision.mouse, decision.shift, index))) {
         const ButtonAction action = actions(decision.mouse, decision.shift, index);
-        const QString message = RunButtonAction(action);
+        // What RunButtonAction does with an action that is no command word.
+        const QString message = LaunchAction(action);
+        m_bar->Timer1()->stop();
         DoEvents();
         if (ImageControl* img = m_bar->imgButton(index))
             img->setBorder(false);
@@ -90,6 +93,7 @@ void ButtonInput::imgButton_MouseUp(int index, int button, int shift, int x, int
             reportFailure(index, message);
         return;
     }
+    m_bar->Timer1()->stop();
     DoEvents();
     // Letting events run may destroy the button (a reload): hold it weakly.
     QPointer<ImageControl> img = m_bar->imgButton(index);

@@ -294,6 +294,31 @@ TEST_F(SpawnTest, FailuresReportErrnoAndLeaveNoChild) {
     EXPECT_EQ(childProcesses(), 0);
 }
 
+TEST_F(SpawnTest, TextThatWouldArriveChangedStartsNothing) {
+    const QString recorder = qxtest::helperPath("recorder");
+    const QString zero = QStringLiteral("a") + QChar(0) + "b";
+    const QString broken = QString(QChar(0xD800)) + "x";
+    const QString replaced = QString::fromUtf8("caf\xe9");
+    // Each bad text in the program path, an argument and the working directory.
+    const SpawnRequest cases[] = {
+        {recorder + zero, {"recorder"}, QString(), {}},
+        {recorder + broken, {"recorder"}, QString(), {}},
+        {recorder, {"recorder", "ok", zero}, QString(), {}},
+        {recorder, {"recorder", replaced}, QString(), {}},
+        {recorder, {broken}, QString(), {}},
+        {recorder, {"recorder"}, m_dir.path() + zero, {}},
+        {recorder, {"recorder"}, m_dir.path() + "/" + replaced, {}},
+    };
+    for (const SpawnRequest& c : cases) {
+        const SpawnResult result = SpawnDetached(c);
+        EXPECT_EQ(result.error, EILSEQ)
+            << c.program.toStdString() << " " << c.arguments.join(u' ').toStdString();
+        EXPECT_EQ(result.pid, -1);
+    }
+    EXPECT_EQ(childProcesses(), 0);
+    EXPECT_TRUE(readRecords(m_record).isEmpty());
+}
+
 TEST_F(SpawnTest, ManyChildrenAreAllReapedWithoutLeakingDescriptors) {
     const int descriptorsBefore = openDescriptorCount();
     constexpr int kChildren = 200;
