@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The bar beside a bare Qt window of its shape, tint2 and wbar (each with 20 launchers of
-# 32 px), taken by turns in one run on a private Xvfb with openbox: exec to first icon
-# visible, idle memory, wake-ups and anything started on the display meanwhile, and click to
-# the started program's main(); prints the ratios against the bare window.
+# 32 px), taken by turns in one run on a private Xvfb with openbox: exec to window mapped and
+# to first icon visible (the pixel watched from exec on: the bar shows a stand-in picture
+# before its window maps), idle memory, wake-ups and anything started on the display
+# meanwhile, and click to the started program's main(); prints the ratios against the bare
+# window.
 # Usage: bench/compare.sh [BUILD_DIR]   (RUNS=9 IDLE_SECONDS=5 CLICKS=100 PEERS=install|skip)
 # tint2 and wbar are installed with apt-get when missing and run as root (PEERS=skip: left out).
 set -euo pipefail

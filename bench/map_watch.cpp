@@ -81,16 +81,17 @@ int main(int argc, char** argv) {
         return 2;
     double mapped = -1, visible = -1;
     std::set<xcb_window_t> watched;
-    while (nowMs() - start < 20000 && visible < 0) {
-        if (mapped >= 0) {
-            if (rootPixel(c, root, px, py) == colour)
-                visible = nowMs() - start;
-            else
-                usleep(200);
-            continue;
+    // The pixel is watched from the start: a program may show its picture before its own
+    // window maps (the bar shows a stand-in). More often once the window is mapped.
+    while (nowMs() - start < 20000 && (visible < 0 || mapped < 0)) {
+        if (visible < 0 && rootPixel(c, root, px, py) == colour)
+            visible = nowMs() - start;
+        if (visible >= 0 && mapped < 0) {
+            pollfd pfd{xcb_get_file_descriptor(c), POLLIN, 0};
+            poll(&pfd, 1, 100);
+        } else {
+            usleep(mapped >= 0 ? 200 : 500);
         }
-        pollfd pfd{xcb_get_file_descriptor(c), POLLIN, 0};
-        poll(&pfd, 1, 100);
         while (xcb_generic_event_t* ev = xcb_poll_for_event(c)) {
             const uint8_t type = ev->response_type & 0x7f;
             if (type == XCB_CREATE_NOTIFY) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 namespace qxbar {
@@ -77,13 +78,22 @@ std::unique_ptr<PictureWindow> PictureWindow::Show(const QRect& geometry, const 
                       int16_t(geometry.y()), uint16_t(geometry.width()),
                       uint16_t(geometry.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                       screen->root_visual, XCB_CW_BACK_PIXMAP | XCB_CW_OVERRIDE_REDIRECT, values);
-    const QByteArray name = title.toUtf8();
-    setText(c, w->m_window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, title.toLatin1());
-    setText(c, w->m_window, XAtom(c, "_NET_WM_NAME"), XAtom(c, "UTF8_STRING"), name);
-    setText(c, w->m_window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, QByteArray("qxbar\0qxbar\0", 12));
-    const uint32_t type = XAtom(c, "_NET_WM_WINDOW_TYPE_SPLASH");
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w->m_window, XAtom(c, "_NET_WM_WINDOW_TYPE"),
-                        XCB_ATOM_ATOM, 32, 1, &type);
+    if (!title.isEmpty()) {
+        setText(c, w->m_window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, title.toLatin1());
+        setText(c, w->m_window, XAtom(c, "_NET_WM_NAME"), XAtom(c, "UTF8_STRING"), title.toUtf8());
+        setText(c, w->m_window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING,
+                QByteArray("qxbar\0qxbar\0", 12));
+        const uint32_t type = XAtom(c, "_NET_WM_WINDOW_TYPE_SPLASH");
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w->m_window, XAtom(c, "_NET_WM_WINDOW_TYPE"),
+                            XCB_ATOM_ATOM, 32, 1, &type);
+    }
+    // Known from the toolkit's own question at connection time: no round trip.
+    const xcb_query_extension_reply_t* shape = xcb_get_extension_data(c, &xcb_shape_id);
+    if (shape && shape->present) {
+        xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED,
+                             w->m_window, 0, 0, 0, nullptr);
+        w->m_passesInput = true;
+    }
     xcb_map_window(c, w->m_window);
     xcb_flush(c);
     return w;

@@ -12,8 +12,10 @@ namespace qxbar {
 
 class PictureWindow {
   public:
-    // Above the managed windows and never given input. Null when not on X11 or when the
-    // server's pixel format is not one this code writes; the caller then shows a widget.
+    // Above the managed windows; clicks go through it to what lies below when the server
+    // can shape input. Without a title it carries no name, class or type: nothing looking
+    // for the program's windows finds it. Null when not on X11 or when the server's pixel
+    // format is not one this code writes; the caller then shows a widget.
     static std::unique_ptr<PictureWindow> Show(const QRect& nativeGeometry, const QImage& picture,
                                                const QString& title);
     ~PictureWindow();
@@ -21,10 +23,12 @@ class PictureWindow {
     PictureWindow& operator=(const PictureWindow&) = delete;
 
     uint32_t Id() const { return m_window; }
+    bool PassesInput() const { return m_passesInput; }
 
   private:
     PictureWindow() = default;
     uint32_t m_window = 0, m_pixmap = 0, m_gc = 0;
+    bool m_passesInput = false;
 };
 
 // The picture the server draws into window wherever it is exposed, until cleared: what

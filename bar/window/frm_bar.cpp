@@ -25,8 +25,10 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QMimeData>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <QtGui/private/qhighdpiscaling_p.h>
 #include <algorithm>
 
 namespace qxbar {
@@ -309,8 +311,12 @@ QPoint frmBar::ScreenPosition() {
 void frmBar::setVisible(bool visible) {
     const bool mapping = visible && !isVisible();
     if (mapping) {
+        const QImage picture = grab().toImage();
+        showStandIn(picture);
         prepareToMap();
-        showFirstPicture();
+        setBackgroundPicture(picture);
+    } else if (!visible) {
+        firstPictureShown();
     }
     QWidget::setVisible(visible);
     if (visible)
@@ -322,23 +328,40 @@ void frmBar::setVisible(bool visible) {
     }
 }
 
-// The server shows the bar's picture the moment the window maps, without waiting for the
-// exposure to reach the program and the paint to come back.
-void frmBar::showFirstPicture() {
-    const QWindow* handle = windowHandle();
-    if (!handle || handle->format().alphaBufferSize() > 0)
+// The toolkit's window takes round trips and the window manager's turn before it shows, so
+// the bar shows first as its picture in a window of its own (through which clicks pass), and
+// the server draws the same picture into the bar's window as it maps, before the exposure
+// has reached the program and its paint come back.
+void frmBar::showStandIn(const QImage& picture) {
+    QScreen* screen = CurrentBarScreen().Screen;
+    if (!screen)
         return;
-    m_backgroundPicture = SetBackgroundPicture(uint32_t(winId()), grab().toImage());
+    m_standIn = PictureWindow::Show(QHighDpi::toNativePixels(geometry(), screen), picture, {});
+    if (m_standIn && !m_standIn->PassesInput())
+        m_standIn.reset(); // it would take the clicks meant for the bar
+    // Never left standing for a window the window manager keeps from showing.
+    if (m_standIn)
+        QTimer::singleShot(1000, this, [this] { m_standIn.reset(); });
 }
 
-void frmBar::paintEvent(QPaintEvent* event) {
-    if (m_backgroundPicture) {
-        StartupMark("bar painted");
-        // From here on the bar paints itself; a stale picture must not show on a resize.
+void frmBar::setBackgroundPicture(const QImage& picture) {
+    QWindow* handle = windowHandle();
+    if (!handle)
+        return;
+    handle->installEventFilter(this);
+    if (handle->format().alphaBufferSize() == 0)
+        m_backgroundPicture = SetBackgroundPicture(uint32_t(winId()), picture);
+}
+
+// From here on the bar's window shows and paints itself; a stale background must not show
+// on a resize.
+void frmBar::firstPictureShown() {
+    if (m_standIn || m_backgroundPicture)
+        StartupMark("bar exposed");
+    m_standIn.reset();
+    if (m_backgroundPicture && windowHandle())
         ClearBackgroundPicture(uint32_t(winId()));
-        m_backgroundPicture = false;
-    }
-    QWidget::paintEvent(event);
+    m_backgroundPicture = false;
 }
 
 void frmBar::prepareToMap() {
@@ -436,6 +459,8 @@ void frmBar::dropEvent(QDropEvent* event) {
 }
 
 bool frmBar::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed())
+        firstPictureShown();
     if (event->type() == QEvent::ToolTip)
         refreshToolTip(watched);
     const QEvent::Type type = event->type();

@@ -15,6 +15,8 @@ class QTimer;
 
 namespace qxbar {
 
+class PictureWindow;
+
 class ButtonInput;
 
 // Bar state shared with the dialogs and the menu.
@@ -88,10 +90,11 @@ class frmBar : public QWidget {
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
   private:
-    void showFirstPicture();
+    void showStandIn(const QImage& picture);
+    void setBackgroundPicture(const QImage& picture);
+    void firstPictureShown();
     void Form_QueryUnload(bool& cancel, bool fromCode, bool sessionEnding);
     void Form_Unload();
     void lblMoveForm_MouseDown(int button);
@@ -121,9 +124,12 @@ class frmBar : public QWidget {
     QTimer* m_confirmTimer = nullptr;
     int m_confirmStep = 0;
     bool m_dragging = false;
-    QPoint m_dragPointer;             // where the pointer was pressed, on the virtual desktop
-    QPoint m_dragOrigin;              // where the bar stood then
-    bool m_backgroundPicture = false; // the server draws the bar until it first paints
+    QPoint m_dragPointer; // where the pointer was pressed, on the virtual desktop
+    QPoint m_dragOrigin;  // where the bar stood then
+    // Until the bar's own window shows: its picture in a window of its own the moment it is
+    // shown, and in the background of its window, which the server draws as it maps.
+    std::unique_ptr<PictureWindow> m_standIn;
+    bool m_backgroundPicture = false;
 };
 
 // The one bar window of the program (null before it is created).

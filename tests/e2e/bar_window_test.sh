@@ -31,17 +31,33 @@ INI
 
 stop_bar() { kill "$BAR_PID" 2>/dev/null; wait "$BAR_PID" 2>/dev/null || true; }
 
+# Viewable override-redirect windows at "X Y W H": the bar's stand-in picture is one until
+# the bar's own window shows.
+override_windows_at() {
+  local w info
+  for w in $(xwininfo -root -children | awk '/^ +0x/{print $1}'); do
+    info=$(xwininfo -id "$w" 2>/dev/null) || continue
+    grep -q 'Map State: IsViewable' <<<"$info" && grep -q 'Override Redirect State: yes' <<<"$info" ||
+      continue
+    [[ $(awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF}
+              /Height:/{h=$NF} END{print x, y, w, h}' <<<"$info") == "$1" ]] && echo "$w"
+  done
+}
+
 # location justification expected-geometry button-1-cell-left button-1-cell-top: the bar's
 # rectangle, and button 1's red picture filling the 32-pixel cell at that offset in the bar
 # (its first and last pixels red, the pixels just before and after it not).
 check_location() {
   bar_ini "$1" "$2"
   : >"$QXBAR_MESSAGE_LOG"
-  start_bar /I "$ini"
+  QXBAR_STARTUP_TRACE=1 start_bar /I "$ini"
   wait_bar
   expected=$3
   wait_until 5 '[[ "$(geometry "$BAR_WIN")" == "$expected" ]]' ||
     fail "location $1/$2: geometry $(geometry "$BAR_WIN"), expected $3"
+  wait_until 5 "grep -q 'bar exposed' '$E2E_TMP/bar.out'" || fail "location $1: the bar never showed"
+  wait_until 3 '[[ -z $(override_windows_at "$expected") ]]' ||
+    fail "location $1: the bar's stand-in picture is still up over the bar"
   read -r bx by _ <<<"$3"
   local left=$((bx + $4)) top=$((by + $5))
   wait_until 5 '[[ $(pixel $((left + 16)) $((top + 16))) == "255,0,0" ]]' ||

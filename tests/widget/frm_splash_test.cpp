@@ -2,6 +2,7 @@
 #include "window/frm_splash.h"
 
 #include "platform/forms.h"
+#include "platform/picture_window.h"
 #include "platform/windows.h"
 #include "window/shared_routines.h"
 
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <gtest/gtest.h>
 #include <thread>
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 using namespace qxbar;
@@ -126,5 +128,37 @@ TEST(frmSplash, TheServerPaintsItAsItMaps) {
 
     splash.HideNow();
     EXPECT_TRUE(waitFor(-1)) << "the window is still there";
+    xcb_disconnect(c);
+}
+
+// Run on an X server by e2e.splash_test. The bar's stand-in: no name or class for anything
+// looking for the program's windows, and an empty input shape, so clicks reach what is below.
+TEST(PictureWindow, AStandInCarriesNoNameAndTakesNoClicks) {
+    if (!OnX11())
+        GTEST_SKIP() << "needs an X server";
+    QImage picture(40, 20, QImage::Format_RGB32);
+    picture.fill(QColor(0, 128, 255));
+    const auto window = PictureWindow::Show(QRect(10, 10, 40, 20), picture, QString());
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->PassesInput());
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    ASSERT_EQ(xcb_connection_has_error(c), 0);
+    for (xcb_atom_t property : {xcb_atom_t(XCB_ATOM_WM_NAME), xcb_atom_t(XCB_ATOM_WM_CLASS)}) {
+        xcb_get_property_reply_t* p = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, window->Id(), property, XCB_ATOM_ANY, 0, 64), nullptr);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->type, xcb_atom_t(XCB_ATOM_NONE)) << "property " << property << " is set";
+        std::free(p);
+    }
+    xcb_shape_get_rectangles_reply_t* input = xcb_shape_get_rectangles_reply(
+        c, xcb_shape_get_rectangles(c, window->Id(), XCB_SHAPE_SK_INPUT), nullptr);
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(input->rectangles_len, 0u) << "the window takes input somewhere";
+    std::free(input);
+    xcb_shape_get_rectangles_reply_t* bounding = xcb_shape_get_rectangles_reply(
+        c, xcb_shape_get_rectangles(c, window->Id(), XCB_SHAPE_SK_BOUNDING), nullptr);
+    ASSERT_NE(bounding, nullptr);
+    EXPECT_EQ(bounding->rectangles_len, 1u) << "the picture must still show whole";
+    std::free(bounding);
     xcb_disconnect(c);
 }
