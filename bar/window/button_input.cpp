@@ -53,6 +53,14 @@ void ButtonInput::imgButton_MouseDown(int index, int button, int shift, int, int
     img->setBorder(true);
     bar().PressedButton = int16_t(index);
     m_bar->Timer1()->start(100);
+    // The release starts it the sooner for the lookups done now.
+    const ReleaseDecision decision = DecideRelease(button, shift, index);
+    if (decision.kind == ReleaseDecision::Run &&
+        c.ButtonActions.has(decision.mouse, decision.shift, index)) {
+        const ButtonAction& action = c.ButtonActions(decision.mouse, decision.shift, index);
+        if (!action.CommandLine.isEmpty() && !RunsInsideBar(action))
+            ReadyProgramStart(action.CommandLine, action.StartDir);
+    }
 }
 
 void ButtonInput::Timer1_Timer() {

@@ -17,8 +17,11 @@
 #include <QFileInfo>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <limits>
+#include <optional>
 #include <sys/stat.h>
+#include <utility>
 
 namespace qxbar {
 
@@ -74,6 +77,35 @@ static ProgramStart started(qint64 pid, const QByteArray& startupId, int windowS
     return start;
 }
 
+namespace {
+
+// What a press readied for its release: the command line's words, the start directory and the
+// program, looked up while the button is held rather than between the release and the exec.
+struct ReadyStart {
+    QString commandLine, startDir;
+    QStringList arguments;
+    QString directory, program;
+    std::chrono::steady_clock::time_point when;
+};
+std::optional<ReadyStart> g_ready;
+constexpr std::chrono::seconds kReadyFor{5};
+
+} // namespace
+
+void ReadyProgramStart(const QString& commandLine, const QString& startDir) {
+    g_ready.reset();
+    const CommandSplit split = SplitCommandLine(commandLine, Tilde::Expand);
+    if (!split.ok() || split.arguments.isEmpty() || !ArgumentTextProblem(split.arguments).isEmpty())
+        return;
+    const QString directory = ChildDirectory(startDir);
+    if (!desktopEntryOf(split.arguments.first(), directory).isEmpty())
+        return;
+    const ProgramLookup program = FindProgram(split.arguments.first(), directory);
+    if (program.ok())
+        g_ready = ReadyStart{commandLine, startDir,     split.arguments,
+                             directory,   program.path, std::chrono::steady_clock::now()};
+}
+
 static ProgramStart refusal(const QString& message) {
     ProgramStart start;
     start.refused = true;
@@ -82,6 +114,16 @@ static ProgramStart refusal(const QString& message) {
 }
 
 ProgramStart StartProgram(const QString& commandLine, int windowStyle, const QString& startDir) {
+    if (std::optional<ReadyStart> ready = std::exchange(g_ready, std::nullopt);
+        ready && ready->commandLine == commandLine && ready->startDir == startDir &&
+        std::chrono::steady_clock::now() - ready->when < kReadyFor) {
+        SpawnRequest request{ready->program, ready->arguments, ready->directory,
+                             NewStartupId(ready->arguments.first())};
+        const SpawnResult spawned = SpawnDetached(request);
+        if (spawned.ok())
+            return started(spawned.pid, request.startupId, windowStyle);
+        // Something changed while the button was held: all again, as without the press.
+    }
     ProgramStart start;
     const CommandSplit split = SplitCommandLine(commandLine, Tilde::Expand);
     if (!split.ok()) {

@@ -31,6 +31,9 @@ struct ProgramStart {
 // window minimised (2), maximised (3) or normal (anything else) once it maps. A relative
 // program name with a "/" is taken in that directory; a first word naming a desktop entry
 // file there starts the entry's application with the other words as its files.
+// Readies the next StartProgram of the same command line and start directory, when it comes
+// within a few seconds: a button's press does this for its release. Nothing starts here.
+void ReadyProgramStart(const QString& commandLine, const QString& startDir);
 ProgramStart StartProgram(const QString& commandLine, int windowStyle,
                           const QString& startDir = QString());
 // Window style of a run mode: Minimized and Maximized keep theirs, all else is Normal.

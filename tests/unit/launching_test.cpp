@@ -17,6 +17,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -191,6 +192,49 @@ TEST_F(LaunchTest, EachChildStartsInItsDirectoryAndTheBarStaysWhereItIs) {
         ASSERT_EQ(records.size(), 1) << c.command.toStdString();
         EXPECT_EQ(records[0]["cwd"].toString(), c.cwd) << c.command.toStdString();
         EXPECT_EQ(QDir::currentPath(), m_work) << "after " << c.command.toStdString();
+    }
+}
+
+// A press readies its release's start; what changes while the button is held counts as if
+// nothing had been readied, and a readied start serves only its own command.
+TEST_F(LaunchTest, APressReadiesTheStartWithoutChangingWhatStarts) {
+    const QString home = sandbox().home.path();
+    const QString dir = home + "/held";
+    const QString tool = home + "/held-tool";
+    struct {
+        const char* what;
+        QString command;
+        std::function<void()> whileHeld;
+        QString cwd;
+        QString message; // "" when it starts
+    } cases[] = {
+        {"nothing changes", "qxrec ready", [] {}, "", ""},
+        {"the start directory goes", "qxrec dir-gone", [&] { QDir(dir).removeRecursively(); }, home,
+         ""},
+        {"the program goes", tool + " tool-gone", [&] { QFile::remove(tool); }, "",
+         "Could Not Find File"},
+        {"another command runs", "qxrec other",
+         [] { LaunchAction(action("qxrec first", QString())); }, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir().mkpath(dir);
+        QFile::remove(tool);
+        QFile::link(qxtest::helperPath("recorder"), tool);
+        QFile::remove(sandbox().record);
+        ReadyProgramStart(c.command, dir);
+        c.whileHeld();
+        const bool other = c.command == "qxrec other";
+        EXPECT_EQ(LaunchAction(action(c.command, dir)), c.message);
+        if (!c.message.isEmpty()) {
+            EXPECT_TRUE(readRecords().isEmpty());
+            continue;
+        }
+        const QList<QJsonObject> records = waitForRecords(other ? 2 : 1);
+        ASSERT_EQ(records.size(), other ? 2 : 1);
+        const QJsonObject& last = records.last();
+        EXPECT_EQ(argvOf(last).last(), c.command.section(u' ', 1));
+        EXPECT_EQ(last["cwd"].toString(), c.cwd.isEmpty() ? dir : c.cwd);
     }
 }
 
