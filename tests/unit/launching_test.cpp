@@ -214,7 +214,12 @@ TEST_F(LaunchTest, APressReadiesTheStartWithoutChangingWhatStarts) {
         {"the program goes", tool + " tool-gone", [&] { QFile::remove(tool); }, "",
          "Could Not Find File"},
         {"another command runs", "qxrec other",
-         [] { LaunchAction(action("qxrec first", QString())); }, "", ""},
+         [] {
+             LaunchAction(action("qxrec first", QString()));
+             waitForRecords(1);
+             QFile::remove(sandbox().record);
+         },
+         "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -224,17 +229,15 @@ TEST_F(LaunchTest, APressReadiesTheStartWithoutChangingWhatStarts) {
         QFile::remove(sandbox().record);
         ReadyProgramStart(c.command, dir);
         c.whileHeld();
-        const bool other = c.command == "qxrec other";
         EXPECT_EQ(LaunchAction(action(c.command, dir)), c.message);
         if (!c.message.isEmpty()) {
             EXPECT_TRUE(readRecords().isEmpty());
             continue;
         }
-        const QList<QJsonObject> records = waitForRecords(other ? 2 : 1);
-        ASSERT_EQ(records.size(), other ? 2 : 1);
-        const QJsonObject& last = records.last();
-        EXPECT_EQ(argvOf(last).last(), c.command.section(u' ', 1));
-        EXPECT_EQ(last["cwd"].toString(), c.cwd.isEmpty() ? dir : c.cwd);
+        const QList<QJsonObject> records = waitForRecords(1);
+        ASSERT_EQ(records.size(), 1);
+        EXPECT_EQ(argvOf(records[0]).last(), c.command.section(u' ', 1));
+        EXPECT_EQ(records[0]["cwd"].toString(), c.cwd.isEmpty() ? dir : c.cwd);
     }
 }
 
