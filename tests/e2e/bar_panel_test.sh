@@ -219,11 +219,17 @@ E2E_PIDS+=($!)
 wait_until 10 "! kill -0 $first_wm" || fail "the first openbox did not give way"
 wait_until 10 "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" || fail "no new openbox"
 wait_until 5 viewable || fail "the bar was withdrawn when openbox was replaced"
-# The new openbox gives the focus to a window of its own once it has settled: a click on the
-# bar (button 3, no actions) takes it back.
-wait_until 5 'xdotool mousemove 112 750 click 1 && [[ $(xdotool getwindowfocus) == "$BAR_WIN" ]]' ||
-  fail "a click does not give the bar the focus under the new openbox"
-xdotool key ctrl+p
+# The new openbox gives the focus to a window of its own once it has settled, which may be
+# after a click on the bar (button 3, no actions) took it: the key is sent again, after another
+# click, until the bar moves.
+moved=
+for _ in 1 2 3 4 5; do
+  wait_until 5 'xdotool mousemove 112 750 click 1 && [[ $(xdotool getwindowfocus) == "$BAR_WIN" ]]' ||
+    fail "a click does not give the bar the focus under the new openbox"
+  xdotool key ctrl+p
+  wait_until 2 '[[ "$(geometry "$BAR_WIN")" != "0 734 130 34" ]]' && moved=1 && break
+done
+[[ -n $moved ]] || fail "Ctrl+P never reached the bar under the replacing openbox"
 at "0 0 34 130" "Ctrl+P under the replacing openbox"
 pass "openbox --replace: the bar stays and moves"
 kill "${E2E_PIDS[-1]}"
