@@ -2,11 +2,12 @@
 // dialog is closed again by WM_DELETE_WINDOW before the next click.
 //   dialog_click_bench RUNS NAME:X:Y:TITLE ...
 // Per target it prints the median and the 10th and 90th percentile in milliseconds.
+#include "x_watch.h"
+
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,9 @@
 #include <unistd.h>
 #include <vector>
 
+using bench::nowMs;
+using bench::windowName;
+
 namespace {
 
 struct Target {
@@ -24,11 +28,6 @@ struct Target {
     std::vector<double> times;
     int missed = 0;
 };
-
-double nowMs() {
-    using namespace std::chrono;
-    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
 
 void sync(xcb_connection_t* c) {
     free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
@@ -44,18 +43,6 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name) {
     const xcb_atom_t a = r ? r->atom : XCB_NONE;
     free(r);
     return a;
-}
-
-std::string windowName(xcb_connection_t* c, xcb_window_t w) {
-    auto cookie = xcb_get_property(c, 0, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256);
-    xcb_get_property_reply_t* r = xcb_get_property_reply(c, cookie, nullptr);
-    std::string name;
-    if (r) {
-        name.assign(static_cast<const char*>(xcb_get_property_value(r)),
-                    size_t(xcb_get_property_value_length(r)));
-        free(r);
-    }
-    return name;
 }
 
 xcb_keycode_t keycodeOf(xcb_connection_t* c, xcb_keysym_t sym) {

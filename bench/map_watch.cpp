@@ -2,9 +2,10 @@
 // shows an expected colour: "map_ms icon_ms pid". Used by the start-up benchmark.
 // MAP_WATCH_TRACE=1 hands the program the start moment (QXBAR_STARTUP_TRACE).
 //   map_watch TITLE X Y RRGGBB -- program args...
+#include "x_watch.h"
+
 #include <xcb/xcb.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,22 +20,8 @@
 
 extern char** environ;
 
-static double nowMs() {
-    using namespace std::chrono;
-    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
-
-static std::string windowName(xcb_connection_t* c, xcb_window_t w) {
-    auto cookie = xcb_get_property(c, 0, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256);
-    xcb_get_property_reply_t* r = xcb_get_property_reply(c, cookie, nullptr);
-    std::string name;
-    if (r) {
-        name.assign(static_cast<const char*>(xcb_get_property_value(r)),
-                    size_t(xcb_get_property_value_length(r)));
-        free(r);
-    }
-    return name;
-}
+using bench::nowMs;
+using bench::windowName;
 
 static uint32_t rootPixel(xcb_connection_t* c, xcb_window_t root, int x, int y) {
     auto cookie =

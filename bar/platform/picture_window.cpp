@@ -32,17 +32,24 @@ bool serverTakesRgb32(xcb_connection_t* c, const xcb_screen_t* screen) {
     return false;
 }
 
-// In bands of rows, each within the server's request size.
-void putImage(xcb_connection_t* c, uint32_t drawable, uint32_t gc, const QImage& image) {
-    const uint32_t rowBytes = uint32_t(image.bytesPerLine());
+// A pixmap holding pixels (RGB32), sent in bands of rows, each within the server's
+// request size.
+uint32_t pixmapOf(xcb_connection_t* c, const xcb_screen_t* screen, const QImage& pixels) {
+    const uint32_t pixmap = xcb_generate_id(c), gc = xcb_generate_id(c);
+    xcb_create_pixmap(c, 24, pixmap, screen->root, uint16_t(pixels.width()),
+                      uint16_t(pixels.height()));
+    xcb_create_gc(c, gc, pixmap, 0, nullptr);
+    const uint32_t rowBytes = uint32_t(pixels.bytesPerLine());
     const uint32_t maxBytes = xcb_get_maximum_request_length(c) * 4 - 64;
     const int rowsPerRequest = std::max(1, int(maxBytes / rowBytes));
-    for (int y = 0; y < image.height(); y += rowsPerRequest) {
-        const int rows = std::min(rowsPerRequest, image.height() - y);
-        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, gc, uint16_t(image.width()),
+    for (int y = 0; y < pixels.height(); y += rowsPerRequest) {
+        const int rows = std::min(rowsPerRequest, pixels.height() - y);
+        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, uint16_t(pixels.width()),
                       uint16_t(rows), 0, int16_t(y), 0, 24, rowBytes * uint32_t(rows),
-                      image.constScanLine(y));
+                      pixels.constScanLine(y));
     }
+    xcb_free_gc(c, gc);
+    return pixmap;
 }
 
 void setText(xcb_connection_t* c, uint32_t window, uint32_t property, uint32_t type,
@@ -65,12 +72,7 @@ std::unique_ptr<PictureWindow> PictureWindow::Show(const QRect& geometry, const 
         picture.convertToFormat(QImage::Format_RGB32)
             .scaled(geometry.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     std::unique_ptr<PictureWindow> w(new PictureWindow);
-    w->m_pixmap = xcb_generate_id(c);
-    xcb_create_pixmap(c, 24, w->m_pixmap, screen->root, uint16_t(pixels.width()),
-                      uint16_t(pixels.height()));
-    w->m_gc = xcb_generate_id(c);
-    xcb_create_gc(c, w->m_gc, w->m_pixmap, 0, nullptr);
-    putImage(c, w->m_pixmap, w->m_gc, pixels);
+    w->m_pixmap = pixmapOf(c, screen, pixels);
 
     w->m_window = xcb_generate_id(c);
     const uint32_t values[] = {w->m_pixmap, 1 /* override redirect */};
@@ -106,16 +108,9 @@ bool SetBackgroundPicture(uint32_t window, const QImage& picture) {
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     if (!serverTakesRgb32(c, screen))
         return false;
-    const QImage pixels = picture.convertToFormat(QImage::Format_RGB32);
-    const uint32_t pixmap = xcb_generate_id(c), gc = xcb_generate_id(c);
-    xcb_create_pixmap(c, 24, pixmap, screen->root, uint16_t(pixels.width()),
-                      uint16_t(pixels.height()));
-    xcb_create_gc(c, gc, pixmap, 0, nullptr);
-    putImage(c, pixmap, gc, pixels);
+    const uint32_t pixmap = pixmapOf(c, screen, picture.convertToFormat(QImage::Format_RGB32));
     xcb_change_window_attributes(c, window, XCB_CW_BACK_PIXMAP, &pixmap);
-    // The window keeps its own reference.
-    xcb_free_gc(c, gc);
-    xcb_free_pixmap(c, pixmap);
+    xcb_free_pixmap(c, pixmap); // the window keeps its own reference
     xcb_flush(c);
     return true;
 }
@@ -133,7 +128,6 @@ PictureWindow::~PictureWindow() {
     if (!c)
         return;
     xcb_destroy_window(c, m_window);
-    xcb_free_gc(c, m_gc);
     xcb_free_pixmap(c, m_pixmap);
     xcb_flush(c);
 }

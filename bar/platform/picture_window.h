@@ -27,7 +27,7 @@ class PictureWindow {
 
   private:
     PictureWindow() = default;
-    uint32_t m_window = 0, m_pixmap = 0, m_gc = 0;
+    uint32_t m_window = 0, m_pixmap = 0;
     bool m_passesInput = false;
 };
 

@@ -311,7 +311,7 @@ QPoint frmBar::ScreenPosition() {
 void frmBar::setVisible(bool visible) {
     const bool mapping = visible && !isVisible();
     if (mapping) {
-        const QImage picture = grab().toImage();
+        const QImage picture = OnX11() ? grab().toImage() : QImage();
         showStandIn(picture);
         prepareToMap();
         setBackgroundPicture(picture);
@@ -356,8 +356,6 @@ void frmBar::setBackgroundPicture(const QImage& picture) {
 // From here on the bar's window shows and paints itself; a stale background must not show
 // on a resize.
 void frmBar::firstPictureShown() {
-    if (m_standIn || m_backgroundPicture)
-        StartupMark("bar exposed");
     m_standIn.reset();
     if (m_backgroundPicture && windowHandle())
         ClearBackgroundPicture(uint32_t(winId()));
@@ -459,8 +457,12 @@ void frmBar::dropEvent(QDropEvent* event) {
 }
 
 bool frmBar::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed())
+    if (event->type() == QEvent::Expose && watched == windowHandle() &&
+        windowHandle()->isExposed()) {
+        if (m_standIn || m_backgroundPicture)
+            StartupMark("bar exposed");
         firstPictureShown();
+    }
     if (event->type() == QEvent::ToolTip)
         refreshToolTip(watched);
     const QEvent::Type type = event->type();

@@ -7,7 +7,6 @@
 #include "startup/button_pictures.h"
 
 #include <QPainter>
-#include <QWindow>
 #include <QtGui/private/qhighdpiscaling_p.h>
 
 namespace qxbar {
