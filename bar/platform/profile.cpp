@@ -546,16 +546,22 @@ RoundResult rewriteInPlace(const Target& target, const Base& base, const std::st
     return result;
 }
 
-// Waits, a bounded time, until the file of the base has not changed for a moment.
-bool mayStillBeWritten(const Base& base, const std::string& path,
-                       std::chrono::steady_clock::time_point started) {
+enum class Settling { Settled, Waiting, StillEmptied };
+
+// Whether the file of the base has not changed for a moment, to be waited for a bounded time.
+Settling settling(const Base& base, const std::string& path,
+                  std::chrono::steady_clock::time_point started) {
     const bool empty = base.bytes.empty();
-    const auto settleEnd = started + (empty ? kSettleBudgetEmpty : kSettleBudget);
-    if (!base.exists || std::chrono::steady_clock::now() >= settleEnd ||
-        !changedWithin(base.sourceStatus, empty ? kSettleQuietEmpty : kSettleQuiet))
-        return false;
+    if (!base.exists || !changedWithin(base.sourceStatus, empty ? kSettleQuietEmpty : kSettleQuiet))
+        return Settling::Settled;
     const ParseCache::Entry* own = t_cache.find(path, FileIdentity::of(base.sourceStatus));
-    return !(own && own->ownWrite);
+    if (own && own->ownWrite)
+        return Settling::Settled;
+    if (std::chrono::steady_clock::now() < started + (empty ? kSettleBudgetEmpty : kSettleBudget))
+        return Settling::Waiting;
+    // The bar's key alone in a file whose saver is still at work would take the whole save's
+    // place.
+    return empty ? Settling::StillEmptied : Settling::Settled;
 }
 
 // Applies edit to the file under its writer lock.
@@ -579,10 +585,13 @@ Failure changeFile(const std::string& path, const Edit& edit) {
         if (!carried) {
             if (Failure failed = readBase(target, base))
                 return failed;
-            if (mayStillBeWritten(base, path, started)) {
+            const Settling settled = settling(base, path, started);
+            if (settled == Settling::Waiting) {
                 std::this_thread::sleep_for(kSettlePoll);
                 continue;
             }
+            if (settled == Settling::StillEmptied)
+                break;
         }
         carried = false;
         ++round;

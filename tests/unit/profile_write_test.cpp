@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -172,6 +173,25 @@ TEST_F(ProfileWriteTest, DisturbancesDuringAWriteKeepTheUsersBytesOrReportTheFai
          {},
          withLocation(kEdited),
          nullptr},
+        {"a saver that keeps the file empty for longer than the bar waits",
+         {},
+         {},
+         [](const std::string& f) {
+             saveInPlace(f, "");
+             auto saver = std::make_shared<std::thread>([f] {
+                 const auto end =
+                     std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+                 while (std::chrono::steady_clock::now() < end) {
+                     const int fd = ::open(f.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+                     ::futimens(fd, nullptr);
+                     ::close(fd);
+                     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                 }
+             });
+             return std::function<void()>([saver] { saver->join(); });
+         },
+         std::string(),
+         "The file kept changing while it was saved"},
         {"a second hard link",
          {},
          {},
