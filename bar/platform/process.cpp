@@ -352,55 +352,60 @@ static std::vector<char*> childEnvironment(const QByteArray& startupVariable) {
     return env;
 }
 
-SpawnResult SpawnDetached(const SpawnRequest& request) {
-    SpawnResult result;
+std::unique_ptr<PreparedSpawn> PreparedSpawn::Prepare(const SpawnRequest& request, int& error) {
+    error = 0;
     if (request.program.isEmpty() || request.arguments.isEmpty()) {
-        result.error = ENOENT;
-        return result;
+        error = ENOENT;
+        return nullptr;
     }
     const auto changes = [](const QString& text) { return textFault(text) != TextFault::None; };
     if (std::any_of(request.arguments.begin(), request.arguments.end(), changes) ||
         changes(request.program) || changes(request.workingDirectory)) {
-        result.error = EILSEQ; // never pass on an argument that would arrive changed
-        return result;
+        error = EILSEQ; // never pass on an argument that would arrive changed
+        return nullptr;
     }
-    const QByteArray program = QFile::encodeName(request.program);
-    std::vector<QByteArray> args;
-    args.reserve(std::size_t(request.arguments.size()));
+    std::unique_ptr<PreparedSpawn> s(new PreparedSpawn);
+    s->m_program = QFile::encodeName(request.program);
+    s->m_args.reserve(std::size_t(request.arguments.size()));
     for (const QString& a : request.arguments)
-        args.push_back(QFile::encodeName(a));
-    std::vector<char*> argv;
-    argv.reserve(args.size() + 1);
-    for (QByteArray& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const QByteArray startupVariable =
-        request.startupId.isEmpty() ? QByteArray() : "DESKTOP_STARTUP_ID=" + request.startupId;
-    std::vector<char*> envp = childEnvironment(startupVariable);
+        s->m_args.push_back(QFile::encodeName(a));
+    s->m_argv.reserve(s->m_args.size() + 1);
+    for (QByteArray& a : s->m_args)
+        s->m_argv.push_back(a.data());
+    s->m_argv.push_back(nullptr);
+    s->m_startupId = request.startupId;
+    if (!request.startupId.isEmpty())
+        s->m_startupVariable = "DESKTOP_STARTUP_ID=" + request.startupId;
+    s->m_envp = childEnvironment(s->m_startupVariable);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    const QByteArray dir = QFile::encodeName(request.workingDirectory);
-    if (!dir.isEmpty())
-        posix_spawn_file_actions_addchdir_np(&actions, dir.constData());
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3); // close_range in the child
+    posix_spawn_file_actions_init(&s->m_actions);
+    posix_spawn_file_actions_addopen(&s->m_actions, 0, "/dev/null", O_RDONLY, 0);
+    s->m_directory = QFile::encodeName(request.workingDirectory);
+    if (!s->m_directory.isEmpty())
+        posix_spawn_file_actions_addchdir_np(&s->m_actions, s->m_directory.constData());
+    posix_spawn_file_actions_addclosefrom_np(&s->m_actions, 3); // close_range in the child
 
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
+    posix_spawnattr_init(&s->m_attr);
     sigset_t none, all;
     sigemptyset(&none);
     sigfillset(&all);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &all);
-    posix_spawnattr_setflags(&attr,
+    posix_spawnattr_setsigmask(&s->m_attr, &none);
+    posix_spawnattr_setsigdefault(&s->m_attr, &all);
+    posix_spawnattr_setflags(&s->m_attr,
                              POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    return s;
+}
 
+PreparedSpawn::~PreparedSpawn() {
+    posix_spawnattr_destroy(&m_attr);
+    posix_spawn_file_actions_destroy(&m_actions);
+}
+
+SpawnResult PreparedSpawn::Run() {
+    SpawnResult result;
     pid_t pid = -1;
-    const int rc =
-        ::posix_spawn(&pid, program.constData(), &actions, &attr, argv.data(), envp.data());
-    posix_spawnattr_destroy(&attr);
-    posix_spawn_file_actions_destroy(&actions);
+    const int rc = ::posix_spawn(&pid, m_program.constData(), &m_actions, &m_attr, m_argv.data(),
+                                 m_envp.data());
     if (rc != 0) {
         result.error = rc; // a child that failed to exec was already reaped by posix_spawn
         return result;
@@ -408,6 +413,12 @@ SpawnResult SpawnDetached(const SpawnRequest& request) {
     result.pid = pid;
     watchChild(pid);
     return result;
+}
+
+SpawnResult SpawnDetached(const SpawnRequest& request) {
+    SpawnResult result;
+    const std::unique_ptr<PreparedSpawn> spawn = PreparedSpawn::Prepare(request, result.error);
+    return spawn ? spawn->Run() : result;
 }
 
 QByteArray NewStartupId(const QString& programName) {

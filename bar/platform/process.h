@@ -6,7 +6,10 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <memory>
+#include <spawn.h>
 #include <sys/types.h>
+#include <vector>
 
 namespace qxbar {
 
@@ -77,6 +80,28 @@ struct SpawnResult {
 // with EILSEQ and start nothing. The child is reaped when it ends, driven
 // by a pidfd on the event loop: nothing runs while no child is alive.
 SpawnResult SpawnDetached(const SpawnRequest& request);
+
+// A SpawnDetached made ready ahead of its moment (a button held down): Run then only
+// forks and executes. The environment is the bar's as it is when prepared.
+class PreparedSpawn {
+  public:
+    // Null, with error set as SpawnDetached would fail, when the request cannot start.
+    static std::unique_ptr<PreparedSpawn> Prepare(const SpawnRequest& request, int& error);
+    ~PreparedSpawn();
+    PreparedSpawn(const PreparedSpawn&) = delete;
+    PreparedSpawn& operator=(const PreparedSpawn&) = delete;
+
+    SpawnResult Run();
+    const QByteArray& StartupId() const { return m_startupId; }
+
+  private:
+    PreparedSpawn() = default;
+    QByteArray m_program, m_directory, m_startupVariable, m_startupId;
+    std::vector<QByteArray> m_args;
+    std::vector<char*> m_argv, m_envp;
+    posix_spawn_file_actions_t m_actions;
+    posix_spawnattr_t m_attr;
+};
 
 // A fresh startup-notification id for a program launched now.
 QByteArray NewStartupId(const QString& programName);

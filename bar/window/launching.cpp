@@ -79,12 +79,11 @@ static ProgramStart started(qint64 pid, const QByteArray& startupId, int windowS
 
 namespace {
 
-// What a press readied for its release: the command line's words, the start directory and the
-// program, looked up while the button is held rather than between the release and the exec.
+// What a press readied for its release: the command line looked up, split and made into a
+// spawn while the button is held rather than between the release and the exec.
 struct ReadyStart {
     QString commandLine, startDir;
-    QStringList arguments;
-    QString directory, program;
+    std::unique_ptr<PreparedSpawn> spawn;
     std::chrono::steady_clock::time_point when;
 };
 std::optional<ReadyStart> g_ready;
@@ -101,9 +100,14 @@ void ReadyProgramStart(const QString& commandLine, const QString& startDir) {
     if (!desktopEntryOf(split.arguments.first(), directory).isEmpty())
         return;
     const ProgramLookup program = FindProgram(split.arguments.first(), directory);
-    if (program.ok())
-        g_ready = ReadyStart{commandLine, startDir,     split.arguments,
-                             directory,   program.path, std::chrono::steady_clock::now()};
+    if (!program.ok())
+        return;
+    int error = 0;
+    std::unique_ptr<PreparedSpawn> spawn = PreparedSpawn::Prepare(
+        {program.path, split.arguments, directory, NewStartupId(split.arguments.first())}, error);
+    if (spawn)
+        g_ready =
+            ReadyStart{commandLine, startDir, std::move(spawn), std::chrono::steady_clock::now()};
 }
 
 static ProgramStart refusal(const QString& message) {
@@ -117,11 +121,9 @@ ProgramStart StartProgram(const QString& commandLine, int windowStyle, const QSt
     if (std::optional<ReadyStart> ready = std::exchange(g_ready, std::nullopt);
         ready && ready->commandLine == commandLine && ready->startDir == startDir &&
         std::chrono::steady_clock::now() - ready->when < kReadyFor) {
-        SpawnRequest request{ready->program, ready->arguments, ready->directory,
-                             NewStartupId(ready->arguments.first())};
-        const SpawnResult spawned = SpawnDetached(request);
+        const SpawnResult spawned = ready->spawn->Run();
         if (spawned.ok())
-            return started(spawned.pid, request.startupId, windowStyle);
+            return started(spawned.pid, ready->spawn->StartupId(), windowStyle);
         // Something changed while the button was held: all again, as without the press.
     }
     ProgramStart start;
