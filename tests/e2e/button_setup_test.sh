@@ -33,6 +33,20 @@ ctrl_click() {
   # Keys go to the window that holds the X input focus: the active window of the window manager
   # can be the dialog a moment before the focus is.
   wait_until 10 '[[ $(xdotool getwindowfocus) == $(setup_window) ]]' || fail "the dialog has no focus"
+  settle
+}
+
+# The toolkit takes a window for the focused one a moment after the server does; keys sent in
+# between are lost, more often the busier the machine.
+settle() { sleep 0.3; }
+
+# close_with KEYS...: keys that press OK, then the dialog must go; sent again, should they
+# have been lost all the same, while the dialog stays open with the focus.
+close_with() {
+  xdotool key "$@"
+  wait_until 5 '[[ -z $(setup_window) ]]' && return
+  [[ $(xdotool getwindowfocus) == $(setup_window) ]] && xdotool key "$@"
+  wait_until 10 '[[ -z $(setup_window) ]]' || fail "OK did not close the dialog"
 }
 
 ctrl_click 1
@@ -61,13 +75,14 @@ picker() { xdotool search --all --onlyvisible --name "^Select Picture\$" 2>/dev/
 xdotool key alt+f Tab Tab Tab Tab Tab Tab Tab space
 wait_until 10 '[[ -n $(picker) ]]' || fail "Change did not open the file dialog"
 wait_until 10 '[[ $(xdotool getwindowfocus) == $(picker) ]]' || fail "the file dialog has no focus"
+settle
 xdotool type --delay 5 "$green"
 xdotool key Return
 wait_until 10 '[[ -z $(picker) ]]' || fail "the file dialog did not take the file"
 wait_until 10 '[[ $(xdotool getwindowfocus) == $(setup_window) ]]' || fail "the dialog has no focus again"
+settle
 # "&OK" shares Alt+O with "M&ouseButton": Enter in the command line box presses OK.
-xdotool key alt+d Return
-wait_until 10 '[[ -z $(setup_window) ]]' || fail "OK did not close the dialog"
+close_with alt+d Return
 wait_until 10 'tr -d "\r" <"$ini" | grep -qx "Num_Buttons=4"' || fail "the count was not saved: $(cat "$ini")"
 tr -d '\r' <"$ini" | grep -qx "Icon=$green,0" || fail "the picture was not saved: $(cat "$ini")"
 wait_until 10 '[[ $(pixel $((32 * 3 + 16)) 16) == 0,192,0 ]]' ||

@@ -106,7 +106,9 @@ QString fixturePath(const QString& name) {
 
 QList<QJsonObject> readRecords(const QString& path) {
     QList<QJsonObject> records;
-    for (const QByteArray& line : readFile(path).split('\n'))
+    QList<QByteArray> lines = readFile(path).split('\n');
+    lines.removeLast(); // a record still being written has no line end yet
+    for (const QByteArray& line : lines)
         if (!line.trimmed().isEmpty())
             records << QJsonDocument::fromJson(line).object();
     return records;
