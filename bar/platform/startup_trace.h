@@ -1,6 +1,6 @@
 // The start-up's steps with their times, for profiling: QXBAR_STARTUP_TRACE names the moment
 // the program was started (CLOCK_MONOTONIC nanoseconds, as bench/map_watch hands it over), or
-// is any other text to count from the first step. Header only: the bench's bare window uses
+// is any other text ("1") to count from the first step. Header only: the bench's bare window uses
 // it too.
 #pragma once
 
@@ -20,7 +20,9 @@ inline void StartupMark(const char* step) {
     static const long long from = [&] {
         char* end = nullptr;
         const long long given = std::strtoll(origin, &end, 10);
-        return end && *end == '\0' && given > 0 && given <= ns ? given : ns;
+        // "1" and the like are no start moment: a start is at most a minute ago.
+        const bool moment = end && *end == '\0' && given <= ns && ns - given < 60'000'000'000LL;
+        return moment ? given : ns;
     }();
     std::fprintf(stderr, "qxbar: start-up %8.2f ms %s\n", double(ns - from) / 1e6, step);
 }
