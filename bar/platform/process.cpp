@@ -378,14 +378,12 @@ std::unique_ptr<PreparedSpawn> PreparedSpawn::Prepare(const SpawnRequest& reques
         s->m_startupVariable = "DESKTOP_STARTUP_ID=" + request.startupId;
     s->m_envp = childEnvironment(s->m_startupVariable);
 
-    posix_spawn_file_actions_init(&s->m_actions);
     posix_spawn_file_actions_addopen(&s->m_actions, 0, "/dev/null", O_RDONLY, 0);
     s->m_directory = QFile::encodeName(request.workingDirectory);
     if (!s->m_directory.isEmpty())
         posix_spawn_file_actions_addchdir_np(&s->m_actions, s->m_directory.constData());
     posix_spawn_file_actions_addclosefrom_np(&s->m_actions, 3); // close_range in the child
 
-    posix_spawnattr_init(&s->m_attr);
     sigset_t none, all;
     sigemptyset(&none);
     sigfillset(&all);
@@ -394,6 +392,11 @@ std::unique_ptr<PreparedSpawn> PreparedSpawn::Prepare(const SpawnRequest& reques
     posix_spawnattr_setflags(&s->m_attr,
                              POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     return s;
+}
+
+PreparedSpawn::PreparedSpawn() {
+    posix_spawn_file_actions_init(&m_actions);
+    posix_spawnattr_init(&m_attr);
 }
 
 PreparedSpawn::~PreparedSpawn() {

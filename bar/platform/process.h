@@ -95,7 +95,7 @@ class PreparedSpawn {
     const QByteArray& StartupId() const { return m_startupId; }
 
   private:
-    PreparedSpawn() = default;
+    PreparedSpawn();
     QByteArray m_program, m_directory, m_startupVariable, m_startupId;
     std::vector<QByteArray> m_args;
     std::vector<char*> m_argv, m_envp;
