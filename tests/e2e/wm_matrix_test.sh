@@ -5,12 +5,13 @@
 # keys reach the bar after a click; the hot key brings it back after a minimise.
 set -euo pipefail
 
-# name | how to start it | what it honours: "strut" when it keeps other windows off struts
+# name | how to start it | what it honours: "strut" when it keeps other windows off struts |
+# "panel" when it shows a panel of its own that takes room off the screen
 WM_TABLE=(
   "openbox|openbox --sm-disable|strut"
   "xfwm4|xfwm4 --compositor=off --sm-client-disable|strut"
-  "icewm|icewm|strut"
-  "fluxbox|fluxbox|strut"
+  "icewm|icewm|strut|panel"
+  "fluxbox|fluxbox|strut|panel"
   # i3 keeps no window off a floating window's strut; its own docks span the whole output.
   "i3|i3 -c \$E2E_TMP/i3.config|"
 )
@@ -40,7 +41,7 @@ if [[ -z ${WM_MATRIX_ROW:-} ]]; then
 fi
 
 source "$(dirname "$0")/lib.sh"
-IFS='|' read -r WM WM_COMMAND WM_HONOURS <<<"$WM_MATRIX_ROW"
+IFS='|' read -r WM WM_COMMAND WM_HONOURS WM_PANEL <<<"$WM_MATRIX_ROW"
 
 start_x 1024 768
 printf '# i3 config file (v4)\nfont pango:monospace 8\n' >"$E2E_TMP/i3.config"
@@ -56,7 +57,12 @@ wait_until 20 "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" || { 
 unset DBUS_SESSION_BUS_ADDRESS
 
 workarea() { xprop -root _NET_WORKAREA | sed -n 's/.*= \([0-9]*\), \([0-9]*\), \([0-9]*\), \([0-9]*\).*/\1 \2 \3 \4/p'; }
-# The manager's own panel (icewm's task bar, fluxbox's toolbar) settles its work area first.
+# The manager's own panel (icewm's task bar, fluxbox's toolbar) settles its work area first;
+# on a busy machine it may show well after the manager.
+if [[ $WM_PANEL == panel ]]; then
+  wait_until 20 '[[ -n $(workarea) && $(workarea) != "0 0 1024 768" ]]' ||
+    fail "$WM's own panel took no room: $(workarea)"
+fi
 last="" same=0
 until ((same >= 10)); do
   now=$(workarea)
