@@ -79,6 +79,30 @@ static ProgramStart started(qint64 pid, const QByteArray& startupId, int windowS
 
 namespace {
 
+// A command line taken apart for its start, each step only when the one before allowed it:
+// the words, the refusal of their text, the child's directory, and then the desktop entry
+// the first word names or else the program it finds.
+struct StartPlan {
+    CommandSplit split;
+    QString problem, directory, entry;
+    ProgramLookup program{QString(), ENOENT};
+};
+
+StartPlan planStart(const QString& commandLine, const QString& startDir) {
+    StartPlan plan;
+    plan.split = SplitCommandLine(commandLine, Tilde::Expand);
+    if (!plan.split.ok() || plan.split.arguments.isEmpty())
+        return plan;
+    plan.problem = ArgumentTextProblem(plan.split.arguments);
+    if (!plan.problem.isEmpty())
+        return plan;
+    plan.directory = ChildDirectory(startDir);
+    plan.entry = desktopEntryOf(plan.split.arguments.first(), plan.directory);
+    if (plan.entry.isEmpty())
+        plan.program = FindProgram(plan.split.arguments.first(), plan.directory);
+    return plan;
+}
+
 // What a press readied for its release: the command line looked up, split and made into a
 // spawn while the button is held rather than between the release and the exec.
 struct ReadyStart {
@@ -93,18 +117,14 @@ constexpr std::chrono::seconds kReadyFor{5};
 
 void ReadyProgramStart(const QString& commandLine, const QString& startDir) {
     g_ready.reset();
-    const CommandSplit split = SplitCommandLine(commandLine, Tilde::Expand);
-    if (!split.ok() || split.arguments.isEmpty() || !ArgumentTextProblem(split.arguments).isEmpty())
-        return;
-    const QString directory = ChildDirectory(startDir);
-    if (!desktopEntryOf(split.arguments.first(), directory).isEmpty())
-        return;
-    const ProgramLookup program = FindProgram(split.arguments.first(), directory);
-    if (!program.ok())
+    const StartPlan plan = planStart(commandLine, startDir);
+    if (!plan.program.ok())
         return;
     int error = 0;
-    std::unique_ptr<PreparedSpawn> spawn = PreparedSpawn::Prepare(
-        {program.path, split.arguments, directory, NewStartupId(split.arguments.first())}, error);
+    std::unique_ptr<PreparedSpawn> spawn =
+        PreparedSpawn::Prepare({plan.program.path, plan.split.arguments, plan.directory,
+                                NewStartupId(plan.split.arguments.first())},
+                               error);
     if (spawn)
         g_ready =
             ReadyStart{commandLine, startDir, std::move(spawn), std::chrono::steady_clock::now()};
@@ -127,7 +147,8 @@ ProgramStart StartProgram(const QString& commandLine, int windowStyle, const QSt
         // Something changed while the button was held: all again, as without the press.
     }
     ProgramStart start;
-    const CommandSplit split = SplitCommandLine(commandLine, Tilde::Expand);
+    const StartPlan plan = planStart(commandLine, startDir);
+    const CommandSplit& split = plan.split;
     if (!split.ok()) {
         start.message = split.error;
         return start;
@@ -137,17 +158,16 @@ ProgramStart StartProgram(const QString& commandLine, int windowStyle, const QSt
         start.notAProgram = true;
         return start;
     }
-    if (const QString problem = ArgumentTextProblem(split.arguments); !problem.isEmpty())
-        return refusal(problem);
-    const QString directory = ChildDirectory(startDir);
-    if (const QString entry = desktopEntryOf(split.arguments.first(), directory);
-        !entry.isEmpty()) {
-        const OpenResult opened = StartDesktopEntry(entry, split.arguments.mid(1), startDir);
+    if (!plan.problem.isEmpty())
+        return refusal(plan.problem);
+    const QString& directory = plan.directory;
+    if (!plan.entry.isEmpty()) {
+        const OpenResult opened = StartDesktopEntry(plan.entry, split.arguments.mid(1), startDir);
         if (opened.status == OpenResult::Started)
             return started(opened.pid, opened.startupId, windowStyle);
         return refusal(opened.message);
     }
-    const ProgramLookup program = FindProgram(split.arguments.first(), directory);
+    const ProgramLookup& program = plan.program;
     SpawnResult spawned;
     SpawnRequest request;
     if (program.ok()) {
