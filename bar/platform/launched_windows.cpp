@@ -281,7 +281,15 @@ void LaunchedWindows::consider(xcb_window_t window) {
         return; // menus and tooltips are never a program's main window
     const uint32_t mask = watched.originalMask | kWindowMask;
     xcb_change_window_attributes(m_connection, window, XCB_CW_EVENT_MASK, &mask);
+    // A map between the first read and the selection sends us no MapNotify: the state is
+    // read again behind the selection.
+    const auto again = xcb_get_window_attributes(m_connection, window);
     readIdentity(window, watched);
+    if (xcb_get_window_attributes_reply_t* now =
+            xcb_get_window_attributes_reply(m_connection, again, nullptr)) {
+        watched.mapped = now->map_state != XCB_MAP_STATE_UNMAPPED;
+        std::free(now);
+    }
     m_watched.emplace(window, watched);
     tryApply(window);
 }
