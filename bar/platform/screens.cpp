@@ -150,9 +150,14 @@ struct LiveState {
     std::deque<std::pair<std::chrono::steady_clock::time_point, Strut>> recent;
     std::optional<BarScreen> cached;
     QSize root; // the root's size when the cached screen was worked out
+    std::chrono::steady_clock::time_point learnFrom;
 };
 
 constexpr std::chrono::milliseconds kStaleWorkarea{2000};
+// A window manager can lag behind monitor changes: a work area it worked out for monitors
+// that have gone since would be learnt as a panel, and the bar's strut on top of it keeps
+// it learnt. So nothing is learnt until monitors and work area have been quiet this long.
+constexpr std::chrono::milliseconds kLearnQuiet{1000};
 
 LiveState& live() {
     static LiveState state;
@@ -278,7 +283,8 @@ BarScreen computeBarScreen() {
         QRect desktop;
         for (const MonitorInfo& m : native)
             desktop |= m.Geometry;
-        live().learnt = UnexplainedReservation(r.workarea, desktop, root, known, live().learnt);
+        if (std::chrono::steady_clock::now() >= live().learnFrom)
+            live().learnt = UnexplainedReservation(r.workarea, desktop, root, known, live().learnt);
         r.others.push_back(live().learnt);
         area = ScreenArea(chosen->Geometry, root, r.others);
     }
@@ -354,15 +360,20 @@ ScreenChangeWatcher::ScreenChangeWatcher(QObject* parent) : QObject(parent) {
         InvalidateBarScreen();
         emit changed();
     });
+    m_learn = new QTimer(this);
+    m_learn->setSingleShot(true);
+    m_learn->setInterval(int(kLearnQuiet.count()));
+    connect(m_learn, &QTimer::timeout, this, &ScreenChangeWatcher::poke);
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (!app)
         return;
     connect(app, &QGuiApplication::screenAdded, this, [this](QScreen* s) {
         watch(s);
-        poke();
+        monitorsChanged();
     });
-    connect(app, &QGuiApplication::screenRemoved, this, &ScreenChangeWatcher::poke);
-    connect(app, &QGuiApplication::primaryScreenChanged, this, &ScreenChangeWatcher::poke);
+    connect(app, &QGuiApplication::screenRemoved, this, &ScreenChangeWatcher::monitorsChanged);
+    connect(app, &QGuiApplication::primaryScreenChanged, this,
+            &ScreenChangeWatcher::monitorsChanged);
     for (QScreen* s : QGuiApplication::screens())
         watch(s);
     if (xcb_connection_t* c = XConnection()) {
@@ -380,12 +391,18 @@ ScreenChangeWatcher::~ScreenChangeWatcher() {
 
 void ScreenChangeWatcher::watch(QScreen* screen) {
     // Not the available geometry: it follows the work area, which the bar's own strut changes.
-    connect(screen, &QScreen::geometryChanged, this, &ScreenChangeWatcher::poke);
+    connect(screen, &QScreen::geometryChanged, this, &ScreenChangeWatcher::monitorsChanged);
 }
 
 void ScreenChangeWatcher::poke() {
     InvalidateBarScreen();
     m_settle->start();
+}
+
+void ScreenChangeWatcher::monitorsChanged() {
+    live().learnFrom = std::chrono::steady_clock::now() + kLearnQuiet;
+    m_learn->start(); // the bar looks again once learning is allowed
+    poke();
 }
 
 bool ScreenChangeWatcher::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
@@ -410,15 +427,20 @@ bool ScreenChangeWatcher::nativeEventFilter(const QByteArray& eventType, void* m
         const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(event);
         xcb_connection_t* c = XConnection();
         if (c && p->window == XRootWindow(c) &&
-            (p->atom == XAtom(c, "_NET_WORKAREA") || p->atom == XAtom(c, "_NET_CLIENT_LIST")))
-            poke();
+            (p->atom == XAtom(c, "_NET_WORKAREA") || p->atom == XAtom(c, "_NET_CLIENT_LIST"))) {
+            // Still catching up with a monitor change: the quiet starts again.
+            if (m_learn->isActive())
+                monitorsChanged();
+            else
+                poke();
+        }
         return false;
     }
     if (m_randrFirstEvent < 0)
         return false;
     // Screen change notify and the RandR notify (crtc, output) that follows it.
     if (type == m_randrFirstEvent || type == m_randrFirstEvent + 1)
-        poke();
+        monitorsChanged();
     return false;
 }
 

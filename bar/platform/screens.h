@@ -93,7 +93,9 @@ class ScreenChangeWatcher : public QObject, public QAbstractNativeEventFilter {
   private:
     void watch(QScreen* screen);
     void poke();
+    void monitorsChanged();
     QTimer* m_settle = nullptr;
+    QTimer* m_learn = nullptr;
     int m_randrFirstEvent = -1;
     unsigned m_randrQuery = 0; // the extension's answer, taken when the first event comes
 };

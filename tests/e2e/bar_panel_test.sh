@@ -1,7 +1,7 @@
 # The bar on a changing desktop under openbox: moves that change how many buttons fit,
 # re-docks, the first handle drag after a re-arrange, monitors that change (RandR), the
 # "Monitor" key, and bad input: monitors that come and go, a replaced window manager,
-# none at all, struts over the whole screen.
+# none at all, struts over the whole screen, a work area late for the monitors.
 source "$(dirname "$0")/lib.sh"
 
 start_x 1024 768
@@ -240,4 +240,27 @@ key_after_click 16 112 ctrl+p
 at "480 480 148 36" "Ctrl+P without a window manager"
 kill -0 "$BAR_PID" || fail "the bar ended without a window manager"
 pass "without a window manager the bar still moves and takes keys"
+stop_bar
+
+# ---- a window manager late with the work area of a monitor change (played by this test) ----
+workarea() { xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "$1"; }
+workarea 0,0,1024,768
+write_ini "$ini" <<INI
+[Options]
+Num_Buttons=4
+Location=3
+Use_HotKey=NO
+INI
+start_bar /I "$ini"
+wait_bar
+at "0 734 130 34" "bottom, without a window manager"
+xrandr --setmonitor small 800/200x600/150+0+0 screen >/dev/null
+xrandr --delmonitor small >/dev/null
+# The work area for the monitor that has just gone, read by the bar, then the true one.
+workarea 0,0,800,566
+sleep 0.3
+workarea 0,0,1024,734
+sleep 1.5
+at "0 734 130 34" "after a late work area for a monitor that had gone"
+pass "a work area late for the monitors is not taken for a panel"
 stop_bar
