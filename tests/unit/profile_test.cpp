@@ -700,8 +700,9 @@ TEST_F(ProfileTest, EachReadScopeSeesChangesMadeSinceTheLastOne) {
             for (int i = 0; i < 3; ++i)
                 EXPECT_TRUE(holds(readA("s", "k", "d", 64, file), c.value));
         }
-        if (c.value == "1\0"sv)
+        if (c.value == "1\0"sv) {
             EXPECT_EQ(ProfileParseCount(), parses) << "an unchanged file was parsed again";
+        }
     }
 }
 
@@ -778,7 +779,8 @@ TEST_F(ProfileTest, HugeFilesLongLinesAndBinaryDoNotHang) {
                       "value of key 199 in section 1999\0"sv));
     ASSERT_TRUE(WritePrivateProfileStringA("section0", "key0", "changed", bigFile.c_str()));
     EXPECT_TRUE(holds(readA("section0", "key0", "d", 64, bigFile), "changed\0"sv));
-    EXPECT_LT(timer.elapsed(), 10000) << big.size() << " bytes";
+    // A hang detector: a pass that went quadratic would take minutes even unsanitized.
+    EXPECT_LT(timer.elapsed(), kSanitized ? 30000 : 10000) << big.size() << " bytes";
     std::printf("[ measure  ] %zu MB file: read, write, read in %lld ms\n", big.size() >> 20,
                 static_cast<long long>(timer.elapsed()));
 
