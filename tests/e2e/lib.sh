@@ -18,7 +18,12 @@ export QT_QPA_PLATFORM=xcb
 E2E_PIDS=()
 
 e2e_cleanup() {
-  local pid
+  local status=$? pid
+  # A command that failed outside any check ended the test (set -e) without saying so.
+  if ((status != 0)) && [[ -z ${E2E_FAILED:-} ]]; then
+    echo "FAIL: ended by a failed command (status $status)" >&2
+    [[ -s $E2E_TMP/bar.out ]] && tail -n 30 "$E2E_TMP/bar.out" | sed 's/^/  bar: /' >&2
+  fi
   for pid in "${E2E_PIDS[@]:-}"; do
     [[ -n $pid ]] && kill "$pid" 2>/dev/null || true
   done
@@ -29,7 +34,7 @@ e2e_cleanup() {
 }
 trap e2e_cleanup EXIT
 
-fail() { echo "FAIL: $*" >&2; [[ -f $QXBAR_MESSAGE_LOG ]] && sed 's/^/  message: /' "$QXBAR_MESSAGE_LOG" >&2; exit 1; }
+fail() { E2E_FAILED=1; echo "FAIL: $*" >&2; [[ -f $QXBAR_MESSAGE_LOG ]] && sed 's/^/  message: /' "$QXBAR_MESSAGE_LOG" >&2; exit 1; }
 pass() { echo "ok: $*"; }
 
 # start_x WIDTH HEIGHT: a private Xvfb on a free display number.
