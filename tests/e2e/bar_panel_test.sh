@@ -26,6 +26,19 @@ at() {
   viewable || fail "$2: not viewable"
 }
 
+# start_at_bottom WHAT: the bar with four buttons, docked at the bottom, seen there.
+start_at_bottom() {
+  write_ini "$ini" <<INI
+[Options]
+Num_Buttons=4
+Location=3
+Use_HotKey=NO
+INI
+  start_bar /I "$ini"
+  wait_bar
+  at "0 734 130 34" "$1"
+}
+
 # ---- 40 buttons: 24 fit at Left (768 / 32), 32 at Top (1024 / 32) ----
 ini="$E2E_TMP/forty.ini"
 {
@@ -120,15 +133,7 @@ pass "the first handle drag after Ctrl+P moves the bar by the pointer's movement
 stop_bar
 
 # ---- monitors (RandR): a docked bar follows; "Monitor" names one, origin not at 0,0 ----
-write_ini "$ini" <<INI
-[Options]
-Num_Buttons=4
-Location=3
-Use_HotKey=NO
-INI
-start_bar /I "$ini"
-wait_bar
-at "0 734 130 34" "bottom"
+start_at_bottom "bottom"
 xrandr --setmonitor small 800/200x600/150+0+0 screen >/dev/null
 at "0 566 130 34" "the monitor shrunk to 800x600"
 xrandr --delmonitor small >/dev/null
@@ -192,15 +197,7 @@ wait_until 10 '[[ -n $(xdotool search --name "^panel-like$") ]]' || fail "no pan
 panel=$(xdotool search --name "^panel-like$" | head -n 1)
 xdotool windowmove "$panel" 600 300
 xprop -id "$panel" -f _NET_WM_STRUT_PARTIAL 32c -set _NET_WM_STRUT_PARTIAL "0,0,768,0,0,0,0,0,0,1023,0,0"
-write_ini "$ini" <<INI
-[Options]
-Num_Buttons=4
-Location=3
-Use_HotKey=NO
-INI
-start_bar /I "$ini"
-wait_bar
-at "0 734 130 34" "beside a strut over the whole screen"
+start_at_bottom "beside a strut over the whole screen"
 xprop -id "$panel" -f _NET_WM_STRUT_PARTIAL 32c -set _NET_WM_STRUT_PARTIAL "0,0,0,40,0,0,0,0,0,0,0,1023"
 # Clicks go to button 3, which has no actions.
 key_after_click 112 750 ctrl+p
@@ -245,15 +242,7 @@ stop_bar
 # ---- a window manager late with the work area of a monitor change (played by this test) ----
 workarea() { xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "$1"; }
 workarea 0,0,1024,768
-write_ini "$ini" <<INI
-[Options]
-Num_Buttons=4
-Location=3
-Use_HotKey=NO
-INI
-start_bar /I "$ini"
-wait_bar
-at "0 734 130 34" "bottom, without a window manager"
+start_at_bottom "bottom, without a window manager"
 xrandr --setmonitor small 800/200x600/150+0+0 screen >/dev/null
 xrandr --delmonitor small >/dev/null
 # The work area for the monitor that has just gone, read by the bar, then the true one.
