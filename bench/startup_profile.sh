@@ -2,7 +2,8 @@
 # Where the start-up's time goes: the bar and the bare Qt window (20 launchers of 32 px each)
 # started by turns on a private Xvfb with openbox, each reporting its steps
 # (QXBAR_STARTUP_TRACE); prints the median moment of every step from exec, and of the window
-# mapped and its first icon visible. A step a program reports more than once counts once.   Usage: bench/startup_profile.sh [BUILD_DIR]   (RUNS=15)
+# mapped and its first icon visible. A step a program reports more than once counts once.
+# Usage: bench/startup_profile.sh [BUILD_DIR]   (RUNS=15)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")

@@ -150,14 +150,14 @@ struct LiveState {
     std::deque<std::pair<std::chrono::steady_clock::time_point, Strut>> recent;
     std::optional<BarScreen> cached;
     QSize root; // the root's size when the cached screen was worked out
-    std::chrono::steady_clock::time_point learnFrom;
+    bool learningHeld = false;
 };
 
 constexpr std::chrono::milliseconds kStaleWorkarea{2000};
 // A window manager can lag behind monitor changes: a work area it worked out for monitors
 // that have gone since would be learnt as a panel, and the bar's strut on top of it keeps
 // it learnt. So nothing is learnt until monitors and work area have been quiet this long.
-constexpr std::chrono::milliseconds kLearnQuiet{1000};
+constexpr int kLearnQuietMilliseconds = 1000;
 
 LiveState& live() {
     static LiveState state;
@@ -283,7 +283,7 @@ BarScreen computeBarScreen() {
         QRect desktop;
         for (const MonitorInfo& m : native)
             desktop |= m.Geometry;
-        if (std::chrono::steady_clock::now() >= live().learnFrom)
+        if (!live().learningHeld)
             live().learnt = UnexplainedReservation(r.workarea, desktop, root, known, live().learnt);
         r.others.push_back(live().learnt);
         area = ScreenArea(chosen->Geometry, root, r.others);
@@ -362,8 +362,11 @@ ScreenChangeWatcher::ScreenChangeWatcher(QObject* parent) : QObject(parent) {
     });
     m_learn = new QTimer(this);
     m_learn->setSingleShot(true);
-    m_learn->setInterval(int(kLearnQuiet.count()));
-    connect(m_learn, &QTimer::timeout, this, &ScreenChangeWatcher::poke);
+    m_learn->setInterval(kLearnQuietMilliseconds);
+    connect(m_learn, &QTimer::timeout, this, [this] {
+        live().learningHeld = false;
+        poke(); // the bar looks again, now learning
+    });
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (!app)
         return;
@@ -400,8 +403,8 @@ void ScreenChangeWatcher::poke() {
 }
 
 void ScreenChangeWatcher::monitorsChanged() {
-    live().learnFrom = std::chrono::steady_clock::now() + kLearnQuiet;
-    m_learn->start(); // the bar looks again once learning is allowed
+    live().learningHeld = true;
+    m_learn->start();
     poke();
 }
 
@@ -429,7 +432,7 @@ bool ScreenChangeWatcher::nativeEventFilter(const QByteArray& eventType, void* m
         if (c && p->window == XRootWindow(c) &&
             (p->atom == XAtom(c, "_NET_WORKAREA") || p->atom == XAtom(c, "_NET_CLIENT_LIST"))) {
             // Still catching up with a monitor change: the quiet starts again.
-            if (m_learn->isActive())
+            if (live().learningHeld)
                 monitorsChanged();
             else
                 poke();
