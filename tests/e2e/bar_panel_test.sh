@@ -189,6 +189,34 @@ pass "a floating place on another monitor is kept, one on none comes back to the
 xrandr --delmonitor RIGHT-1 >/dev/null
 xrandr --delmonitor LEFT-1 >/dev/null
 
+# ---- Reserve_Edge: a docked bar reserves its edge only when asked to ----
+strut_of_bar() { xprop -id "$BAR_WIN" _NET_WM_STRUT_PARTIAL; }
+root_workarea() { xprop -root _NET_WORKAREA | sed -n 's/.*= \([0-9]*\), \([0-9]*\), \([0-9]*\), \([0-9]*\).*/\1 \2 \3 \4/p'; }
+for reserve in NO YES; do
+  write_ini "$ini" <<INI
+[Options]
+Num_Buttons=4
+Location=1
+Reserve_Edge=$reserve
+Use_HotKey=NO
+INI
+  start_bar /I "$ini"
+  wait_bar
+  at "0 0 130 34" "docked at the top with Reserve_Edge=$reserve"
+  if [[ $reserve == NO ]]; then
+    # Give a wrongly set strut the time to reach openbox before the work area is read.
+    sleep 0.5
+    strut_of_bar | grep -Eq 'not found|= 0(, 0){11}$' || fail "Reserve_Edge=NO reserves: $(strut_of_bar)"
+    [[ $(root_workarea) == "0 0 1024 768" ]] || fail "Reserve_Edge=NO: work area $(root_workarea)"
+  else
+    wait_until 5 'strut_of_bar | grep -q "= 0, 0, 34, 0, 0, 0, 0, 0, 0, 129, 0, 0$"' ||
+      fail "Reserve_Edge=YES: $(strut_of_bar), expected the bar's 34 pixels"
+    wait_until 5 '[[ $(root_workarea) == "0 34 1024 734" ]]' || fail "Reserve_Edge=YES: work area $(root_workarea)"
+  fi
+  stop_bar
+done
+pass "Reserve_Edge=NO reserves nothing and leaves the work area whole; YES reserves the bar's thickness"
+
 # ---- other panels: a strut over the whole screen, then a real one ----
 "$QXBAR_TEST_BIN_DIR/xclient_window" --title panel-like &
 panel_pid=$!

@@ -114,21 +114,53 @@ TEST(Screens, WorkAreaCountsOnlyWhatTheBarDoesNotExplain) {
               168 + 20);
 }
 
+namespace {
+
+// A strut with one edge set: its thickness and the span it covers along the edge.
+Strut edgeStrut(int location, int32_t thickness, int32_t start, int32_t end) {
+    Strut s;
+    switch (location) {
+    case 1:
+        s.Top = thickness, s.TopStartX = start, s.TopEndX = end;
+        break;
+    case 2:
+        s.Right = thickness, s.RightStartY = start, s.RightEndY = end;
+        break;
+    case 3:
+        s.Bottom = thickness, s.BottomStartX = start, s.BottomEndX = end;
+        break;
+    case 4:
+        s.Left = thickness, s.LeftStartY = start, s.LeftEndY = end;
+        break;
+    }
+    return s;
+}
+
+} // namespace
+
 TEST(Screens, DockStrutOnlyAtTheRootsEdges) {
-    const QRect bar(1280, 0, 130, 34);
-    const Strut s = DockStrut(1, bar, kTwo[1].Geometry, kRoot);
-    EXPECT_EQ(s.Top, 34);
-    EXPECT_EQ(s.TopStartX, 1280);
-    EXPECT_EQ(s.TopEndX, 1409);
-    // Left on the right monitor is an edge between monitors: no reservation.
-    EXPECT_TRUE(DockStrut(4, QRect(1280, 0, 34, 130), kTwo[1].Geometry, kRoot).empty());
-    const Strut r = DockStrut(2, QRect(3166, 0, 34, 130), kTwo[1].Geometry, kRoot);
-    EXPECT_EQ(r.Right, 34);
-    EXPECT_EQ(r.RightEndY, 129);
-    const Strut b = DockStrut(3, QRect(0, 990, 130, 34), kTwo[0].Geometry, kRoot);
-    EXPECT_TRUE(b.empty()); // the left monitor's bottom (1023) is not the root's (1079)
-    for (int floating : {5, 6, 7, 8})
-        EXPECT_TRUE(DockStrut(floating, bar, kTwo[1].Geometry, kRoot).empty());
+    const QRect right = kTwo[1].Geometry, left = kTwo[0].Geometry;
+    const struct {
+        const char* what;
+        int location;
+        QRect window, monitor;
+        Strut strut;
+    } cases[] = {
+        {"top of the right monitor", 1, QRect(1280, 0, 130, 34), right,
+         edgeStrut(1, 34, 1280, 1409)},
+        {"right edge of the root", 2, QRect(3166, 40, 34, 130), right, edgeStrut(2, 34, 40, 169)},
+        {"bottom of the root", 3, QRect(1500, 1046, 130, 34), right, edgeStrut(3, 34, 1500, 1629)},
+        {"left edge of the root", 4, QRect(0, 20, 34, 130), left, edgeStrut(4, 34, 20, 149)},
+        {"a thicker top bar", 1, QRect(0, 0, 260, 66), left, edgeStrut(1, 66, 0, 259)},
+        // Edges between monitors or above the root's own edge reserve nothing.
+        {"left on the right monitor", 4, QRect(1280, 0, 34, 130), right, Strut()},
+        {"right on the left monitor", 2, QRect(1246, 0, 34, 130), left, Strut()},
+        {"bottom of the shorter left monitor", 3, QRect(0, 990, 130, 34), left, Strut()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DockStrut(c.location, c.window, c.monitor, kRoot), c.strut) << c.what;
+    for (int floating : {0, 5, 6, 7, 8})
+        EXPECT_TRUE(DockStrut(floating, QRect(1280, 0, 130, 34), right, kRoot).empty()) << floating;
 }
 
 TEST(Screens, OnSomeMonitor) {
