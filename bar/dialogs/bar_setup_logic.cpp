@@ -2,6 +2,8 @@
 #include "dialogs/bar_setup_logic.h"
 
 #include "platform/profile.h"
+#include "platform/program.h"
+#include "platform/save_failure_report.h"
 #include "startup/settings.h"
 #include "window/shared_routines.h"
 
@@ -12,6 +14,14 @@ namespace qxbar {
 
 namespace {
 const QString kNextTime = QStringLiteral(" Change will take place next time you restart windows");
+
+const QString kNoShell = QStringLiteral("progman.exe");
+
+bool hasKey(const QString& section, const QString& key, const QString& file) {
+    const QStringList keys =
+        GetPrivateProfileString(section, QString(), "", 32767, file).split(QChar(0));
+    return keys.contains(key, Qt::CaseInsensitive);
+}
 
 ShellOutcome failed(const ProfileWriteResult& write, const QString& what) {
     return {false, "Could not write " + write.file + ": " + write.reason + "." + LineBreak + what,
@@ -69,33 +79,81 @@ QString SystemIniPath() {
     return WindowsIniPath(QStringLiteral("system.ini"));
 }
 
-ShellOutcome InstallShell(const QString& iniPath, const QString& program) {
+QString DefaultIniPath() {
+    QString base = ProgramExeName();
+    if (const qsizetype dot = base.indexOf(u'.'); dot >= 0)
+        base.truncate(dot);
+    const QString beside = AddBackslash(ProgramDirectory()) + base + ".ini";
+    if (FileExists(beside))
+        return beside;
+    QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (configHome.isEmpty())
+        configHome = QDir::homePath() + "/.config";
+    return configHome + "/qxbar/qxbar.ini";
+}
+
+QString ShellCommand(const QString& program, const QString& iniPath, const QString& defaultIni) {
+    const auto same = [](const QString& a, const QString& b) {
+        const QString canonical = QFileInfo(a).canonicalFilePath();
+        return a == b || (!canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath());
+    };
+    if (iniPath.isEmpty() || same(iniPath, defaultIni))
+        return program; // the session takes a whole value that names a program as it stands
+    // Backslashes rather than quotes: a value both opening and closing with a quote loses
+    // that pair when it is read.
+    const auto escaped = [](const QString& word) {
+        QString out;
+        for (QChar c : word) {
+            if (c == u' ' || c == u'\t' || c == u'"' || c == u'\'' || c == u'\\')
+                out += u'\\';
+            out += c;
+        }
+        return out;
+    };
+    return escaped(program) + " /I " + escaped(iniPath);
+}
+
+ShellOutcome InstallShell(const QString& iniPath, const QString& shellCommand) {
+    const SaveFailureToldByCaller toldHere;
     const QString systemIni = SystemIniPath();
-    const QString oldShell =
-        GetPrivateProfileString("boot", "shell", "progman.exe", 250, systemIni);
-    const ProfileWriteResult remembered =
-        WriteProfileEntry("System_Ini", "Old_Shell", oldShell, iniPath);
-    if (!remembered.ok)
-        return failed(remembered, "QXBar was not installed as shell.");
+    const QString earlier = GetPrivateProfileString("boot", "shell", kNoShell, 250, systemIni);
+    const bool named = hasKey("boot", "shell", systemIni);
     QDir().mkpath(QFileInfo(systemIni).absolutePath());
-    const ProfileWriteResult installed = WriteProfileEntry("boot", "shell", program, systemIni);
+    const ProfileWriteResult installed =
+        WriteProfileEntry("boot", "shell", shellCommand, systemIni);
     if (!installed.ok)
         return failed(installed, "QXBar was not installed as shell.");
+    const ProfileWriteResult remembered =
+        WriteProfileEntry("System_Ini", "Old_Shell", earlier, iniPath);
+    if (!remembered.ok) {
+        // Without Old_Shell the change could not be undone from here: take it back.
+        WriteProfileEntry("boot", "shell", named ? earlier : QString(), systemIni);
+        return failed(remembered, "QXBar was not installed as shell.");
+    }
     return {true, "QXBar installed as shell." + kNextTime, 64};
 }
 
 ShellOutcome RestoreShell(const QString& iniPath) {
+    const SaveFailureToldByCaller toldHere;
     const QString oldShell = GetPrivateProfileString("System_Ini", "Old_Shell", "", 250, iniPath);
     if (oldShell.isEmpty())
         return {false,
                 "Error Restoring Old Shell. QXBar kept as current shell." + LineBreak +
-                    "Please edit your system.ini file in the Windows directory manually.",
+                    "Please edit your system.ini file in " + GetWindowsDirectory() + " manually.",
                 16};
+    // progman.exe names no program here: the session's default is what ran before.
+    const bool sessionDefault = oldShell.compare(kNoShell, Qt::CaseInsensitive) == 0;
     const ProfileWriteResult restored =
-        WriteProfileEntry("boot", "shell", oldShell, SystemIniPath());
+        WriteProfileEntry("boot", "shell", sessionDefault ? QString() : oldShell, SystemIniPath());
     if (!restored.ok)
         return failed(restored, "QXBar kept as current shell.");
     WriteProfileEntry("System_Ini", QString(), QString(), iniPath);
+    if (sessionDefault)
+        return {true,
+                "The session's own shell restored: system.ini names none, so the session starts "
+                "its default shell (qxbar)." +
+                    kNextTime,
+                64};
     return {true, "Old shell " + oldShell + " restored." + kNextTime, 64};
 }
 

@@ -31,10 +31,19 @@ struct ShellOutcome {
 };
 // The session's system.ini in the Windows directory.
 QString SystemIniPath();
-// Remembers shell= of [boot] as Old_Shell in [System_Ini] of iniPath, then writes program as
-// shell=; each file is written atomically, system.ini last. Nothing changes on a failure.
-ShellOutcome InstallShell(const QString& iniPath, const QString& program);
-// Writes Old_Shell back as shell= and then deletes [System_Ini].
+// The INI file the bar finds when started without "/I": qxbar.ini beside the program when it
+// exists, else the user's copy (which this does not create).
+QString DefaultIniPath();
+// What shell= holds for the bar: the program, and "/I" with iniPath when the bar started
+// without it would read another file (defaultIni); then a blank, quote or backslash in either
+// word is escaped with a backslash, as the session splits the value.
+QString ShellCommand(const QString& program, const QString& iniPath, const QString& defaultIni);
+// Writes shellCommand as shell= of [boot], then remembers the earlier shell= (progman.exe when
+// there was none) as Old_Shell in [System_Ini] of iniPath. A failure of either write leaves
+// both files as they were and is told in the outcome's one message, not beside it.
+ShellOutcome InstallShell(const QString& iniPath, const QString& shellCommand);
+// Writes Old_Shell back as shell= and then deletes [System_Ini]. Old_Shell progman.exe, the
+// stand-in for "no shell named", takes shell= out, so the session runs its own default shell.
 ShellOutcome RestoreShell(const QString& iniPath);
 
 } // namespace qxbar

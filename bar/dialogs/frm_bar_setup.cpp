@@ -8,6 +8,7 @@
 #include "dialogs/frm_start_up_group.h"
 #include "dialogs/pm_import_reply.h"
 #include "platform/help.h"
+#include "platform/messagebox.h"
 #include "platform/process.h"
 #include "platform/profile.h"
 #include "platform/program.h"
@@ -29,7 +30,6 @@ namespace {
 enum Finished { Cancel = 1, OK = 2, IniFile = 3, Help = 4 };
 constexpr int kShellBox = 8;
 constexpr int kHelpContext = 500;
-const QString kTitle = QStringLiteral("QXBar");
 
 int BoolToCheck(bool flag) {
     return flag ? 1 : 0;
@@ -345,9 +345,11 @@ void frmBarSetup::btnEditStartup_Click() {
 void frmBarSetup::chkAll_Click(int index) {
     if (index != kShellBox || bLoading)
         return;
-    const ShellOutcome outcome = IsCurrentShell() ? RestoreShell(config().IniPath)
-                                                  : InstallShell(config().IniPath, ProgramPath());
-    ShowMessage(outcome.message, outcome.style, kTitle);
+    const QString& ini = config().IniPath;
+    const ShellOutcome outcome =
+        IsCurrentShell() ? RestoreShell(ini)
+                         : InstallShell(ini, ShellCommand(ProgramPath(), ini, DefaultIniPath()));
+    ShowMessage(outcome.message, outcome.style, kProgramTitle);
     if (outcome.changed)
         bar().bShellToggled = !bar().bShellToggled;
     // The box says what system.ini now holds, also when the change failed.

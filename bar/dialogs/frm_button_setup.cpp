@@ -412,6 +412,7 @@ void frmButtonSetup::lblIconName_Change() {
 
 void frmButtonSetup::btnProgramOps_Click(int index) {
     if (index == 1) {
+        PlaceForm(this, 3); // up, out of the way of the import window below it
         frmPMImport::Open("");
         return;
     }

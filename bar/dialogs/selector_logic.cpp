@@ -4,6 +4,7 @@
 #include "platform/process.h"
 #include "window/shared_routines.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <fnmatch.h>
@@ -77,6 +78,28 @@ bool MatchesPattern(const FilePattern& pattern, const QByteArray& name, bool exe
     return false;
 }
 
+QString QuoteProgramWithBlanks(const QString& text, const QString& directory) {
+    const QString line = text.trimmed();
+    if (!line.contains(u' ') || line.contains(u'\'') || line.contains(u'"') || line.contains(u'\\'))
+        return text;
+    const CommandSplit words = SplitCommandLine(line, Tilde::Expand);
+    if (!words.ok() || words.arguments.isEmpty() ||
+        FindProgram(words.arguments.first(), directory).ok())
+        return text;
+    for (qsizetype end = line.size(); end > 0; end = line.lastIndexOf(u' ', end - 1)) {
+        const QString candidate = line.left(end).trimmed();
+        if (!candidate.contains(u' ') || !candidate.contains(u'/'))
+            break;
+        QString path = ExpandTilde(candidate);
+        if (!path.startsWith(u'/'))
+            path = QDir(directory.isEmpty() ? QDir::currentPath() : directory).filePath(path);
+        const QFileInfo file(path);
+        if (file.isFile() && file.isExecutable())
+            return QuoteArgument(path) + line.mid(candidate.size());
+    }
+    return text;
+}
+
 QString SelectorCommandLine(const QString& fileName, const QString& directory) {
     if (!fileName.isEmpty() && !fileName.contains(u'/') && !directory.isEmpty()) {
         const QString full =
@@ -84,7 +107,7 @@ QString SelectorCommandLine(const QString& fileName, const QString& directory) {
         if (QFileInfo(full).isFile())
             return QuoteArgument(full);
     }
-    return fileName;
+    return QuoteProgramWithBlanks(fileName, directory);
 }
 
 ButtonAction SelectorAction(const QString& fileName, const QString& directory, int mode,

@@ -42,9 +42,15 @@ FilePattern ParseFilePattern(const QString& text);
 // shows only under a glob that starts with "." (hidden files, as a file manager keeps them).
 bool MatchesPattern(const FilePattern& pattern, const QByteArray& name, bool executable);
 
+// A typed command line whose program is an unquoted path holding blanks ("~/my dir/my rec -x"):
+// the longest run of leading words that names an executable file (after "~", relative to
+// directory) becomes one quoted word, the rest its arguments. Text whose first word already
+// is a program, or that holds a quote or backslash, is returned as it stands.
+QString QuoteProgramWithBlanks(const QString& text, const QString& directory);
+
 // The command line of a choice: an existing file of directory becomes its full path,
 // quoted, so blanks, quotes or a leading "-" keep it one argument; any other text is a
-// command line as typed.
+// command line as typed (QuoteProgramWithBlanks).
 QString SelectorCommandLine(const QString& fileName, const QString& directory);
 
 // The record OK runs. boxes are txtSizePosition(0..3) by index: the X row holds box 0,

@@ -25,8 +25,8 @@ ButtonAction TypedAction(const QString& text, int mode, const QStringList& boxes
                          const QString& currentDirectory) {
     ButtonAction action;
     action.Name = text;
-    action.CommandLine = text;
-    action.StartDir = TypedStartDirectory(text, currentDirectory);
+    action.CommandLine = QuoteProgramWithBlanks(text, currentDirectory);
+    action.StartDir = TypedStartDirectory(action.CommandLine, currentDirectory);
     action.RunMode = int16_t(mode);
     if (mode == RunCustom && boxes.size() == 4) {
         action.X = FieldNumber(boxes[0]);

@@ -22,7 +22,8 @@ constexpr int kTypeProgramTallHeight = 3240;
 // directory, or a line that does not split gives currentDirectory.
 QString TypedStartDirectory(const QString& text, const QString& currentDirectory);
 
-// The record OK runs: Name and CommandLine the whole text. boxes are txtSizePosition(0..3),
+// The record OK runs: Name the whole text, CommandLine the text with an unquoted program path
+// holding blanks quoted (QuoteProgramWithBlanks). boxes are txtSizePosition(0..3),
 // X, Y, Width, Height in that order, taken for Custom only.
 ButtonAction TypedAction(const QString& text, int mode, const QStringList& boxes,
                          const QString& currentDirectory);

@@ -78,7 +78,9 @@ std::unique_ptr<QFileDialog> MakeFileDialog(const QList<FileFilter>& filters, in
     auto dialog = std::make_unique<QFileDialog>(nullptr, title, directory);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setDefaultSuffix(defaultExt);
+    // No default ending: a Linux program has none, and one added to a typed "rec" names a
+    // file that is not there. defaultExt reaches the test hook only.
+    Q_UNUSED(defaultExt);
     auto* proxy = new FilterProxy(dialog.get());
     dialog->setProxyModel(proxy);
     QStringList names;

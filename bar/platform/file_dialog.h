@@ -31,6 +31,7 @@ QList<FileFilter> ParseFileFilters(const QString& filterText);
 bool FileFilterAccepts(const FileFilter& filter, const QFileInfo& info);
 
 // The dialog, ready to show, in directory, with filter number filterIndex (from 1) selected.
+// defaultExt is not added to a typed name: on Linux an ending is no kind of file.
 std::unique_ptr<QFileDialog> MakeFileDialog(const QList<FileFilter>& filters, int filterIndex,
                                             const QString& title, const QString& defaultExt,
                                             const QString& directory);

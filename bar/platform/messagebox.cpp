@@ -49,7 +49,8 @@ static void fillBox(QMessageBox& box, const QString& text, int style, const QStr
     }
 }
 
-void ShowMessageNonModal(const QString& text, int style, const QString& title) {
+void ShowMessageNonModal(const QString& text, int style, const QString& given) {
+    const QString title = given.isEmpty() ? kProgramTitle : given;
     logMessage(text, style, title);
     if (handler()) {
         handler()(text, style, title);
@@ -71,7 +72,8 @@ void ShowMessageNonModal(const QString& text, int style, const QString& title) {
         Qt::QueuedConnection);
 }
 
-int MessageBox(const QString& text, int style, const QString& title) {
+int MessageBox(const QString& text, int style, const QString& given) {
+    const QString title = given.isEmpty() ? kProgramTitle : given;
     logMessage(text, style, title);
     if (handler())
         return handler()(text, style, title);

@@ -18,6 +18,10 @@ enum MessageStyles {
     MB_ICONINFORMATION = 64
 };
 
+// The program's one name in the title of a box whose caller gives none (as Windows put the
+// application's title there), and of the boxes that speak for the whole program.
+inline const QString kProgramTitle = QStringLiteral("QXBar");
+
 int MessageBox(const QString& text, int style, const QString& title);
 // An OK box that blocks nothing: it is shown from the event loop and closes itself on OK. Without
 // a running application only the message log and a test's handler see it.

@@ -24,7 +24,11 @@ constexpr int kIconSide = 32;
 
 // One entry's fields as GIO reads them (the Name it requires is there).
 std::optional<DesktopEntry> entryOf(const GioLibrary& gio, GKeyFile* keys) {
-    // Checks Type, Hidden, TryExec (a look along PATH, never a start) and parses Exec.
+    // Hidden=true means deleted; GIO would still show such an entry.
+    if (g_key_file_get_boolean(keys, G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_HIDDEN,
+                               nullptr))
+        return std::nullopt;
+    // Checks Type, NoDisplay, TryExec (a look along PATH, never a start) and parses Exec.
     const GObjectPtr<GDesktopAppInfo> info(gio.desktop_app_info_new_from_keyfile(keys));
     auto* app = reinterpret_cast<GAppInfo*>(info.get());
     if (!info || !gio.app_info_should_show(app))
@@ -176,7 +180,12 @@ void ProgmanService::Add(const DesktopEntry& entry, bool fromUser) {
     auto addTo = [this, &entry](const QString& group) {
         if (!m_groups.contains(group))
             m_order.push_back(group);
-        m_groups[group].push_back(entry.Item);
+        // A group lists its items by the name shown, as a menu does.
+        std::vector<ProgmanItem>& items = m_groups[group];
+        const auto before = [](const ProgmanItem& a, const ProgmanItem& b) {
+            return a.Name.compare(b.Name, Qt::CaseInsensitive) < 0;
+        };
+        items.insert(std::upper_bound(items.begin(), items.end(), entry.Item, before), entry.Item);
     };
     addTo(entry.Group);
     if (fromUser)

@@ -52,7 +52,8 @@ class ProgmanService {
     // (the first file of a desktop-file ID wins, as the menu does).
     static std::unique_ptr<ProgmanService> FromDesktop();
 
-    // Adds an entry; fromUser puts it into the personal group as well.
+    // Adds an entry in the order of the names shown; fromUser puts it into the personal group
+    // as well.
     void Add(const DesktopEntry& entry, bool fromUser);
 
     QStringList Groups() const;

@@ -31,6 +31,16 @@ class SaveFailureReport {
     Sink m_sink;
 };
 
+// While one lives on a thread, that thread's failed writes go untold: the caller answers the
+// user's action with one message of its own, rather than a second box beside it.
+class SaveFailureToldByCaller {
+  public:
+    SaveFailureToldByCaller();
+    ~SaveFailureToldByCaller();
+    SaveFailureToldByCaller(const SaveFailureToldByCaller&) = delete;
+    SaveFailureToldByCaller& operator=(const SaveFailureToldByCaller&) = delete;
+};
+
 // The bar's report: the text on stderr and in a message that does not block.
 void InstallSaveFailureReport();
 

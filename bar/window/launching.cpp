@@ -259,7 +259,7 @@ QString OwnCommandLine() {
     return QCoreApplication::arguments().mid(1).join(u' ');
 }
 
-bool IsShellEntry(const QString& shell) {
+static bool namesThisProgram(const QString& shell) {
     QString dir, file;
     SplitPath(shell, dir, file);
     const QString base = file.section(u'.', 0, 0);
@@ -267,6 +267,14 @@ bool IsShellEntry(const QString& shell) {
     // Windows compared the directory ignoring case; a Linux path names one file only.
     return (dir.isEmpty() || dir == ProgramDirectory()) && !base.isEmpty() &&
            base.compare(exeBase, Qt::CaseInsensitive) == 0;
+}
+
+bool IsShellEntry(const QString& shell) {
+    if (namesThisProgram(shell))
+        return true;
+    // The program as its first word, followed by "/I" and the INI file.
+    const CommandSplit split = SplitCommandLine(shell);
+    return split.ok() && split.arguments.size() > 1 && namesThisProgram(split.arguments.first());
 }
 
 bool StartAsShell() {

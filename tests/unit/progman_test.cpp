@@ -194,3 +194,23 @@ TEST(Progman, ReplyFieldsRoundTrip) {
     // An unclosed quote takes the rest of the line, and a short line is padded.
     EXPECT_EQ(SplitReplyFields("\"open, end", 3), (QStringList{"open, end", "", ""}));
 }
+
+TEST(Progman, DeletedEntriesLeftOutAndItemsInTheOrderOfTheirNames) {
+    TempDesktop desktop;
+    // File names in another order than the names shown; letter case does not order them.
+    desktop.system("a.desktop", "Name=Zeta\nExec=a\nCategories=Office;\n");
+    desktop.system("b.desktop", "Name=beta\nExec=x\nCategories=Office;\n");
+    desktop.system("c.desktop", "Name=Alpha\nExec=sh\nCategories=Office;\n");
+    desktop.system("deleted.desktop", "Name=Deleted\nExec=a\nHidden=true\nCategories=Office;\n");
+    desktop.system("removed.desktop", "Name=Removed by the user\nExec=a\nCategories=Office;\n");
+    // The user deleted the system entry of that ID, in the way the format says.
+    desktop.user("removed.desktop", "Name=Removed by the user\nExec=a\nHidden=true\n");
+
+    const auto service = ProgmanService::FromDesktop();
+    QStringList names;
+    for (const QString& line : replyLines(*service->Request("Office")).mid(1))
+        names << SplitReplyFields(line, 10).first();
+    EXPECT_EQ(names, (QStringList{"Alpha", "beta", "Zeta"}));
+    EXPECT_EQ(replyLines(*service->Request("groups")), QStringList{"Office"})
+        << "a user's deleted entry makes no personal group";
+}

@@ -122,3 +122,36 @@ TEST(SizeBoxes, ConvertOrGiveZero) {
     for (const auto& c : cases)
         EXPECT_EQ(FieldNumber(c.text), c.value) << c.text.toStdString();
 }
+
+TEST(QuoteProgramWithBlanks, TheLongestLeadingPathThatIsAProgram) {
+    qxtest::TempHome home;
+    const auto program = [&](const QString& relative, QFile::Permissions mode) {
+        const QString path = qxtest::writeFile(home.file(relative), "#!/bin/sh\n");
+        QFile::setPermissions(path, mode);
+        return path;
+    };
+    const QFile::Permissions run = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    const QString rec = program("dir with blanks/my rec", run);
+    program("dir with blanks/my rec two", run);
+    const QString runMe = program("apps with blanks/run me", run);
+    program("dir with blanks/notes", QFile::ReadOwner | QFile::WriteOwner);
+    const struct {
+        QString typed, commandLine;
+    } cases[] = {
+        {"~/dir with blanks/my rec", QuoteArgument(rec)},
+        {" ~/dir with blanks/my rec  -x  y ", QuoteArgument(rec) + "  -x  y"},
+        {home.file("dir with blanks/my rec two"), QuoteArgument(rec + " two")},
+        {"apps with blanks/run me", QuoteArgument(runMe)},    // relative to the directory
+        {"dir with blanks/my rec", "dir with blanks/my rec"}, // "dir" is a program
+        // Not an executable file, or already a program or quoted: as typed.
+        {"~/dir with blanks/notes", "~/dir with blanks/notes"},
+        {"~/dir with blanks/nothing", "~/dir with blanks/nothing"},
+        {"sh -c 'x y'", "sh -c 'x y'"},
+        {"'~/dir with blanks/my rec'", "'~/dir with blanks/my rec'"},
+        {"~/dir\\ with\\ blanks/my\\ rec", "~/dir\\ with\\ blanks/my\\ rec"},
+        {"~/plain", "~/plain"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QuoteProgramWithBlanks(c.typed, home.file("")), c.commandLine)
+            << c.typed.toStdString();
+}

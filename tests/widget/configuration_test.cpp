@@ -207,7 +207,7 @@ TEST_F(ConfigurationTest, PictureFailuresAreListedOnce) {
     ASSERT_TRUE(LoadConfiguration("", 0));
     ASSERT_EQ(m_messages.size(), 1);
     EXPECT_EQ(m_messages[0],
-              "|0|Could not load some images\r\nPlease edit the following lines in " +
+              "QXBar|0|Could not load some images\r\nPlease edit the following lines in " +
                   config().IniPath +
                   "\r\n\r\n\r\nButton_02 - Icon=/nowhere/logo.BMP"
                   "\r\nButton_05 - Icon=/nowhere/b.bmp");

@@ -7,11 +7,14 @@
 #include "dialogs/frm_pm_import.h"
 #include "dialogs/frm_start_up_group.h"
 #include "platform/messagebox.h"
+#include "platform/process.h"
 #include "platform/profile.h"
 #include "platform/program.h"
+#include "platform/save_failure_report.h"
 #include "startup/configuration.h"
 #include "test_support.h"
 #include "window/frm_bar.h"
+#include "window/launching.h"
 #include "window/shared_routines.h"
 
 #include <QDir>
@@ -108,32 +111,48 @@ TEST_F(BarSetupTest, JustificationListFollowsTheLocation) {
 
 TEST_F(BarSetupTest, ShellInstalledAndRestoredWithTheirMessages) {
     frmBar window({});
-    qxtest::writeFile(systemIni(), "[boot]\r\nshell=progman.exe\r\nother=1\r\n");
-    frmBarSetup* dialog = open("");
-    dialog->chkAll(8)->SetValue(1);
-    ASSERT_EQ(m_messages.size(), 1);
-    EXPECT_EQ(m_messages[0], "QXBar|64|QXBar installed as shell. Change will take place next "
-                             "time you restart windows");
-    EXPECT_EQ(qxtest::readFile(systemIni()),
-              "[boot]\r\nshell=" + (m_programDir + "/qxbar").toUtf8() + "\r\nother=1\r\n");
-    EXPECT_EQ(ini("System_Ini", "Old_Shell"), "progman.exe");
-    // Cancel keeps what the click wrote.
-    dialog->btnFinished(1)->click();
-    EXPECT_EQ(GetPrivateProfileString("boot", "shell", "", 250, systemIni()),
-              m_programDir + "/qxbar");
-
-    dialog = reopen();
-    EXPECT_EQ(dialog->chkAll(8)->Value(), 1) << "the shell as last changed in this run";
-    dialog->chkAll(8)->SetValue(0);
-    ASSERT_EQ(m_messages.size(), 2);
-    EXPECT_EQ(m_messages[1], "QXBar|64|Old shell progman.exe restored. Change will take place "
-                             "next time you restart windows");
-    EXPECT_EQ(qxtest::readFile(systemIni()), "[boot]\r\nshell=progman.exe\r\nother=1\r\n");
-    EXPECT_EQ(ini("System_Ini", "Old_Shell"), "<none>");
-    EXPECT_FALSE(qxtest::readFile(m_ini).contains("System_Ini"));
+    const QString installed = "QXBar|64|QXBar installed as shell. Change will take place next "
+                              "time you restart windows";
+    const QString sessionDefault =
+        "QXBar|64|The session's own shell restored: system.ini names none, so the session "
+        "starts its default shell (qxbar). Change will take place next time you restart windows";
+    // progman.exe, written for "no shell named", names nothing the session can run.
+    const struct {
+        QByteArray before, after;
+        QString restored;
+    } rows[] = {
+        {"[boot]\r\nshell=/usr/bin/openbox-session\r\nother=1\r\n",
+         "[boot]\r\nshell=/usr/bin/openbox-session\r\nother=1\r\n",
+         "QXBar|64|Old shell /usr/bin/openbox-session restored. Change will take place next time "
+         "you restart windows"},
+        {"[boot]\r\nother=1\r\n", "[boot]\r\nother=1\r\n", sessionDefault},
+        {"[boot]\r\nshell=PROGMAN.EXE\r\n", "[boot]\r\n", sessionDefault},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.before.toStdString());
+        bar().bShellToggled = false;
+        m_messages.clear();
+        qxtest::writeFile(systemIni(), row.before);
+        frmBarSetup* dialog = open("");
+        dialog->chkAll(8)->SetValue(1);
+        EXPECT_EQ(m_messages, QStringList{installed});
+        EXPECT_EQ(GetPrivateProfileString("boot", "shell", "", 250, systemIni()),
+                  m_programDir + "/qxbar")
+            << "the default INI file needs no /I";
+        EXPECT_NE(ini("System_Ini", "Old_Shell"), "<none>");
+        // Cancel keeps what the click wrote.
+        dialog->btnFinished(1)->click();
+        dialog = reopen();
+        EXPECT_EQ(dialog->chkAll(8)->Value(), 1) << "the shell as last changed in this run";
+        dialog->chkAll(8)->SetValue(0);
+        EXPECT_EQ(m_messages, (QStringList{installed, row.restored}));
+        EXPECT_EQ(qxtest::readFile(systemIni()), row.after);
+        EXPECT_FALSE(qxtest::readFile(m_ini).contains("System_Ini"));
+        dialog->Unload();
+    }
 }
 
-TEST_F(BarSetupTest, FailedRestoreKeepsSystemIni) {
+TEST_F(BarSetupTest, FailedRestoreNamesTheDirectoryAndKeepsSystemIni) {
     frmBar window({});
     const QByteArray before = "[boot]\r\nshell=/usr/bin/qxbar\r\n";
     qxtest::writeFile(systemIni(), before);
@@ -143,10 +162,31 @@ TEST_F(BarSetupTest, FailedRestoreKeepsSystemIni) {
     dialog->chkAll(8)->SetValue(0);
     ASSERT_EQ(m_messages.size(), 1);
     EXPECT_EQ(m_messages[0], "QXBar|16|Error Restoring Old Shell. QXBar kept as current shell.\r\n"
-                             "Please edit your system.ini file in the Windows directory manually.");
+                             "Please edit your system.ini file in " +
+                                 m_home.file("config/qxbar/windows") + " manually.");
     EXPECT_EQ(qxtest::readFile(systemIni()), before);
     EXPECT_FALSE(bar().bShellToggled);
     EXPECT_EQ(dialog->chkAll(8)->Value(), 1) << "the box shows the bar is still the shell";
+}
+
+TEST_F(BarSetupTest, ShellNamesTheBarWithItsIniFileWhenItIsNotTheDefault) {
+    frmBar window({});
+    // Blanks, a quote and a backslash in the path: the session and the bar split it back.
+    const QString other = m_home.file("my inis/it's a \\ test.ini");
+    qxtest::writeFile(other, "[Options]\r\n");
+    m_ini = other;
+    ASSERT_TRUE(LoadConfiguration(QStringList{"/I", other}, 1));
+    frmBarSetup* dialog = frmBarSetup::Open();
+    ASSERT_NE(dialog, nullptr);
+    dialog->chkAll(8)->SetValue(1);
+    const QString shell = GetPrivateProfileString("boot", "shell", "", 1000, systemIni());
+    const CommandSplit words = SplitCommandLine(shell);
+    EXPECT_EQ(words.arguments, (QStringList{m_programDir + "/qxbar", "/I", other}))
+        << shell.toStdString();
+    EXPECT_EQ(FindIniFile(words.arguments), other);
+    EXPECT_TRUE(IsShellEntry(shell)) << "the bar started so knows it is the shell";
+    EXPECT_EQ(ShellCommand("/p/qxbar", m_programDir + "/qxbar.ini", m_programDir + "/qxbar.ini"),
+              "/p/qxbar");
 }
 
 TEST_F(BarSetupTest, ShellInstallationOnOddSystemIniFiles) {
@@ -177,25 +217,61 @@ TEST_F(BarSetupTest, ShellInstallationOnOddSystemIniFiles) {
     EXPECT_TRUE(qxtest::readFile(target).contains("shell=" + (m_programDir + "/qxbar").toUtf8()));
     dialog->Unload();
     bar().bShellToggled = false;
-
-    // Read-only directory and file: a failure is said, nothing claims success, nothing changes.
     QFile::remove(systemIni());
-    const QByteArray before = "[boot]\r\nshell=progman.exe\r\n";
-    qxtest::writeFile(systemIni(), before);
+}
+
+TEST_F(BarSetupTest, AFailedInstallationIsOneMessageAndRemembersNothing) {
+    InstallSaveFailureReport(); // the bar's own report of failed writes, as a second box would be
+    frmBar window({});
     const QString dir = m_home.file("config/qxbar/windows");
-    QFile::setPermissions(systemIni(), QFile::ReadOwner);
-    QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner);
-    m_messages.clear();
-    dialog = open("");
-    dialog->chkAll(8)->SetValue(1);
-    QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    ASSERT_EQ(m_messages.size(), 1);
-    EXPECT_TRUE(m_messages[0].startsWith("QXBar|16|Could not write"))
-        << m_messages[0].toStdString();
-    EXPECT_FALSE(m_messages[0].contains("installed as shell. Change"));
-    EXPECT_EQ(qxtest::readFile(systemIni()), before);
-    EXPECT_FALSE(bar().bShellToggled);
-    EXPECT_EQ(dialog->chkAll(8)->Value(), 0);
+    const auto writable = [](const QString& path, bool yes) {
+        QFile::setPermissions(path, yes ? QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                        : QFile::ReadOwner | QFile::ExeOwner);
+    };
+    const struct {
+        const char* name;
+        QByteArray before; // system.ini; empty: a link to a file that is not there
+        bool readOnlySystemIni, readOnlyBarIni;
+    } rows[] = {
+        {"read-only system.ini", "[boot]\r\nshell=progman.exe\r\n", true, false},
+        {"dangling link", "", false, false},
+        {"read-only bar INI", "[boot]\r\nshell=/usr/bin/openbox-session\r\n", false, true},
+        {"read-only bar INI, no shell named", "[boot]\r\nother=1\r\n", false, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        bar().bShellToggled = false;
+        QFile::remove(systemIni());
+        if (row.before.isEmpty())
+            ASSERT_TRUE(QFile::link(m_home.file("gone/system.ini"), systemIni()));
+        else
+            qxtest::writeFile(systemIni(), row.before);
+        frmBarSetup* dialog = open("");
+        const QByteArray iniBefore = qxtest::readFile(m_ini);
+        if (row.readOnlySystemIni) {
+            QFile::setPermissions(systemIni(), QFile::ReadOwner);
+            writable(dir, false);
+        }
+        if (row.readOnlyBarIni)
+            QFile::setPermissions(m_ini, QFile::ReadOwner);
+        m_messages.clear();
+        dialog->chkAll(8)->SetValue(1);
+        QCoreApplication::processEvents(); // a box that does not block comes from the loop
+        writable(dir, true);
+        QFile::setPermissions(m_ini, QFile::ReadOwner | QFile::WriteOwner);
+        ASSERT_EQ(m_messages.size(), 1) << m_messages.join('\n').toStdString();
+        EXPECT_TRUE(m_messages[0].startsWith("QXBar|16|Could not write"))
+            << m_messages[0].toStdString();
+        EXPECT_TRUE(m_messages[0].endsWith("QXBar was not installed as shell."));
+        EXPECT_EQ(qxtest::readFile(m_ini), iniBefore) << "nothing remembered";
+        if (row.before.isEmpty())
+            EXPECT_FALSE(QFileInfo::exists(systemIni()));
+        else
+            EXPECT_EQ(qxtest::readFile(systemIni()), row.before);
+        EXPECT_FALSE(bar().bShellToggled);
+        EXPECT_EQ(dialog->chkAll(8)->Value(), 0);
+        dialog->Unload();
+    }
 }
 
 TEST_F(BarSetupTest, OkWritesEverySettingAndTheViewerRoundTrips) {

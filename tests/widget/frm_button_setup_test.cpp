@@ -377,7 +377,7 @@ TEST_F(ButtonSetupTest, APictureThatFailsAndTheBarSetupOpenRefuse) {
         return qxtest::fixturePath("icons/broken/huge_png.ico");
     });
     form->btnIconOps(0)->click();
-    EXPECT_EQ(m_messages, QStringList({"|Could not load specified Icon"}));
+    EXPECT_EQ(m_messages, QStringList({"QXBar|Could not load specified Icon"}));
     form->btnOK_Can_Sav(2)->click();
 
     Form barSetup;
@@ -435,20 +435,20 @@ TEST_F(ButtonSetupTest, APictureThatCannotBeShownLeavesTheIconAndTheFileAsTheyWe
     };
     const Row rows[] = {
         {"pipe", Row::Fifo, "", ""},
-        {"pipe.ico", Row::Fifo, "", "|Could not load specified Icon"},
-        {"pipe.png", Row::Fifo, "", "|Could not load specified Icon"},
+        {"pipe.ico", Row::Fifo, "", "QXBar|Could not load specified Icon"},
+        {"pipe.png", Row::Fifo, "", "QXBar|Could not load specified Icon"},
         {"pipe.exe", Row::Fifo, "", ""},
         {"folder", Row::Directory, "", ""},
-        {"folder.bmp", Row::Directory, "", "|Could not load specified Icon"},
-        {"folder.ico", Row::Directory, "", "|Could not load specified Icon"},
-        {"empty.ico", Row::Copy, "icons/broken/empty.ico", "|Could not load specified Icon"},
+        {"folder.bmp", Row::Directory, "", "QXBar|Could not load specified Icon"},
+        {"folder.ico", Row::Directory, "", "QXBar|Could not load specified Icon"},
+        {"empty.ico", Row::Copy, "icons/broken/empty.ico", "QXBar|Could not load specified Icon"},
         {"header_only.bmp", Row::Copy, "icons/broken/header_only.bmp",
-         "|Could not load specified Icon"},
-        {"huge.bmp", Row::Copy, "icons/broken/huge.bmp", "|Could not load specified Icon"},
+         "QXBar|Could not load specified Icon"},
+        {"huge.bmp", Row::Copy, "icons/broken/huge.bmp", "QXBar|Could not load specified Icon"},
         {"header_only.wmf", Row::Copy, "icons/broken/header_only.wmf",
-         "|Could not load specified Icon"},
+         "QXBar|Could not load specified Icon"},
         {"mz_only.exe", Row::Copy, "icons/broken/mz_only.exe", ""},
-        {"truncated.png", Row::Copy, "", "|Could not load specified Icon"},
+        {"truncated.png", Row::Copy, "", "QXBar|Could not load specified Icon"},
     };
     loadNumbered(3);
     const QString dir = m_home.file("pictures");
@@ -496,9 +496,7 @@ TEST_F(ButtonSetupTest, AnIniFileMadeReadOnlyOrDeletedIsNotSavedAndTheEditsStay)
     };
     const Row rows[] = {
         {"read-only", [](const QString& f) { ::chmod(QFile::encodeName(f).constData(), 0444); },
-         [](const QString& f) {
-             return "QX's Button Bar|" + SaveFailureText(f, "The file is read-only");
-         }},
+         [](const QString& f) { return "QXBar|" + SaveFailureText(f, "The file is read-only"); }},
         {"deleted", [](const QString& f) { QFile::remove(f); },
          [](const QString& f) {
              return "Configure Button|The initialization file " + f +

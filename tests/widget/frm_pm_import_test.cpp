@@ -13,8 +13,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -203,10 +205,15 @@ TEST_F(PMImportTest, BothHandedToTheButtonSetup) {
     auto* setup = new frmButtonSetup;
     setup->Show();
     ASSERT_TRUE(setup->btnProgramOps(1)->isEnabled());
+    setup->move(setup->x(), 0);
     setup->btnProgramOps(1)->click();
     auto* import = qobject_cast<frmPMImport*>(FindOpenForm("Import From Program Manager"));
     ASSERT_NE(import, nullptr);
     EXPECT_EQ(Tag(import), "");
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(setup->frameGeometry().top(),
+              screen.top() + (screen.height() - setup->frameGeometry().height()) / 3)
+        << "the button setup moves up to the upper third";
     import->cboDDE(1)->SetListIndex(0);
     import->btnAll(4)->click();
     const ButtonAction& action = setup->WorkingCopy().EditActions(1, 0, 1);

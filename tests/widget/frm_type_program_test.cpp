@@ -82,6 +82,9 @@ TEST_F(frmTypeProgramTest, StartDirectoryOfTheTypedProgram) {
     const QString recorderDir = QFileInfo(recorder).absolutePath();
     QDir().mkpath(m_home.file("cwd/tools"));
     QFile::link(recorder, m_home.file("cwd/tools/rec"));
+    const QString blanks = m_home.file("dir  with blanks");
+    QDir().mkpath(blanks);
+    QFile::link(recorder, blanks + "/my rec");
     struct {
         QString text;
         QStringList argv;
@@ -97,6 +100,9 @@ TEST_F(frmTypeProgramTest, StartDirectoryOfTheTypedProgram) {
         {QuoteArgument(recorder) + " ';' '$(id)' '|' \"a b\"",
          {recorder, ";", "$(id)", "|", "a b"},
          recorderDir},
+        // An unquoted program path with blanks is run, not opened as a document.
+        {"  ~/dir  with blanks/my rec  ", {blanks + "/my rec"}, blanks},
+        {"~/dir  with blanks/my rec  a  b ", {blanks + "/my rec", "a", "b"}, blanks},
     };
     int count = 0;
     for (const auto& c : cases) {

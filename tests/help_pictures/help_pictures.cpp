@@ -1,0 +1,135 @@
+// Not a test: draws the help pages' pictures of the dialogs from the real dialogs, offscreen,
+// on a made-up home with the shipped configuration. Run by scripts/help-pictures.
+#include "dialogs/frm_about.h"
+#include "dialogs/frm_bar_setup.h"
+#include "dialogs/frm_button_setup.h"
+#include "dialogs/frm_change_icon.h"
+#include "dialogs/frm_pm_import.h"
+#include "dialogs/frm_selector.h"
+#include "dialogs/frm_start_up_group.h"
+#include "dialogs/frm_type_program.h"
+#include "platform/forms.h"
+#include "platform/messagebox.h"
+#include "platform/program.h"
+#include "startup/configuration.h"
+#include "startup/settings.h"
+#include "window/frm_bar.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
+
+using namespace qxbar;
+
+namespace {
+
+void write(const QString& path, const QByteArray& text) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(text);
+}
+
+// HOME, the XDG folders and a small application menu, all inside root.
+void makeHome(const QString& root, const QString& shipped, const QString& icons) {
+    qputenv("HOME", root.toUtf8());
+    qputenv("XDG_CONFIG_HOME", (root + "/.config").toUtf8());
+    qputenv("XDG_DATA_HOME", (root + "/.local/share").toUtf8());
+    qputenv("XDG_DATA_DIRS", (root + "/usr/share").toUtf8());
+    qputenv("QXBAR_WINDOWS_DIR", (root + "/.config/qxbar/windows").toUtf8());
+    QDir().mkpath(root + "/opt/qxbar");
+    QFile::copy(shipped + "/qxbar.ini", root + "/opt/qxbar/qxbar.ini");
+    QFile::setPermissions(root + "/opt/qxbar/qxbar.ini", QFile::ReadOwner | QFile::WriteOwner);
+    QDir().mkpath(root + "/icons");
+    QFile::copy(icons, root + "/icons/tools.dll");
+    const struct {
+        const char* id;
+        const char* body;
+    } entries[] = {
+        {"editor", "Name=Text Editor\nExec=sh\nCategories=Utility;\n"},
+        {"calculator", "Name=Calculator\nExec=sh\nCategories=Utility;\n"},
+        {"terminal", "Name=Terminal\nExec=sh\nCategories=Utility;\n"},
+    };
+    for (const auto& e : entries)
+        write(root + "/usr/share/applications/" + e.id + ".desktop",
+              QByteArray("[Desktop Entry]\nType=Application\n") + e.body);
+    for (const char* name : {"Documents", "Music", "Pictures"})
+        QDir().mkpath(root + "/" + name);
+    write(root + "/notes.txt", "notes\n");
+}
+
+bool save(QWidget* window, const QString& file) {
+    QApplication::processEvents();
+    window->activateWindow();
+    QApplication::processEvents();
+    if (!window->grab().save(file)) {
+        std::fprintf(stderr, "help_pictures: could not write %s\n", qPrintable(file));
+        return false;
+    }
+    std::printf("%s %dx%d\n", qPrintable(file), window->width(), window->height());
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: help_pictures OUTPUT_DIR SHIPPED_SHARE ICON_FILE\n");
+        return 2;
+    }
+    QTemporaryDir home;
+    const QString out = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
+    makeHome(home.path(), QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    QApplication app(argc, argv);
+    SetMessageHandler([](const QString& text, int, const QString&) {
+        std::fprintf(stderr, "help_pictures: message: %s\n", qPrintable(text));
+        return int(IDOK);
+    });
+    OverrideProgramPath(home.path() + "/opt/qxbar/qxbar");
+    QDir::setCurrent(home.path());
+    frmBar barWindow({});
+    if (!LoadConfiguration("", 0))
+        return 1;
+    QDir::setCurrent(home.path());
+    bool ok = true;
+
+    auto* setup = new frmButtonSetup;
+    bar().CurrentButton = 1;
+    setup->Show();
+    ok &= save(setup, out + "/button_setup.png");
+    {
+        frmChangeIcon chooser(setup);
+        SetTag(&chooser, home.path() + "/icons/tools.dll");
+        chooser.Show();
+        ok &= save(&chooser, out + "/change_icon.png");
+        chooser.Unload();
+    }
+    setup->Unload();
+    QApplication::processEvents();
+
+    if (frmBarSetup* barSetup = frmBarSetup::Open()) {
+        ok &= save(barSetup, out + "/bar_setup.png");
+        if (frmPMImport* import = frmPMImport::Open("FileViewer")) {
+            ok &= save(import, out + "/pm_import.png");
+            import->Unload();
+        }
+        barSetup->Unload();
+    }
+    const std::pair<std::function<Form*()>, const char*> others[] = {
+        {[] { return new frmStartUpGroup; }, "startup_group.png"},
+        {[] { return new frmTypeProgram; }, "enter_program.png"},
+        {[] { return new frmSelector; }, "select_program.png"},
+        {[] { return new frmAbout; }, "about.png"},
+    };
+    for (const auto& [make, name] : others) {
+        Form* form = make();
+        form->Show();
+        ok &= save(form, out + "/" + name);
+        form->Unload();
+        QApplication::processEvents();
+    }
+    return ok ? 0 : 1;
+}
