@@ -139,6 +139,6 @@ int main(int argc, char** argv) {
     watchTerminationSignals(&bar);
     qxbar::StartupMark("bar window made");
     if (!bar.Form_Load())
-        return 0;
+        return bar.LoadExitStatus();
     return app.exec();
 }
