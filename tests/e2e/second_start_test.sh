@@ -22,7 +22,14 @@ INI
 
 viewable() { xwininfo -id "$BAR_WIN" | grep -q 'Map State: IsViewable'; }
 ini_value() { sed -n "s/^$1=\\(.*\\)\\r\$/\\1/p" "$ini"; }
-count_bars() { pgrep -c -f "^$QXBAR( |\$)" || true; }
+# Bars of this test only: other tests run the same program on their own displays.
+count_bars() {
+  local pid n=0
+  for pid in $(pgrep -f "^$QXBAR( |\$)"); do
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "HOME=$HOME" && n=$((n + 1))
+  done
+  echo "$n"
+}
 
 start_bar
 wait_bar
