@@ -2,7 +2,10 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <sys/types.h>
+
+class QObject;
 
 namespace qxbar {
 
@@ -24,5 +27,21 @@ QString InstanceLockPath(const QString& directory, const QString& display, uid_t
 // a file that is not a regular file owned by this user is refused (EPERM), since anyone
 // could have placed it in a shared directory. -1 with errno set on failure.
 int OpenInstanceLock(const QString& path);
+
+// The socket beside the lock on which the first bar takes "come back" requests.
+QString InstanceSocketPath(const QString& directory, const QString& display, uid_t uid);
+
+// The first bar of a display serves the requests of later starts: each connection of this
+// user (its credentials checked, nothing read from it) runs onShow on the event loop and
+// is answered. A stale socket of a killed bar is replaced; the socket goes with owner. False
+// with the reason in error when nothing could be served.
+bool ServeShowRequests(QObject* owner, std::function<void()> onShow, QString* error = nullptr);
+bool ServeShowRequestsAt(const QString& path, QObject* owner, std::function<void()> onShow,
+                         QString* error = nullptr);
+
+// A later start asks the running bar to come back. Waits up to timeoutMs for a bar that is
+// still starting to listen. True when it answered; else the reason in error.
+bool AskRunningInstanceToShow(QString* error = nullptr, int timeoutMs = 3000);
+bool AskInstanceAtToShow(const QString& path, QString* error = nullptr, int timeoutMs = 3000);
 
 } // namespace qxbar

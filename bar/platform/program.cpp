@@ -2,6 +2,7 @@
 #include "platform/program.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 namespace qxbar {
@@ -32,11 +33,29 @@ void OverrideProgramPath(const QString& fullPath) {
     overridden() = fullPath;
 }
 
+static QString& overriddenData() {
+    static QString directory;
+    return directory;
+}
+
+QStringList SharedDataCandidates() {
+    const QString here = ProgramDirectory();
+    return {here + QStringLiteral("/share/qxbar"),
+            QDir::cleanPath(here + u'/' + QStringLiteral(QXBAR_DATA_RELDIR))};
+}
+
 QString SharedDataDirectory() {
-    const QString installed = QStringLiteral(QXBAR_DATADIR);
-    if (QFileInfo::exists(installed + "/qxbar.ini"))
-        return installed;
-    return QStringLiteral(QXBAR_SOURCE_SHARE);
+    if (!overriddenData().isEmpty())
+        return overriddenData();
+    const QStringList candidates = SharedDataCandidates();
+    for (const QString& directory : candidates)
+        if (QFileInfo(directory + QStringLiteral("/qxbar.ini")).isFile())
+            return directory;
+    return candidates.last();
+}
+
+void OverrideSharedDataDirectory(const QString& directory) {
+    overriddenData() = directory;
 }
 
 } // namespace qxbar

@@ -18,8 +18,13 @@ QStringList RestartCommand(const QString& iniPath);
 // Tests run the bar's logic inside a test binary; this makes it look like an installed program.
 void OverrideProgramPath(const QString& fullPath);
 
-// Where the shipped files (default INI, help pages, pictures) are: the installed data
-// directory, or the source tree's share/qxbar when running from a build tree.
+// Where the shipped files (default INI, help pages, pictures) are, found from the program's
+// own place: share/qxbar beside it (the build tree), else the install layout's
+// <exe>/../share/qxbar. The first that holds qxbar.ini; the install layout's when none does.
 QString SharedDataDirectory();
+// The directories SharedDataDirectory looks in, in order.
+QStringList SharedDataCandidates();
+// Tests point the shipped files at the source tree's; an empty path ends that.
+void OverrideSharedDataDirectory(const QString& directory);
 
 } // namespace qxbar

@@ -177,6 +177,26 @@ QSize rootSize(xcb_connection_t* c, xcb_get_geometry_cookie_t cookie) {
 }
 
 // One round trip for the root's size and the client list, one for all their struts together.
+// The children of the root's children: the clients a reparenting window manager framed.
+std::vector<uint32_t> framedWindows(xcb_connection_t* c, xcb_window_t root) {
+    std::vector<uint32_t> framed;
+    xcb_query_tree_reply_t* top = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
+    if (!top)
+        return framed;
+    const xcb_window_t* frames = xcb_query_tree_children(top);
+    std::vector<xcb_query_tree_cookie_t> cookies;
+    for (int i = 0; i < xcb_query_tree_children_length(top); ++i)
+        cookies.push_back(xcb_query_tree(c, frames[i]));
+    std::free(top);
+    for (const xcb_query_tree_cookie_t& cookie : cookies)
+        if (xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, cookie, nullptr)) {
+            const xcb_window_t* children = xcb_query_tree_children(tree);
+            framed.insert(framed.end(), children, children + xcb_query_tree_children_length(tree));
+            std::free(tree);
+        }
+    return framed;
+}
+
 Reservations readReservations(xcb_connection_t* c, QSize& root) {
     Reservations r;
     const xcb_window_t rootWindow = XRootWindow(c);
@@ -213,6 +233,14 @@ Reservations readReservations(xcb_connection_t* c, QSize& root) {
     for (uint32_t w : clients)
         if (w != live().ownWindow)
             cookies.emplace_back(ask(w, "_NET_WM_STRUT_PARTIAL", 12), ask(w, "_NET_WM_STRUT", 4));
+    // i3 lists no dock in _NET_CLIENT_LIST and keeps floating windows off no strut: i3bar's
+    // area is found in the frames i3 puts every client in, so the bar keeps clear of it.
+    if (RunningWindowManager() == WindowManagerKind::I3)
+        for (uint32_t w : framedWindows(c, rootWindow))
+            if (w != live().ownWindow &&
+                std::find(clients.begin(), clients.end(), w) == clients.end())
+                cookies.emplace_back(ask(w, "_NET_WM_STRUT_PARTIAL", 12),
+                                     ask(w, "_NET_WM_STRUT", 4));
     for (auto& [partialCookie, plainCookie] : cookies) {
         const std::vector<uint32_t> p =
             cardinals(xcb_get_property_reply(c, partialCookie, nullptr));

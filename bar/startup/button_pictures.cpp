@@ -3,6 +3,7 @@
 
 #include "platform/icons.h"
 #include "platform/png_reader.h"
+#include "platform/program.h"
 #include "platform/safe_file.h"
 #include "startup/settings.h"
 #include "window/frm_bar.h"
@@ -162,11 +163,9 @@ QImage ButtonZeroPicture(const PictureScale& scale) {
     QFile resource(QStringLiteral(":/qxbar/qxbar.svg"));
     if (resource.open(QIODevice::ReadOnly))
         svg = resource.readAll();
-    // Without the compiled-in copy: the installed one, then the one in the source tree.
+    // Without the compiled-in copy: the shipped one beside the program.
     if (svg.isEmpty())
-        ReadRegularFile(QStringLiteral(QXBAR_DATADIR "/qxbar.svg"), svg);
-    if (svg.isEmpty())
-        ReadRegularFile(QStringLiteral(QXBAR_SOURCE_SHARE "/qxbar.svg"), svg);
+        ReadRegularFile(SharedDataDirectory() + QStringLiteral("/qxbar.svg"), svg);
     // Through the image plugin: the vector renderer's library loads only when a size needs it.
     QBuffer buffer(&svg);
     buffer.open(QIODevice::ReadOnly);

@@ -90,12 +90,32 @@ QString LocateIniFile(const QString& commandText) {
     return LocateIniFile(CommandTextArguments(commandText));
 }
 
+// Every place FindIniFile tries, in its order, for the message that none held the file.
+static QStringList iniPlacesLookedAt(const QStringList& arguments) {
+    QStringList places;
+    const QString name = iniNameArgument(arguments);
+    if (!name.isEmpty())
+        places << absolute(name) << AddBackslash(ProgramDirectory()) + name;
+    QString base = ProgramExeName();
+    if (const qsizetype dot = base.indexOf('.'); dot >= 0)
+        base.truncate(dot);
+    places << AddBackslash(ProgramDirectory()) + base + ".ini";
+    QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (configHome.isEmpty())
+        configHome = QDir::homePath() + "/.config";
+    places << configHome + "/qxbar/qxbar.ini"
+           << SharedDataDirectory() + "/qxbar.ini (the shipped default, copied to the one above)";
+    places.removeDuplicates();
+    return places;
+}
+
 QString LocateIniFile(const QStringList& arguments) {
     const QString path = FindIniFile(arguments);
     if (path.isEmpty())
         ShowMessage("Could not find my initialization file." + LineBreak +
                         "It should be in the same directory as the executable." + LineBreak +
-                        "This application will now end.",
+                        "This application will now end." + LineBreak + LineBreak +
+                        "Looked for:" + LineBreak + iniPlacesLookedAt(arguments).join(LineBreak),
                     16, "Error");
     return path;
 }

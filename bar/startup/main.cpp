@@ -16,7 +16,7 @@
 namespace {
 
 const char kUsage[] = R"(Usage: qxbar [/I INI-FILE]
-       qxbar --help | --version
+       qxbar --help | -h | -? | --version
 
 QX's Button Bar: a strip of picture buttons that start programs and documents.
 
@@ -24,12 +24,14 @@ QX's Button Bar: a strip of picture buttons that start programs and documents.
                a name that does not exist as given is looked for in the program's
                directory). With "/I" in capitals a second bar may run beside one
                that runs already on the display.
-  --help       show this text and end
+  --help, -h, -?
+               show this text and end
   --version    show the version and end
 
 Without "/I" the bar reads qxbar.ini beside the program, else
 $XDG_CONFIG_HOME/qxbar/qxbar.ini, made from the shipped default the first time.
-One bar runs per user and display. When the bar is the session's shell, a
+One bar runs per user and display: starting it again brings the running bar
+back (shown and raised) and ends. When the bar is the session's shell, a
 command line that does not begin with "/I" is started as a program.
 
 Environment:
@@ -66,7 +68,8 @@ See qxbar(1) and the help pages (F1 on the bar).
 bool answeredOption(int argc, char** argv) {
     if (argc < 2)
         return false;
-    if (std::strcmp(argv[1], "--help") == 0) {
+    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 ||
+        std::strcmp(argv[1], "-?") == 0) {
         std::fputs(kUsage, stdout);
         return true;
     }
@@ -136,6 +139,6 @@ int main(int argc, char** argv) {
     watchTerminationSignals(&bar);
     qxbar::StartupMark("bar window made");
     if (!bar.Form_Load())
-        return 0;
+        return bar.LoadExitStatus();
     return app.exec();
 }

@@ -30,6 +30,7 @@
 #include <QWindow>
 #include <QtGui/private/qhighdpiscaling_p.h>
 #include <algorithm>
+#include <cstdio>
 
 namespace qxbar {
 
@@ -207,8 +208,32 @@ bool frmBar::Form_Load() {
     const bool named = std::any_of(m_arguments.begin(), m_arguments.end(), [](const QString& a) {
         return a.contains(QLatin1String("/I"));
     });
-    if (!named && another)
+    if (!named && another) {
+        // Starting the bar again is how a user finds a minimised panel, which no task bar
+        // lists: the running bar comes back and this start ends.
+        QString why;
+        if (!AskRunningInstanceToShow(&why)) {
+            std::fprintf(stderr,
+                         "qxbar: a bar already runs on this display but could not be brought "
+                         "back (%s); start with \"/I\" and an INI file to run a second one\n",
+                         qPrintable(why));
+            m_loadExitStatus = 1;
+        }
         return false;
+    }
+    // The first bar takes the requests of later starts; a /I bar beside it does not.
+    if (!another) {
+        QString why;
+        if (!ServeShowRequests(
+                this,
+                [this] {
+                    if (isVisible() || isMinimized())
+                        RaiseAndRestore(this);
+                },
+                &why))
+            std::fprintf(stderr, "qxbar: a second start cannot bring this bar back: %s\n",
+                         qPrintable(why));
+    }
     if (IniFlag("RunTutorial", "NO")) {
         ShowTutorial();
         WriteIniFlag("RunTutorial", false);
@@ -490,7 +515,7 @@ bool frmBar::eventFilter(QObject* watched, QEvent* event) {
 
 // The bar drags itself: a window manager does not move a dock, and its move would start from
 // Qt's idea of the pointer, which goes stale when the bar was placed by a request of its own.
-// The new place is saved on the next move or close.
+// The new place is saved when the drag ends.
 void frmBar::lblMoveForm_MouseDown(int button) {
     if (button != 1)
         return;
@@ -502,8 +527,12 @@ void frmBar::dragHandle(QMouseEvent* event) {
     const QPoint to = m_dragOrigin + (event->globalPosition().toPoint() - m_dragPointer);
     m_wantedGeometry.moveTopLeft(to);
     RequestWindowGeometry(this, m_wantedGeometry);
-    if (event->type() == QEvent::MouseButtonRelease)
+    if (event->type() == QEvent::MouseButtonRelease) {
         m_dragging = false;
+        // Written now: a session that ends under the bar (the X server gone at logout)
+        // gives it no close in which to save the place.
+        SaveFloatPosition(config().BarLocation, to);
+    }
 }
 
 int16_t ButtonsThatFit() {
@@ -563,11 +592,14 @@ void ArrangeBar(int oldLocation) {
 }
 
 void SaveFloatPosition(int location) {
-    frmBar* w = BarWindow();
-    if (!w || (location != LocFloatHorizontal && location != LocFloatVertical))
+    if (frmBar* w = BarWindow())
+        SaveFloatPosition(location, w->ScreenPosition());
+}
+
+void SaveFloatPosition(int location, QPoint pos) {
+    if (!BarWindow() || (location != LocFloatHorizontal && location != LocFloatVertical))
         return;
     const ScreenTwips s = Screen();
-    const QPoint pos = w->ScreenPosition();
     // On the virtual desktop: a place on any monitor is kept.
     const bool kept = onSomeMonitor(pos.x(), pos.y());
     const int32_t x =

@@ -37,6 +37,9 @@ class frmBar : public QWidget {
 
     // The load steps; false when the program must end (no INI file, a second instance).
     bool Form_Load();
+    // The program's exit status when Form_Load ended it: 1 when a second start found a bar
+    // it could not bring back.
+    int LoadExitStatus() const { return m_loadExitStatus; }
 
     // The program's arguments as it was started, each as given.
     const QStringList& Arguments() const { return m_arguments; }
@@ -119,6 +122,7 @@ class frmBar : public QWidget {
     bool m_inClose = false;
     bool m_lastCloseAccepted = false;
     bool m_unloaded = false;
+    int m_loadExitStatus = 0;
     QRect m_wantedGeometry;
     ScreenTwips m_layoutScreen; // the screen of the last layout
     QTimer* m_confirmTimer = nullptr;
@@ -139,6 +143,8 @@ int16_t ButtonsThatFit();
 void ArrangeBar(int oldLocation);
 void LayoutBar(int oldLocation);
 void SaveFloatPosition(int location);
+// The same for the bar standing at pos (a place asked for and not yet confirmed).
+void SaveFloatPosition(int location, QPoint pos);
 void SetAlwaysOnTop(bool flag);
 
 } // namespace qxbar

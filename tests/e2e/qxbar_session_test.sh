@@ -10,6 +10,8 @@ bin="$E2E_TMP/bin"
 mkdir -p "$bin"
 export PATH="$bin:$PATH"
 unset QXBAR_SESSION QXBAR_SESSION_RUNFILE
+# No display: the session starts no window manager, and never on the desktop of whoever runs the test.
+unset DISPLAY
 
 # recorder NAME: a program that appends "NAME [arg] [arg] ..." to the log.
 recorder() {

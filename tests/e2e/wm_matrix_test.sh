@@ -13,6 +13,7 @@ WM_TABLE=(
   "icewm|icewm|strut|panel"
   "fluxbox|fluxbox|strut|panel"
   # i3 keeps no window off a floating window's strut; its own docks span the whole output.
+  # It runs with its own bar, i3bar, at the bottom, which the bar keeps clear of.
   "i3|i3 -c \$E2E_TMP/i3.config|"
 )
 
@@ -44,7 +45,7 @@ source "$(dirname "$0")/lib.sh"
 IFS='|' read -r WM WM_COMMAND WM_HONOURS WM_PANEL <<<"$WM_MATRIX_ROW"
 
 start_x 1024 768
-printf '# i3 config file (v4)\nfont pango:monospace 8\n' >"$E2E_TMP/i3.config"
+printf '# i3 config file (v4)\nfont pango:monospace 8\nbar {\n  position bottom\n}\n' >"$E2E_TMP/i3.config"
 if [[ $WM == xfwm4 ]]; then
   # Its settings come over the session bus; without one it does not start.
   read -r bus bus_pid < <(dbus-daemon --session --fork --print-address=1 --print-pid=1 | paste -sd' ')
@@ -71,6 +72,14 @@ until ((same >= 10)); do
   sleep 0.05
 done
 read -r ax ay aw ah <<<"${last:-0 0 1024 768}"
+# i3 sets no work area: what its bar takes off the bottom is what the bar must leave.
+I3BAR=""
+if [[ $WM == i3 ]]; then
+  wait_until 20 '[[ -n $(xdotool search --onlyvisible --class "^i3bar$") ]]' || fail "i3bar did not show"
+  I3BAR=$(xdotool search --onlyvisible --class "^i3bar$" | head -n 1)
+  read -r _ i3y _ _ <<<"$(geometry "$I3BAR")"
+  ah=$((i3y - ay))
+fi
 echo "screen area before the bar: $ax $ay $aw $ah"
 
 ini="$E2E_TMP/matrix.ini"
@@ -166,6 +175,13 @@ check() {
     local area
     area=$(workarea_with "$loc")
     wait_until 5 '[[ "$(workarea)" == "$area" ]]' || fail "$how to $loc: work area $(workarea), expected $area"
+  fi
+  if [[ -n $I3BAR ]]; then
+    local x y w h ix iy iw ih
+    read -r x y w h <<<"$(geometry "$BAR_WIN")"
+    read -r ix iy iw ih <<<"$(geometry "$I3BAR")"
+    ((x + w <= ix || ix + iw <= x || y + h <= iy || iy + ih <= y)) ||
+      fail "$how to $loc: the bar at $x $y $w $h overlaps i3bar at $ix $iy $iw $ih"
   fi
   local state
   state=$(xprop -id "$BAR_WIN" _NET_WM_STATE)

@@ -1,4 +1,6 @@
 // Test entry point: one QApplication for the whole executable, offscreen unless told otherwise.
+#include "platform/program.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -6,6 +8,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // A test binary does not stand where the program does: the shipped files are the source's.
+    qxbar::OverrideSharedDataDirectory(QStringLiteral(QXBAR_SHARE));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

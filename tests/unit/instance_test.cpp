@@ -3,12 +3,21 @@
 
 #include "test_support.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+#include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace qxbar;
@@ -98,4 +107,95 @@ TEST(Instance, AnotherUsersLockFileIsRefused) {
     errno = 0;
     EXPECT_EQ(OpenInstanceLock(foreign), -1);
     EXPECT_EQ(errno, EPERM);
+}
+
+namespace {
+
+// Asks on a thread of its own while this one runs the event loop the server answers on.
+bool askWhileServing(const QString& path, QString* why, int timeoutMs = 3000) {
+    std::atomic<int> result{-1};
+    std::thread asker([&] { result = AskInstanceAtToShow(path, why, timeoutMs) ? 1 : 0; });
+    QElapsedTimer clock;
+    clock.start();
+    while (result < 0 && clock.elapsed() < timeoutMs + 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    asker.join();
+    return result == 1;
+}
+
+// A socket file left by a killed bar: bound, then its process gone.
+void leaveStaleSocket(const QString& path) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, QFile::encodeName(path).constData(),
+                 sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    close(fd);
+}
+
+} // namespace
+
+TEST(Instance, ASecondStartBringsTheServingBarBack) {
+    qxtest::TempHome home;
+    const QString path = InstanceSocketPath(home.path(), ":5", getuid());
+    EXPECT_EQ(path, home.file(QStringLiteral("qxbar-:5-%1.sock").arg(getuid())));
+    leaveStaleSocket(path); // a killed bar's socket is replaced, not in the way
+    int shown = 0;
+    {
+        QObject owner;
+        QString why;
+        ASSERT_TRUE(ServeShowRequestsAt(
+            path, &owner, [&] { ++shown; }, &why))
+            << why.toStdString();
+        struct stat st {};
+        ASSERT_EQ(lstat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 077, 0u) << "others may connect";
+        EXPECT_TRUE(askWhileServing(path, &why)) << why.toStdString();
+        EXPECT_TRUE(askWhileServing(path, &why)) << why.toStdString();
+        EXPECT_EQ(shown, 2);
+    }
+    // The socket goes with its owner; a later start then says why nothing answered.
+    EXPECT_FALSE(QFileInfo::exists(path));
+    QString why;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(AskInstanceAtToShow(path, &why, 300));
+    EXPECT_GE(clock.elapsed(), 300) << "a bar still starting is given its moment";
+    EXPECT_TRUE(why.startsWith(path)) << why.toStdString();
+}
+
+TEST(Instance, ABarThatListensLateIsStillReached) {
+    qxtest::TempHome home;
+    const QString path = home.file("late.sock");
+    QObject owner;
+    int shown = 0;
+    QTimer::singleShot(400, &owner, [&] { ServeShowRequestsAt(path, &owner, [&] { ++shown; }); });
+    QString why;
+    EXPECT_TRUE(askWhileServing(path, &why)) << why.toStdString();
+    EXPECT_EQ(shown, 1);
+}
+
+// What someone else put where the socket goes is neither removed nor talked to.
+TEST(Instance, PlantedSocketPathsAreLeftAlone) {
+    qxtest::TempHome home;
+    const QString file = qxtest::writeFile(home.file("file.sock"), "keep");
+    const QString link = home.file("link.sock");
+    ASSERT_TRUE(QFile::link(file, link));
+    for (const QString& path : {file, link}) {
+        QObject owner;
+        QString why;
+        EXPECT_FALSE(ServeShowRequestsAt(path, &owner, {}, &why)) << path.toStdString();
+        EXPECT_FALSE(why.isEmpty());
+        EXPECT_FALSE(AskInstanceAtToShow(path, &why, 200)) << path.toStdString();
+        EXPECT_TRUE(why.contains("not a socket of this user")) << why.toStdString();
+    }
+    EXPECT_EQ(qxtest::readFile(file), "keep");
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    // A name too long for a socket address is said, not cut short.
+    const QString longPath = home.file(QString(200, u'x'));
+    QObject owner;
+    QString why;
+    EXPECT_FALSE(ServeShowRequestsAt(longPath, &owner, {}, &why));
+    EXPECT_TRUE(why.contains("too long")) << why.toStdString();
 }

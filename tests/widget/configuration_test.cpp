@@ -119,11 +119,23 @@ TEST_F(ConfigurationTest, FallsBackToTheUserCopyOfTheShippedDefault) {
 TEST_F(ConfigurationTest, MissingEverywhereShowsTheMessage) {
     qxtest::writeFile(m_home.file("blocker"), "");
     qputenv("XDG_CONFIG_HOME", m_home.file("blocker").toUtf8()); // cannot hold a directory
-    EXPECT_EQ(LocateIniFile(""), "");
+    QDir::setCurrent(m_home.path());
+    EXPECT_EQ(LocateIniFile("/I nothing.ini"), "");
     ASSERT_EQ(m_messages.size(), 1);
-    EXPECT_EQ(m_messages[0], "Error|16|Could not find my initialization file.\r\n"
-                             "It should be in the same directory as the executable.\r\n"
-                             "This application will now end.");
+    // The text as it stands, then every place the bar looked, so the user knows where to put it.
+    const QString head = "Error|16|Could not find my initialization file.\r\n"
+                         "It should be in the same directory as the executable.\r\n"
+                         "This application will now end.\r\n\r\nLooked for:\r\n";
+    EXPECT_TRUE(m_messages[0].startsWith(head)) << m_messages[0].toStdString();
+    const QStringList places = m_messages[0].mid(head.size()).split("\r\n");
+    const QStringList expected = {m_home.file("nothing.ini"), m_programDir + "/nothing.ini",
+                                  m_programDir + "/qxbar.ini",
+                                  m_home.file("blocker") + "/qxbar/qxbar.ini"};
+    ASSERT_EQ(places.size(), expected.size() + 1) << m_messages[0].toStdString();
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(places[i], expected[i]) << m_messages[0].toStdString();
+    EXPECT_TRUE(places.last().startsWith(SharedDataDirectory() + "/qxbar.ini"))
+        << places.last().toStdString();
 }
 
 TEST_F(ConfigurationTest, ReadsSettingsWithTheirLimits) {
