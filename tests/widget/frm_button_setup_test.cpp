@@ -47,8 +47,7 @@ class ButtonSetupTest : public InputFixture {
     }
 
     frmButtonSetup* open(int button) {
-        bar().CurrentButton = int16_t(button);
-        OpenButtonSetup();
+        OpenButtonSetup(button);
         auto* form = qobject_cast<frmButtonSetup*>(FindOpenForm("Configure Button"));
         EXPECT_NE(form, nullptr);
         if (form) {
@@ -383,8 +382,7 @@ TEST_F(ButtonSetupTest, APictureThatFailsAndTheBarSetupOpenRefuse) {
     Form barSetup;
     barSetup.setWindowTitle("Configure QXBar");
     barSetup.Load();
-    bar().CurrentButton = 1;
-    OpenButtonSetup();
+    OpenButtonSetup(1);
     EXPECT_EQ(FindOpenForm("Configure Button"), nullptr);
     barSetup.Unload();
 }

@@ -199,8 +199,7 @@ TEST_F(PMImportTest, BothHandedToTheButtonSetup) {
     const QString path =
         qxtest::writeFile(m_home.file("bar.ini"), "[Options]\r\nNum_Buttons=2\r\n");
     ASSERT_TRUE(LoadConfiguration("/I " + path, 1));
-    bar().CurrentButton = 1;
-    auto* setup = new frmButtonSetup;
+    auto* setup = new frmButtonSetup(1);
     setup->Show();
     ASSERT_TRUE(setup->btnProgramOps(1)->isEnabled());
     setup->btnProgramOps(1)->click();
