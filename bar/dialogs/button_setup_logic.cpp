@@ -118,11 +118,12 @@ void planInPlace(const Settings& settings, const ButtonSetupCopy& copy, int b,
 void planMoved(const Settings& settings, const ButtonSetupCopy& copy, int b, int origin,
                const MovedSections& moved, bool sectionExists, ButtonSavePlan& plan) {
     const QString section = ButtonSection(b);
-    if (sectionExists)
-        plan.Edits.push_back({section, QString(), QString()});
     static const SectionEntries none;
-    const auto found = origin >= 0 ? moved.find(origin) : moved.end();
-    const SectionEntries& entries = found == moved.end() ? none : found->second;
+    const auto sectionOf = [&](int number) -> const SectionEntries& {
+        const auto found = number >= 0 ? moved.find(number) : moved.end();
+        return found == moved.end() ? none : found->second;
+    };
+    const SectionEntries& entries = sectionOf(origin);
     // The key of each edited action or picture, with the text it gets ("" for none).
     std::vector<std::pair<QString, QString>> edited;
     for (int m = 1; m <= 3; ++m)
@@ -151,26 +152,33 @@ void planMoved(const Settings& settings, const ButtonSetupCopy& copy, int b, int
             return e.first.compare(key, Qt::CaseInsensitive) == 0;
         });
     };
-    std::vector<QString> written;
-    const auto seen = [&](const QString& key) {
-        return std::any_of(written.begin(), written.end(), [&](const QString& w) {
-            return w.compare(key, Qt::CaseInsensitive) == 0;
-        });
+    // The section's new keys: the origin's in file order, then the edited ones it lacks. A
+    // cleared picture keeps its key, empty, as a save in place does.
+    SectionEntries keys;
+    const auto has = [](const SectionEntries& list, const QString& key) {
+        return entryValue(list, key) != nullptr;
     };
     for (const auto& [key, value] : entries) {
-        if (seen(key))
+        if (has(keys, key))
             continue;
-        written.push_back(key);
         const auto edit = editOf(key);
         if (edit == edited.end())
-            plan.Edits.push_back({section, key, requoted(value)});
+            keys.push_back({key, requoted(value)});
         else if (!edit->second.isEmpty() || edit->first == "Icon")
-            plan.Edits.push_back({section, key, edit->second});
+            keys.push_back({key, edit->second});
     }
-    // A cleared picture keeps its key, empty, as a save in place does.
     for (const auto& [key, value] : edited)
-        if (!seen(key) && (!value.isEmpty() || key == "Icon"))
-            plan.Edits.push_back({section, key, value});
+        if (!has(entries, key) && (!value.isEmpty() || key == "Icon"))
+            keys.push_back({key, value});
+    // A number beyond the old count has had its section deleted with the old count.
+    if (sectionExists && keys.empty())
+        plan.Edits.push_back({section, QString(), QString()});
+    else if (sectionExists)
+        for (const auto& [key, value] : sectionOf(b))
+            if (!has(keys, key))
+                plan.Edits.push_back({section, key, QString()});
+    for (const auto& [key, value] : keys)
+        plan.Edits.push_back({section, key, value});
 }
 
 } // namespace
@@ -290,21 +298,25 @@ QString UnstorableFieldMessage(const UnstorableField& field) {
            LineBreak + "Please remove it and save again.";
 }
 
-std::vector<int> MovedOrigins(const ButtonSetupCopy& copy) {
-    std::vector<int> origins;
+std::vector<int> MovedSectionNumbers(const ButtonSetupCopy& copy) {
+    std::vector<int> numbers;
     for (int b = 0; b <= copy.Highest(); ++b)
-        if (const int origin = originOf(copy, b); origin >= 0 && origin != b)
-            origins.push_back(origin);
-    std::sort(origins.begin(), origins.end());
-    return origins;
+        if (const int origin = originOf(copy, b); origin != b) {
+            numbers.push_back(b);
+            if (origin >= 0)
+                numbers.push_back(origin);
+        }
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    return numbers;
 }
 
 MovedSections ReadMovedSections(const ButtonSetupCopy& copy, const QString& iniPath) {
     constexpr int kWhole = std::numeric_limits<int>::max();
     MovedSections sections;
-    for (const int origin : MovedOrigins(copy)) {
-        const QString section = ButtonSection(origin);
-        SectionEntries& entries = sections[origin];
+    for (const int number : MovedSectionNumbers(copy)) {
+        const QString section = ButtonSection(number);
+        SectionEntries& entries = sections[number];
         const QString keys = GetPrivateProfileString(section, QString(), "", kWhole, iniPath);
         for (const QString& key : keys.split(QChar(0), Qt::SkipEmptyParts))
             entries.push_back({key, GetPrivateProfileString(section, key, "", kWhole, iniPath)});

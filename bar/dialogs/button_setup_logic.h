@@ -86,11 +86,12 @@ struct ProfileEdit {
 
 // A section as the file holds it: its keys in file order with their values, read whole.
 using SectionEntries = std::vector<std::pair<QString, QString>>;
-// The sections of the buttons the copy moves, by their number when the copy was made.
+// The sections a save moves buttons from and to, by button number.
 using MovedSections = std::map<int, SectionEntries>;
 
-// The old numbers of the buttons that the copy puts at another number, ascending.
-std::vector<int> MovedOrigins(const ButtonSetupCopy& copy);
+// The numbers whose sections a save of the copy moves: those of the buttons that the copy puts
+// at another number, and those numbers, ascending.
+std::vector<int> MovedSectionNumbers(const ButtonSetupCopy& copy);
 // Those sections as iniPath holds them now.
 MovedSections ReadMovedSections(const ButtonSetupCopy& copy, const QString& iniPath);
 
@@ -110,8 +111,9 @@ struct ButtonSavePlan {
 // action became empty) and "Icon" when the picture changed. A button at a new number (moved by
 // Add, Remove or Swap) gets the section its origin has in moved, every key of it, with the
 // user's edits over it: what another program changed in the file meanwhile moves with it.
-// An added button gets a section of its own edits only. Every button is saved, also those the
-// bar has no room to show.
+// An added button gets a section of its own edits only. A section that stays keeps its place
+// in the file: its keys are set, and those it no longer has deleted. Every button is saved, also
+// those the bar has no room to show.
 ButtonSavePlan PlanButtonSave(const Settings& settings, const ButtonSetupCopy& copy,
                               const MovedSections& moved);
 

@@ -38,7 +38,9 @@ Settings numbered(int count) {
 // The sections the copy moves, as a file written from settings holds them.
 MovedSections sectionsOf(const Settings& s, const ButtonSetupCopy& copy) {
     MovedSections sections;
-    for (const int b : MovedOrigins(copy)) {
+    for (const int b : MovedSectionNumbers(copy)) {
+        if (b >= s.NumButtons)
+            continue;
         ButtonAction left = s.ButtonActions(1, 0, b);
         const ButtonIcon& icon = s.ButtonIcons[std::size_t(b)];
         sections[b] = {{"Left", FormatButtonAction(left)},
@@ -169,8 +171,9 @@ TEST(ButtonSetupLogic, SaveWritesEveryButtonBelowTheCountAndDeletesTheRemovedSec
     EXPECT_TRUE(has({"Button_38", "Left", "B39,prog39,,NORMAL"}));
     EXPECT_TRUE(has({"Button_38", "Icon", "i39.ico,0"}));
     EXPECT_TRUE(has({"Button_03", "Left", "B4,prog4,,NORMAL"}));
-    EXPECT_TRUE(has({"Button_03", QString(), QString()})); // a moved section replaces the old
-    EXPECT_FALSE(has({"Button_02", QString(), QString()}));
+    // A moved section keeps its place in the file: no section is deleted below the new count.
+    for (int b = 0; b < 39; ++b)
+        EXPECT_FALSE(has({ButtonSection(b), QString(), QString()})) << b;
     EXPECT_FALSE(has({"Button_02", "Left", "B2,prog2,,NORMAL"})); // unchanged
     EXPECT_EQ(plan.ButtonActions(1, 0, 29).CommandLine, "changed");
     EXPECT_EQ(plan.ChangedIcons.front(), 3);
