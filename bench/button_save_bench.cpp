@@ -48,8 +48,7 @@ frmButtonSetup* openAndEdit(const QString& ini, const QByteArray& text, int roun
     bench::PutFile(ini, text);
     bench::SettleFile(ini);
     LoadConfiguration("", bar().ButtonsShown);
-    bar().CurrentButton = 0;
-    OpenButtonSetup();
+    OpenButtonSetup(0);
     auto* form = qobject_cast<frmButtonSetup*>(FindOpenForm("Configure Button"));
     if (!form)
         return nullptr;
@@ -93,7 +92,7 @@ int main(int argc, char** argv) {
         frmButtonSetup* form = openAndEdit(ini, text, run);
         if (!form)
             return 1;
-        const ButtonSavePlan plan = PlanButtonSave(config(), form->WorkingCopy());
+        const ButtonSavePlan plan = PlanButtonSave(config(), form->WorkingCopy(), {});
         edits = int(plan.Edits.size());
         rewrites = 0;
         const ino_t before = inodeOf(ini);

@@ -4,6 +4,7 @@
 #include "window/shared_routines.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace qxbar {
 
@@ -14,6 +15,7 @@ void copyButton(ButtonSetupCopy& copy, int from, int to) {
         for (int s = 0; s <= 2; ++s)
             copy.EditActions(m, s, to) = copy.EditActions(m, s, from);
     copy.EditIcons[std::size_t(to)] = copy.EditIcons[std::size_t(from)];
+    copy.Origins[std::size_t(to)] = copy.Origins[std::size_t(from)];
 }
 
 // The tables resized to buttons, keeping the entries both sizes have.
@@ -27,6 +29,7 @@ void resizeCopy(ButtonSetupCopy& copy, int buttons) {
                 actions(m, s, b) = copy.EditActions(m, s, b);
     copy.EditActions = std::move(actions);
     copy.EditIcons.resize(std::size_t(buttons));
+    copy.Origins.resize(std::size_t(buttons), -1);
 }
 
 const char* const kFieldNames[] = {"Name", "Command Line", "Startup Dir"};
@@ -51,6 +54,133 @@ QString iconValue(const ButtonIcon& icon) {
                                    : icon.IconFile + ',' + QString::number(icon.IconIndex);
 }
 
+ButtonIcon parseIcon(const QString& value) {
+    QStringList parts;
+    SplitString(value, ",", 2, parts);
+    return ButtonIcon{parts[0], FieldNumber(parts[1])};
+}
+
+ButtonAction savedAction(const Settings& settings, int mouse, int shift, int button) {
+    return button >= 0 && settings.ButtonActions.has(mouse, shift, button)
+               ? settings.ButtonActions(mouse, shift, button)
+               : ButtonAction{};
+}
+
+ButtonIcon savedIconAt(const Settings& settings, int button) {
+    return button >= 0 && button < int(settings.ButtonIcons.size())
+               ? settings.ButtonIcons[std::size_t(button)]
+               : ButtonIcon{};
+}
+
+int originOf(const ButtonSetupCopy& copy, int button) {
+    return button < int(copy.Origins.size()) ? copy.Origins[std::size_t(button)] : button;
+}
+
+// A value read from the file, in the form that reads back as it: blanks at either end and a
+// pair of quotes around it would be taken off by the reader.
+QString requoted(const QString& value) {
+    const bool quoted = value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+                        value.back() == value.front();
+    return quoted || value != value.trimmed() ? '"' + value + '"' : value;
+}
+
+const QString* entryValue(const SectionEntries& entries, const QString& key) {
+    for (const auto& [name, value] : entries)
+        if (name.compare(key, Qt::CaseInsensitive) == 0)
+            return &value;
+    return nullptr;
+}
+
+// The actions and picture of button b, saved where it stands: only what the user changed.
+void planInPlace(const Settings& settings, const ButtonSetupCopy& copy, int b,
+                 ButtonSavePlan& plan) {
+    const QString section = ButtonSection(b);
+    for (int m = 1; m <= 3; ++m)
+        for (int s = 0; s <= 2; ++s) {
+            ButtonAction global = savedAction(settings, m, s, b);
+            ButtonAction working = copy.EditActions(m, s, b);
+            if (!(working == global)) {
+                const QString value = FormatButtonAction(working);
+                plan.Edits.push_back(
+                    {section, ActionKeyName(s, m), value.isEmpty() ? QString() : value});
+                global = working;
+            }
+            plan.ButtonActions(m, s, b) = global;
+        }
+    const ButtonIcon& working = copy.EditIcons[std::size_t(b)];
+    if (!(working == savedIconAt(settings, b)))
+        plan.Edits.push_back({section, "Icon", iconValue(working)});
+    plan.ButtonIcons[std::size_t(b)] = working;
+}
+
+// Button b, which was button origin (-1: added): the section that button has in the file now,
+// with the user's edits over it.
+void planMoved(const Settings& settings, const ButtonSetupCopy& copy, int b, int origin,
+               const MovedSections& moved, bool sectionExists, ButtonSavePlan& plan) {
+    const QString section = ButtonSection(b);
+    static const SectionEntries none;
+    const auto sectionOf = [&](int number) -> const SectionEntries& {
+        const auto found = number >= 0 ? moved.find(number) : moved.end();
+        return found == moved.end() ? none : found->second;
+    };
+    const SectionEntries& entries = sectionOf(origin);
+    // The key of each edited action or picture, with the text it gets ("" for none).
+    std::vector<std::pair<QString, QString>> edited;
+    for (int m = 1; m <= 3; ++m)
+        for (int s = 0; s <= 2; ++s) {
+            ButtonAction working = copy.EditActions(m, s, b);
+            const QString key = ActionKeyName(s, m);
+            if (!(working == savedAction(settings, m, s, origin))) {
+                edited.push_back({key, FormatButtonAction(working)});
+                plan.ButtonActions(m, s, b) = working;
+            } else {
+                const QString* value = entryValue(entries, key);
+                ParseButtonAction(value ? *value : QString(""), plan.ButtonActions(m, s, b));
+            }
+        }
+    const ButtonIcon& icon = copy.EditIcons[std::size_t(b)];
+    const bool iconEdited = !(icon == savedIconAt(settings, origin));
+    if (iconEdited) {
+        edited.push_back({"Icon", iconValue(icon)});
+        plan.ButtonIcons[std::size_t(b)] = icon;
+    } else {
+        const QString* value = entryValue(entries, "Icon");
+        plan.ButtonIcons[std::size_t(b)] = value ? parseIcon(*value) : ButtonIcon{};
+    }
+    const auto editOf = [&](const QString& key) {
+        return std::find_if(edited.begin(), edited.end(), [&](const auto& e) {
+            return e.first.compare(key, Qt::CaseInsensitive) == 0;
+        });
+    };
+    // The section's new keys: the origin's in file order, then the edited ones it lacks. A
+    // cleared picture keeps its key, empty, as a save in place does.
+    SectionEntries keys;
+    const auto has = [](const SectionEntries& list, const QString& key) {
+        return entryValue(list, key) != nullptr;
+    };
+    for (const auto& [key, value] : entries) {
+        if (has(keys, key))
+            continue;
+        const auto edit = editOf(key);
+        if (edit == edited.end())
+            keys.push_back({key, requoted(value)});
+        else if (!edit->second.isEmpty() || edit->first == "Icon")
+            keys.push_back({key, edit->second});
+    }
+    for (const auto& [key, value] : edited)
+        if (!has(entries, key) && (!value.isEmpty() || key == "Icon"))
+            keys.push_back({key, value});
+    // A number beyond the old count has had its section deleted with the old count.
+    if (sectionExists && keys.empty())
+        plan.Edits.push_back({section, QString(), QString()});
+    else if (sectionExists)
+        for (const auto& [key, value] : sectionOf(b))
+            if (!has(keys, key))
+                plan.Edits.push_back({section, key, QString()});
+    for (const auto& [key, value] : keys)
+        plan.Edits.push_back({section, key, value});
+}
+
 } // namespace
 
 ButtonSetupCopy CopyOfButtons(const Settings& settings) {
@@ -58,7 +188,9 @@ ButtonSetupCopy CopyOfButtons(const Settings& settings) {
     const int count = std::max<int>(1, settings.NumButtons);
     copy.EditActions.resize(count);
     copy.EditIcons.assign(std::size_t(count), ButtonIcon{});
+    copy.Origins.resize(std::size_t(count));
     for (int b = 0; b < count; ++b) {
+        copy.Origins[std::size_t(b)] = b;
         for (int m = 1; m <= 3; ++m)
             for (int s = 0; s <= 2; ++s)
                 if (settings.ButtonActions.has(m, s, b))
@@ -67,6 +199,15 @@ ButtonSetupCopy CopyOfButtons(const Settings& settings) {
             copy.EditIcons[std::size_t(b)] = settings.ButtonIcons[std::size_t(b)];
     }
     return copy;
+}
+
+int EditedButtonOf(const ButtonSetupCopy& copy, int origin) {
+    const auto it = std::find(copy.Origins.begin(), copy.Origins.end(), origin);
+    return origin < 0 || it == copy.Origins.end() ? -1 : int(it - copy.Origins.begin());
+}
+
+ButtonIcon SavedIcon(const Settings& settings, const ButtonSetupCopy& copy, int button) {
+    return savedIconAt(settings, originOf(copy, button));
 }
 
 void ClearButtonActions(ButtonSetupCopy& copy, int button) {
@@ -85,6 +226,7 @@ bool AddButton(ButtonSetupCopy& copy, int16_t& currentButton, int maxButtons) {
     ++currentButton;
     ClearButtonActions(copy, currentButton);
     copy.EditIcons[std::size_t(currentButton)] = ButtonIcon{};
+    copy.Origins[std::size_t(currentButton)] = -1;
     return true;
 }
 
@@ -123,6 +265,7 @@ void SwapButtons(ButtonSetupCopy& copy, int first, int second) {
         for (int s = 0; s <= 2; ++s)
             std::swap(copy.EditActions(m, s, first), copy.EditActions(m, s, second));
     std::swap(copy.EditIcons[std::size_t(first)], copy.EditIcons[std::size_t(second)]);
+    std::swap(copy.Origins[std::size_t(first)], copy.Origins[std::size_t(second)]);
 }
 
 std::optional<UnstorableField> FindUnstorableField(const Settings& settings,
@@ -155,7 +298,34 @@ QString UnstorableFieldMessage(const UnstorableField& field) {
            LineBreak + "Please remove it and save again.";
 }
 
-ButtonSavePlan PlanButtonSave(const Settings& settings, const ButtonSetupCopy& copy) {
+std::vector<int> MovedSectionNumbers(const ButtonSetupCopy& copy) {
+    std::vector<int> numbers;
+    for (int b = 0; b <= copy.Highest(); ++b)
+        if (const int origin = originOf(copy, b); origin != b) {
+            numbers.push_back(b);
+            if (origin >= 0)
+                numbers.push_back(origin);
+        }
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    return numbers;
+}
+
+MovedSections ReadMovedSections(const ButtonSetupCopy& copy, const QString& iniPath) {
+    constexpr int kWhole = std::numeric_limits<int>::max();
+    MovedSections sections;
+    for (const int number : MovedSectionNumbers(copy)) {
+        const QString section = ButtonSection(number);
+        SectionEntries& entries = sections[number];
+        const QString keys = GetPrivateProfileString(section, QString(), "", kWhole, iniPath);
+        for (const QString& key : keys.split(QChar(0), Qt::SkipEmptyParts))
+            entries.push_back({key, GetPrivateProfileString(section, key, "", kWhole, iniPath)});
+    }
+    return sections;
+}
+
+ButtonSavePlan PlanButtonSave(const Settings& settings, const ButtonSetupCopy& copy,
+                              const MovedSections& moved) {
     ButtonSavePlan plan;
     const int oldCount = std::max<int>(1, settings.NumButtons);
     const int newCount = copy.Highest() + 1;
@@ -169,37 +339,14 @@ ButtonSavePlan PlanButtonSave(const Settings& settings, const ButtonSetupCopy& c
     plan.ButtonActions.resize(newCount);
     plan.ButtonIcons.assign(std::size_t(newCount), ButtonIcon{});
     for (int b = 0; b < newCount; ++b) {
-        const QString section = ButtonSection(b);
-        // A number that was beyond the old count has had its section deleted above.
-        const bool existed = b < oldCount;
-        for (int m = 1; m <= 3; ++m)
-            for (int s = 0; s <= 2; ++s) {
-                ButtonAction global = existed && settings.ButtonActions.has(m, s, b)
-                                          ? settings.ButtonActions(m, s, b)
-                                          : ButtonAction{};
-                ButtonAction working = copy.EditActions(m, s, b);
-                if (!(working == global)) {
-                    const QString value = FormatButtonAction(working);
-                    if (value.isEmpty()) {
-                        if (existed)
-                            plan.Edits.push_back({section, ActionKeyName(s, m), QString()});
-                    } else {
-                        plan.Edits.push_back({section, ActionKeyName(s, m), value});
-                    }
-                    global = working;
-                }
-                plan.ButtonActions(m, s, b) = global;
-            }
-        ButtonIcon global = existed && b < int(settings.ButtonIcons.size())
-                                ? settings.ButtonIcons[std::size_t(b)]
-                                : ButtonIcon{};
-        const ButtonIcon& working = copy.EditIcons[std::size_t(b)];
-        if (!(working == global)) {
-            global = working;
-            plan.Edits.push_back({section, "Icon", iconValue(working)});
+        const int origin = originOf(copy, b);
+        if (origin == b)
+            planInPlace(settings, copy, b, plan);
+        else // a number beyond the old count has had its section deleted above
+            planMoved(settings, copy, b, origin, moved, b < oldCount, plan);
+        // What the bar shows at b now, against what it is to show.
+        if (!(plan.ButtonIcons[std::size_t(b)] == savedIconAt(settings, b < oldCount ? b : -1)))
             plan.ChangedIcons.push_back(b);
-        }
-        plan.ButtonIcons[std::size_t(b)] = global;
     }
     return plan;
 }
@@ -209,6 +356,15 @@ ProfileWriteResult WriteButtonSave(const ButtonSavePlan& plan, const QString& in
     for (const ProfileEdit& e : plan.Edits)
         WritePrivateProfileString(e.Section, e.Key, e.Value, iniPath);
     return batch.commit();
+}
+
+ButtonSavePlan SaveButtons(const Settings& settings, const ButtonSetupCopy& copy,
+                           const QString& iniPath, ProfileWriteResult& result) {
+    // The sections are read with no other step between them and the write, whose commit reads
+    // the file again under its lock and makes the edits in what it finds there.
+    ButtonSavePlan plan = PlanButtonSave(settings, copy, ReadMovedSections(copy, iniPath));
+    result = WriteButtonSave(plan, iniPath);
+    return plan;
 }
 
 } // namespace qxbar

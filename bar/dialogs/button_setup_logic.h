@@ -7,21 +7,30 @@
 #include "window/shared_routines.h"
 
 #include <QString>
+#include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace qxbar {
 
-// EditActions and EditIcons: the buttons 0 .. Highest() being edited.
+// EditActions and EditIcons: the buttons 0 .. Highest() being edited. Origins: for each, its
+// number when the copy was made (-1 for a button added since), so a save can take a moved
+// button's section from the file and a click on the bar can find the button it means.
 struct ButtonSetupCopy {
     ActionTable EditActions;
     std::vector<ButtonIcon> EditIcons;
+    std::vector<int> Origins;
 
     int Highest() const { return EditActions.buttons() - 1; }
 };
 
 // A working copy of every button of settings (NumButtons of them).
 ButtonSetupCopy CopyOfButtons(const Settings& settings);
+// The button of the copy that was button origin when the copy was made; -1 when it was removed.
+int EditedButtonOf(const ButtonSetupCopy& copy, int origin);
+// The saved picture of the copy's button: that of its origin, none for an added one.
+ButtonIcon SavedIcon(const Settings& settings, const ButtonSetupCopy& copy, int button);
 
 // The nine actions of button emptied, as parsing an empty action text leaves them.
 void ClearButtonActions(ButtonSetupCopy& copy, int button);
@@ -75,6 +84,17 @@ struct ProfileEdit {
     }
 };
 
+// A section as the file holds it: its keys in file order with their values, read whole.
+using SectionEntries = std::vector<std::pair<QString, QString>>;
+// The sections a save moves buttons from and to, by button number.
+using MovedSections = std::map<int, SectionEntries>;
+
+// The numbers whose sections a save of the copy moves: those of the buttons that the copy puts
+// at another number, and those numbers, ascending.
+std::vector<int> MovedSectionNumbers(const ButtonSetupCopy& copy);
+// Those sections as iniPath holds them now.
+MovedSections ReadMovedSections(const ButtonSetupCopy& copy, const QString& iniPath);
+
 // What saving the copy does: the INI edits in order, and the new program-wide tables.
 struct ButtonSavePlan {
     std::vector<ProfileEdit> Edits;
@@ -88,11 +108,21 @@ struct ButtonSavePlan {
 // The save of copy over settings: "Num_Buttons" when the count changed; the sections of every
 // button number between the old and the new count deleted (so none keeps stale keys); then for
 // every button below the new count, the action keys that changed (written, or deleted when the
-// action became empty) and "Icon" when the picture changed. Every button is saved, also those
-// the bar has no room to show.
-ButtonSavePlan PlanButtonSave(const Settings& settings, const ButtonSetupCopy& copy);
+// action became empty) and "Icon" when the picture changed. A button at a new number (moved by
+// Add, Remove or Swap) gets the section its origin has in moved, every key of it, with the
+// user's edits over it: what another program changed in the file meanwhile moves with it.
+// An added button gets a section of its own edits only. A section that stays keeps its place
+// in the file: its keys are set, and those it no longer has deleted. Every button is saved, also
+// those the bar has no room to show.
+ButtonSavePlan PlanButtonSave(const Settings& settings, const ButtonSetupCopy& copy,
+                              const MovedSections& moved);
 
 // Writes the plan's edits into iniPath as one atomic rewrite.
 ProfileWriteResult WriteButtonSave(const ButtonSavePlan& plan, const QString& iniPath);
+
+// The whole save at OK: the moved sections read from iniPath, planned and written as one batch.
+// The plan is what was written; result says whether it was.
+ButtonSavePlan SaveButtons(const Settings& settings, const ButtonSetupCopy& copy,
+                           const QString& iniPath, ProfileWriteResult& result);
 
 } // namespace qxbar

@@ -47,12 +47,12 @@ void OpenBarSetup() {
     frmBarSetup::Open();
 }
 // One button setup at a time: opening it again brings the open one forward.
-void OpenButtonSetup() {
-    if (Form* open = FindOpenForm(frmButtonSetup::kCaption)) {
-        open->Show();
+void OpenButtonSetup(int button) {
+    if (auto* open = qobject_cast<frmButtonSetup*>(FindOpenForm(frmButtonSetup::kCaption))) {
+        open->ShowBarButton(button);
         return;
     }
-    (new frmButtonSetup)->Show();
+    (new frmButtonSetup(button))->Show();
 }
 
 } // namespace qxbar

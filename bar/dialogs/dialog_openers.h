@@ -11,7 +11,8 @@ void OpenTypeProgram();
 void OpenAbout();
 // "CONFIGURE QXBAR": the bar setup, shown without blocking the bar.
 void OpenBarSetup();
-// The button setup for CurrentButton.
-void OpenButtonSetup();
+// The button setup for that button. Open already, it comes forward and shows that button, the
+// edits made so far kept.
+void OpenButtonSetup(int button);
 
 } // namespace qxbar

@@ -236,6 +236,9 @@ frmBarSetup* frmBarSetup::Open() {
         return nullptr;
     }
     if (frmBarSetup* open = Current()) {
+        // The bar setup waits hidden while its start-up editor is open: that one comes forward.
+        if (frmStartUpGroup::BringForward())
+            return open;
         open->show();
         open->raise();
         open->activateWindow();
@@ -335,6 +338,10 @@ void frmBarSetup::btnProgImport_Click() {
 }
 
 void frmBarSetup::btnEditStartup_Click() {
+    if (frmStartUpGroup::BringForward()) {
+        hide();
+        return;
+    }
     auto* editor = new frmStartUpGroup;
     editor->Load();
     hide();

@@ -45,7 +45,8 @@ QLabel* headingFor(const QString& caption, QWidget* buddy, QWidget* parent) {
 
 } // namespace
 
-frmButtonSetup::frmButtonSetup(QWidget* parent) : Form(parent) {
+frmButtonSetup::frmButtonSetup(int button, QWidget* parent)
+    : Form(parent), m_current(int16_t(button)) {
     setWindowTitle(kCaption);
     setAttribute(Qt::WA_DeleteOnClose);
     SetHelpContext(400);
@@ -196,11 +197,11 @@ void frmButtonSetup::buildControls() {
 }
 
 ButtonAction& frmButtonSetup::selectedAction() {
-    return m_copy.EditActions(m_currentMouse, m_currentShift, bar().CurrentButton);
+    return m_copy.EditActions(m_currentMouse, m_currentShift, m_current);
 }
 
 ButtonIcon& frmButtonSetup::selectedIcon() {
-    return m_copy.EditIcons[std::size_t(bar().CurrentButton)];
+    return m_copy.EditIcons[std::size_t(m_current)];
 }
 
 void frmButtonSetup::Form_Load() {
@@ -215,7 +216,7 @@ void frmButtonSetup::Form_Load() {
         setWindowIcon(w->windowIcon());
     m_maxButtons = ButtonsThatFit();
     const Settings& c = config();
-    int16_t& current = bar().CurrentButton;
+    int16_t& current = m_current;
     if (current < 0 || current > bar().ButtonsShown || current >= c.NumButtons)
         current = 0;
     imgIconPreview->setFixedSize(c.ButtonSize, c.ButtonSize);
@@ -243,8 +244,22 @@ void frmButtonSetup::Form_Unload() {
         import->Unload();
 }
 
+void frmButtonSetup::ShowBarButton(int barButton) {
+    show();
+    raise();
+    activateWindow();
+    const int button = EditedButtonOf(m_copy, barButton);
+    if (button < 0 || button == m_current)
+        return;
+    // What is being typed belongs to the button shown until now.
+    commitFocusedBox();
+    m_current = int16_t(button);
+    lblButtonNo->SetCaption(QString::number(m_current));
+    ShowCurrentButton();
+}
+
 void frmButtonSetup::spnButtonNumber_SpinDown() {
-    int16_t& current = bar().CurrentButton;
+    int16_t& current = m_current;
     if (current <= 0)
         return;
     --current;
@@ -253,7 +268,7 @@ void frmButtonSetup::spnButtonNumber_SpinDown() {
 }
 
 void frmButtonSetup::spnButtonNumber_SpinUp() {
-    int16_t& current = bar().CurrentButton;
+    int16_t& current = m_current;
     if (current >= m_copy.Highest())
         return;
     ++current;
@@ -262,7 +277,7 @@ void frmButtonSetup::spnButtonNumber_SpinUp() {
 }
 
 void frmButtonSetup::btnButtonOps_Click(int index) {
-    int16_t& current = bar().CurrentButton;
+    int16_t& current = m_current;
     switch (index) {
     case 0:
         if (!AddButton(m_copy, current, m_maxButtons)) {
@@ -333,7 +348,7 @@ void frmButtonSetup::optSize_Click(int index) {
 }
 
 void frmButtonSetup::ShowCurrentButton() {
-    const int16_t current = bar().CurrentButton;
+    const int16_t current = m_current;
     if (current == 0) {
         lblIconName->SetCaption("QXBar's Icon");
         imgIconPreview->setPicture(
@@ -343,9 +358,7 @@ void frmButtonSetup::ShowCurrentButton() {
         lblIconName->SetCaption(icon.IconFile.isEmpty() ? QString("NONE") : icon.IconFile);
         if (!loadPreview(icon.IconFile, icon.IconIndex)) {
             QApplication::beep();
-            const ButtonIcon saved = current < int(config().ButtonIcons.size())
-                                         ? config().ButtonIcons[std::size_t(current)]
-                                         : ButtonIcon{};
+            const ButtonIcon saved = SavedIcon(config(), m_copy, current);
             loadPreview(saved.IconFile, saved.IconIndex);
             selectedIcon() = saved;
         }
@@ -354,7 +367,7 @@ void frmButtonSetup::ShowCurrentButton() {
 }
 
 void frmButtonSetup::ShowCurrentAction() {
-    const bool fixed = bar().CurrentButton == 0 && m_currentShift == 0 && m_currentMouse == 1;
+    const bool fixed = m_current == 0 && m_currentShift == 0 && m_currentMouse == 1;
     for (int i = 0; i < 3; ++i)
         txtPrgmInfo(i)->setEnabled(!fixed);
     btnProgramOps(0)->setEnabled(!fixed);
@@ -428,7 +441,7 @@ void frmButtonSetup::btnProgramOps_Click(int index) {
 }
 
 void frmButtonSetup::btnIconOps_Click(int index) {
-    const int16_t current = bar().CurrentButton;
+    const int16_t current = m_current;
     switch (index) {
     case 0:
         if (current == 0) {
@@ -480,9 +493,8 @@ void frmButtonSetup::btnIconOps_Click(int index) {
         selectedIcon() = ButtonIcon{};
         break;
     case 2: {
-        const ButtonIcon saved = current < int(config().ButtonIcons.size())
-                                     ? config().ButtonIcons[std::size_t(current)]
-                                     : ButtonIcon{};
+        // The saved picture of the button shown, wherever Add, Remove or Swap have put it.
+        const ButtonIcon saved = SavedIcon(config(), m_copy, current);
         loadPreview(saved.IconFile, saved.IconIndex);
         selectedIcon() = saved;
         lblIconName->SetCaption(saved.IconFile.isEmpty() ? QString("NONE") : saved.IconFile);
@@ -510,7 +522,7 @@ void frmButtonSetup::btnOK_Can_Sav_Click(int index) {
         break;
     case 4: {
         m_copy = CopyOfButtons(config());
-        int16_t& current = bar().CurrentButton;
+        int16_t& current = m_current;
         if (current > bar().ButtonsShown || current >= config().NumButtons)
             current = 0;
         lblButtonNo->SetCaption(QString::number(current));
@@ -529,7 +541,7 @@ void frmButtonSetup::save(bool editIniFile) {
     Settings& c = config();
     if (const auto bad = FindUnstorableField(c, m_copy)) {
         ShowMessage(UnstorableFieldMessage(*bad), 0, kCaption);
-        bar().CurrentButton = int16_t(bad->Place.Button);
+        m_current = int16_t(bad->Place.Button);
         lblButtonNo->SetCaption(QString::number(bad->Place.Button));
         lstMouseShift(0)->SetListIndex(bad->Place.Mouse - 1);
         lstMouseShift(1)->SetListIndex(bad->Place.Shift);
@@ -548,8 +560,8 @@ void frmButtonSetup::save(bool editIniFile) {
     }
     hide();
     DoEvents();
-    const ButtonSavePlan plan = PlanButtonSave(c, m_copy);
-    const ProfileWriteResult result = WriteButtonSave(plan, c.IniPath);
+    ProfileWriteResult result;
+    const ButtonSavePlan plan = SaveButtons(c, m_copy, c.IniPath, result);
     if (!result.ok) {
         // The save failure report has said why; the edits stay for another try or Cancel.
         show();

@@ -13,11 +13,17 @@ namespace qxbar {
 class frmButtonSetup : public Form {
     Q_OBJECT
   public:
-    explicit frmButtonSetup(QWidget* parent = nullptr);
+    // Opens on that button; the bar's CurrentButton is the bar's, which its menus change while
+    // the dialog is open.
+    explicit frmButtonSetup(int button = 0, QWidget* parent = nullptr);
 
     static constexpr const char* kCaption = "Configure Button";
 
     const ButtonSetupCopy& WorkingCopy() const { return m_copy; }
+    int CurrentButton() const { return m_current; }
+    // A Ctrl + click on bar button barButton while the dialog is open: the dialog shows that
+    // button, the edits so far kept; a button removed in the dialog leaves it where it is.
+    void ShowBarButton(int barButton);
     int MaxButtons() const { return m_maxButtons; }
     int CurrentMouse() const { return m_currentMouse; }
     int CurrentShift() const { return m_currentShift; }
@@ -66,6 +72,7 @@ class frmButtonSetup : public Form {
     void buildControls();
 
     ButtonSetupCopy m_copy;
+    int16_t m_current = 0;
     int m_maxButtons = 1;
     int m_currentMouse = 1;
     int m_currentShift = 0;

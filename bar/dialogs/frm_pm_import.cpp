@@ -18,6 +18,7 @@
 namespace qxbar {
 
 namespace {
+const QString kImportCaption = QStringLiteral("Import From Program Manager");
 const QString kTopic = QStringLiteral("Progman|Progman");
 constexpr int kGroups = 1, kItems = 0;
 enum Buttons { Close = 0, Help = 1, Icon = 2, Program = 3, Both = 4 };
@@ -28,7 +29,7 @@ QString ControlName(const QString& name, int index) {
 }
 
 frmPMImport::frmPMImport() {
-    setWindowTitle(QStringLiteral("Import From Program Manager"));
+    setWindowTitle(kImportCaption);
     setAttribute(Qt::WA_DeleteOnClose);
     lblAll.Add(0, new Label(QStringLiteral("Program Manager &Groups"), this));
     lblAll.Add(1, new Label(QStringLiteral("Program Manager &Items"), this));
@@ -88,10 +89,22 @@ frmPMImport::~frmPMImport() {
 }
 
 frmPMImport* frmPMImport::Open(const QString& tag) {
-    auto* window = new frmPMImport;
+    // One import window: opened again (from another receiver too), the open one comes forward
+    // and hands its items to the receiver that asked last.
+    auto* window = qobject_cast<frmPMImport*>(FindOpenForm(kImportCaption));
+    const bool opened = window != nullptr;
+    if (!opened)
+        window = new frmPMImport;
     SetTag(window, tag);
     // The receiver's page tells how importing works for it.
     window->SetHelpContext(tag == "StartUpGroup" ? 300 : tag == "FileViewer" ? 500 : 400);
+    if (opened) {
+        window->Form_Activate();
+        window->show();
+        window->raise();
+        window->activateWindow();
+        return window;
+    }
     window->Load();
     window->Show();
     return window;

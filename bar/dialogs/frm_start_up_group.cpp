@@ -130,6 +130,16 @@ frmStartUpGroup::frmStartUpGroup() {
     btnOK_Can_Sav.On(&CommandButton::Click, [this](int i) { btnOK_Can_Sav_Click(i); });
 }
 
+frmStartUpGroup* frmStartUpGroup::BringForward() {
+    auto* open = qobject_cast<frmStartUpGroup*>(FindOpenForm(kStartUpGroupCaption));
+    if (open) {
+        open->show();
+        open->raise();
+        open->activateWindow();
+    }
+    return open;
+}
+
 void frmStartUpGroup::Form_Load() {
     StartupLines = LoadStartupLines(config().IniPath);
     CurrentLine = 0;

@@ -17,6 +17,9 @@ class frmStartUpGroup : public Form {
   public:
     frmStartUpGroup();
 
+    // The editor lives once: the open one brought forward, or null when none is open.
+    static frmStartUpGroup* BringForward();
+
     void spnButtonNumber_SpinDown();
     void spnButtonNumber_SpinUp();
     void btnButtonOps_Click(int index);

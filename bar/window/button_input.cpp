@@ -119,7 +119,7 @@ void ButtonInput::imgButton_MouseUp(int index, int button, int shift, int x, int
         break;
     case ReleaseDecision::OpenButtonSetup:
         bar().CurrentButton = int16_t(index);
-        OpenButtonSetup();
+        OpenButtonSetup(index);
         break;
     case ReleaseDecision::Run:
         // A button beyond the tables has nothing to run. A copy: the action may reload the

@@ -55,7 +55,7 @@ void frmMenu::SubMenu_Click(int index) {
         OpenBarSetup();
         break;
     case MenuChoice::OpenButtonSetup:
-        OpenButtonSetup();
+        OpenButtonSetup(button);
         break;
     case MenuChoice::MoveBar: {
         const int old = c.BarLocation;

@@ -35,6 +35,20 @@ Settings numbered(int count) {
     return s;
 }
 
+// The sections the copy moves, as a file written from settings holds them.
+MovedSections sectionsOf(const Settings& s, const ButtonSetupCopy& copy) {
+    MovedSections sections;
+    for (const int b : MovedSectionNumbers(copy)) {
+        if (b >= s.NumButtons)
+            continue;
+        ButtonAction left = s.ButtonActions(1, 0, b);
+        const ButtonIcon& icon = s.ButtonIcons[std::size_t(b)];
+        sections[b] = {{"Left", FormatButtonAction(left)},
+                       {"Icon", icon.IconFile + "," + QString::number(icon.IconIndex)}};
+    }
+    return sections;
+}
+
 QStringList names(const ButtonSetupCopy& copy) {
     QStringList list;
     for (int b = 0; b <= copy.Highest(); ++b)
@@ -143,7 +157,7 @@ TEST(ButtonSetupLogic, SaveWritesEveryButtonBelowTheCountAndDeletesTheRemovedSec
     copy.EditActions(1, 0, 30).CommandLine = "changed";
     int16_t current = 3;
     ASSERT_TRUE(RemoveButton(copy, current));
-    const ButtonSavePlan plan = PlanButtonSave(s, copy);
+    const ButtonSavePlan plan = PlanButtonSave(s, copy, sectionsOf(s, copy));
     EXPECT_TRUE(plan.CountChanged);
     EXPECT_EQ(plan.NumButtons, 39);
     ASSERT_GE(plan.Edits.size(), 2u);
@@ -157,6 +171,9 @@ TEST(ButtonSetupLogic, SaveWritesEveryButtonBelowTheCountAndDeletesTheRemovedSec
     EXPECT_TRUE(has({"Button_38", "Left", "B39,prog39,,NORMAL"}));
     EXPECT_TRUE(has({"Button_38", "Icon", "i39.ico,0"}));
     EXPECT_TRUE(has({"Button_03", "Left", "B4,prog4,,NORMAL"}));
+    // A moved section keeps its place in the file: no section is deleted below the new count.
+    for (int b = 0; b < 39; ++b)
+        EXPECT_FALSE(has({ButtonSection(b), QString(), QString()})) << b;
     EXPECT_FALSE(has({"Button_02", "Left", "B2,prog2,,NORMAL"})); // unchanged
     EXPECT_EQ(plan.ButtonActions(1, 0, 29).CommandLine, "changed");
     EXPECT_EQ(plan.ChangedIcons.front(), 3);
@@ -170,7 +187,7 @@ TEST(ButtonSetupLogic, SaveOfEmptiedActionsCustomModesAndClearedIcons) {
     ButtonAction& custom = copy.EditActions(3, 2, 2);
     custom = {"Clock", "xclock", "/Tmp", RunCustom, 10, 20, 300, 200};
     copy.EditIcons[2] = ButtonIcon{};
-    const ButtonSavePlan plan = PlanButtonSave(s, copy);
+    const ButtonSavePlan plan = PlanButtonSave(s, copy, {});
     EXPECT_FALSE(plan.CountChanged);
     EXPECT_EQ(plan.Edits, (std::vector<ProfileEdit>{
                               {"Button_01", "Left", QString()},
@@ -178,6 +195,90 @@ TEST(ButtonSetupLogic, SaveOfEmptiedActionsCustomModesAndClearedIcons) {
                               {"Button_02", "Icon", ""},
                           }));
     EXPECT_FALSE(plan.Edits[2].Value.isNull()); // the key stays, empty
+}
+
+// The lines of a section of an INI text, without line ends; empty when there is none.
+QStringList sectionLines(const QByteArray& text, const QString& section) {
+    QStringList lines;
+    bool inside = false;
+    for (const QString& line : QString::fromUtf8(text).split("\r\n", Qt::SkipEmptyParts)) {
+        if (line.startsWith('['))
+            inside = line == "[" + section + "]";
+        else if (inside)
+            lines << line;
+    }
+    return lines;
+}
+
+// Another program changes button 3 while the dialog is open; the dialog moves it (and edits
+// its Right action): what reaches the file at OK is the other program's button 3, with the edit.
+TEST(ButtonSetupSave, MovedSectionsAreTakenFromTheFileAsItIsAtOK) {
+    const QStringList outside = {"Left=Outside,prog3 --new,,MAX", "Icon=i3.ico,0", "Key=F3",
+                                 "Note=\"  spaced  \""};
+    const QStringList outsideEdited = outside + QStringList{"Right=Mine,mine,,NORMAL"};
+    const auto plain = [](int b) {
+        const QString n = QString::number(b);
+        return QStringList{"Left=B" + n + ",prog" + n + ",,NORMAL", "Icon=i" + n + ".ico,0"};
+    };
+    enum Op { Remove1, Swap1And3, AddAfter2 };
+    struct Case {
+        const char* what;
+        Op op;
+        int count;                           // buttons after the save
+        std::map<int, QStringList> sections; // by number after the save
+    };
+    const Case cases[] = {
+        {"Remove of 1", Remove1, 4, {{1, plain(2)}, {2, outsideEdited}, {3, plain(4)}, {4, {}}}},
+        {"Swap of 1 and 3", Swap1And3, 5, {{1, outsideEdited}, {2, plain(2)}, {3, plain(1)}}},
+        {"Add after 2", AddAfter2, 6, {{2, plain(2)}, {3, {}}, {4, outsideEdited}, {5, plain(4)}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qxtest::TempHome home;
+        const QString file = home.file("moved.ini");
+        QByteArray text = "[Options]\r\nNum_Buttons=5\r\n";
+        for (int b = 1; b <= 4; ++b)
+            text +=
+                "[" + ButtonSection(b).toUtf8() + "]\r\n" + plain(b).join("\r\n").toUtf8() + "\r\n";
+        qxtest::writeFile(file, text);
+        const Settings opened = numbered(5); // what the bar read before the outside change
+        ButtonSetupCopy copy = CopyOfButtons(opened);
+        text.replace("Left=B3,prog3,,NORMAL\r\nIcon=i3.ico,0\r\n",
+                     outside.join("\r\n").toUtf8() + "\r\n");
+        qxtest::writeFile(file, text);
+
+        int16_t current = 1;
+        switch (c.op) {
+        case Remove1:
+            ASSERT_TRUE(RemoveButton(copy, current));
+            break;
+        case Swap1And3:
+            SwapButtons(copy, 1, 3);
+            break;
+        case AddAfter2:
+            current = 2;
+            ASSERT_TRUE(AddButton(copy, current, 10));
+            break;
+        }
+        const int three = EditedButtonOf(copy, 3);
+        ASSERT_GE(three, 1);
+        copy.EditActions(2, 0, three) = {"Mine", "mine", "", RunNormal, 0, 0, 0, 0};
+
+        ProfileWriteResult result;
+        const ButtonSavePlan plan = SaveButtons(opened, copy, file, result);
+        ASSERT_TRUE(result.ok) << result.reason.toStdString();
+        const QByteArray saved = qxtest::readFile(file);
+        EXPECT_EQ(GetPrivateProfileInt("Options", "Num_Buttons", 0, file), c.count);
+        for (const auto& [b, lines] : c.sections)
+            EXPECT_EQ(sectionLines(saved, ButtonSection(b)), lines)
+                << ButtonSection(b).toStdString();
+        // The quoted value reads back with its blanks, and the bar's tables are the file's.
+        EXPECT_EQ(GetPrivateProfileString(ButtonSection(three), "Note", "", 99, file),
+                  "  spaced  ");
+        EXPECT_EQ(plan.ButtonActions(1, 0, three).CommandLine, "prog3 --new");
+        EXPECT_EQ(plan.ButtonActions(1, 0, three).RunMode, RunMaximized);
+        EXPECT_EQ(plan.ButtonActions(2, 0, three).Name, "Mine");
+    }
 }
 
 TEST(FileDialogFilter, PatternsIgnoreCaseAndProgramsAreFoundByPermission) {
@@ -225,11 +326,11 @@ TEST(ButtonSetupSave, AKilledSaveOfEveryButtonLeavesTheOldOrTheNewFile) {
         for (const auto& [mouse, shift] : {std::pair{2, 0}, {3, 0}, {1, 1}})
             edited.EditActions(mouse, shift, b).CommandLine =
                 QString("edited %1 ").arg(b) + QString(200, QChar('x'));
-    const ButtonSavePlan forward = PlanButtonSave(before, edited);
+    const ButtonSavePlan forward = PlanButtonSave(before, edited, {});
     ASSERT_EQ(forward.Edits.size(), 300u);
     Settings after = before;
     after.ButtonActions = forward.ButtonActions;
-    const ButtonSavePlan back = PlanButtonSave(after, CopyOfButtons(before));
+    const ButtonSavePlan back = PlanButtonSave(after, CopyOfButtons(before), {});
     ASSERT_EQ(back.Edits.size(), 300u);
 
     // The whole states the file may be in: as written, saved forward, saved back.

@@ -85,8 +85,7 @@ class DialogLayoutTest : public InputFixture, public ::testing::WithParamInterfa
 } // namespace
 
 TEST_P(DialogLayoutTest, NoCaptionIsClipped) {
-    bar().CurrentButton = 1;
-    OpenButtonSetup();
+    OpenButtonSetup(1);
     auto* setup = qobject_cast<frmButtonSetup*>(FindOpenForm("Configure Button"));
     ASSERT_TRUE(setup);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(setup));

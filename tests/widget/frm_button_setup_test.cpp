@@ -47,8 +47,7 @@ class ButtonSetupTest : public InputFixture {
     }
 
     frmButtonSetup* open(int button) {
-        bar().CurrentButton = int16_t(button);
-        OpenButtonSetup();
+        OpenButtonSetup(button);
         auto* form = qobject_cast<frmButtonSetup*>(FindOpenForm("Configure Button"));
         EXPECT_NE(form, nullptr);
         if (form) {
@@ -117,6 +116,45 @@ TEST_F(ButtonSetupTest, TypedCommandSavedByEnterOnOkRunsOnTheNextClick) {
                      "Left=B2,\"" + recorder() + "\" typed,/Tmp/Mixed Case,NORMAL");
     EXPECT_EQ(ini(), expected);
     EXPECT_EQ(config().ButtonActions(1, 0, 2).StartDir, "/Tmp/Mixed Case");
+}
+
+// The bar's menus set its CurrentButton (-666 for the location menu) while the dialog is open;
+// the dialog edits its own button. Opened again for a bar button, it shows that one, keeping
+// the edits made so far, and finds it where Remove has moved it.
+TEST_F(ButtonSetupTest, TheBarsCurrentButtonNeverChangesWhatTheOpenDialogEdits) {
+    loadNumbered(5);
+    frmButtonSetup* form = open(2);
+    ASSERT_TRUE(form);
+    type(form->txtPrgmInfo(1), "edited2");
+    for (const int16_t mark : {int16_t(-666), int16_t(4), int16_t(40)}) {
+        bar().CurrentButton = mark;
+        type(form->txtPrgmInfo(0), "Two");
+        // The focus leaving the name commits it (this indexed the tables with the bar's mark).
+        form->lstMouseShift(1)->setFocus();
+        QTRY_VERIFY(form->lstMouseShift(1)->hasFocus());
+        form->lstMouseShift(1)->SetListIndex(1);
+        form->lstMouseShift(1)->SetListIndex(0);
+        EXPECT_EQ(form->CurrentButton(), 2);
+        EXPECT_EQ(form->txtPrgmInfo(0)->Text(), "Two");
+    }
+    form->btnButtonOps_Click(1); // Remove 2: the old 3 and 4 are now 2 and 3
+    ASSERT_EQ(form->CurrentButton(), 1);
+    type(form->txtPrgmInfo(1), "edited1");
+    OpenButtonSetup(4); // a Ctrl + click on bar button 4
+    EXPECT_EQ(FindOpenForm("Configure Button"), form);
+    EXPECT_EQ(form->CurrentButton(), 3);
+    EXPECT_EQ(form->lblButtonNo->Caption(), "3");
+    EXPECT_EQ(form->txtPrgmInfo(0)->Text(), "B4");
+    OpenButtonSetup(2); // removed in the dialog: it stays where it is
+    EXPECT_EQ(form->CurrentButton(), 3);
+    OpenButtonSetup(1);
+    EXPECT_EQ(form->txtPrgmInfo(1)->Text(), "edited1");
+    form->btnOK_Can_Sav(3)->click();
+    QTRY_VERIFY(!FindOpenForm("Configure Button"));
+    EXPECT_EQ(value(ini(), "Button_01", "Left"), "B1,edited1,,NORMAL");
+    EXPECT_EQ(value(ini(), "Button_02", "Left"), "B3,prog3,,NORMAL");
+    EXPECT_EQ(value(ini(), "Button_03", "Left"), "B4,prog4,,NORMAL");
+    EXPECT_TRUE(value(ini(), "Button_04", "Left").isNull());
 }
 
 TEST_F(ButtonSetupTest, SpinnerStepsThroughTheButtonsAndButtonZeroIsFixed) {
@@ -383,8 +421,7 @@ TEST_F(ButtonSetupTest, APictureThatFailsAndTheBarSetupOpenRefuse) {
     Form barSetup;
     barSetup.setWindowTitle("Configure QXBar");
     barSetup.Load();
-    bar().CurrentButton = 1;
-    OpenButtonSetup();
+    OpenButtonSetup(1);
     EXPECT_EQ(FindOpenForm("Configure Button"), nullptr);
     barSetup.Unload();
 }

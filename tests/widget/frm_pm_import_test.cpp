@@ -201,8 +201,7 @@ TEST_F(PMImportTest, BothHandedToTheButtonSetup) {
     const QString path =
         qxtest::writeFile(m_home.file("bar.ini"), "[Options]\r\nNum_Buttons=2\r\n");
     ASSERT_TRUE(LoadConfiguration("/I " + path, 1));
-    bar().CurrentButton = 1;
-    auto* setup = new frmButtonSetup;
+    auto* setup = new frmButtonSetup(1);
     setup->Show();
     ASSERT_TRUE(setup->btnProgramOps(1)->isEnabled());
     setup->move(setup->x(), 0);
@@ -222,5 +221,34 @@ TEST_F(PMImportTest, BothHandedToTheButtonSetup) {
     EXPECT_EQ(action.StartDir, "/Data/Docs");
     EXPECT_EQ(setup->WorkingCopy().EditIcons[1].IconFile, m_icon);
     import->Unload();
+    setup->Unload();
+}
+
+// One import window: asked for again by another receiver, the open one comes forward and hands
+// its program to the receiver that asked last.
+TEST_F(PMImportTest, OneImportWindowHandsToTheReceiverThatAskedLast) {
+    twoGroups();
+    frmBar window({});
+    frmBarSetup* setup = frmBarSetup::Open();
+    ASSERT_NE(setup, nullptr);
+    setup->btnProgImport->click();
+    auto* import = qobject_cast<frmPMImport*>(FindOpenForm("Import From Program Manager"));
+    ASSERT_NE(import, nullptr);
+    setup->btnEditStartup->click();
+    auto* editor = qobject_cast<frmStartUpGroup*>(FindOpenForm("Edit QXBar StartUp Group"));
+    ASSERT_NE(editor, nullptr);
+    editor->btnProgramOps(1)->click();
+    int imports = 0;
+    for (Form* form : OpenForms())
+        imports += form->windowTitle() == "Import From Program Manager";
+    EXPECT_EQ(imports, 1);
+    EXPECT_EQ(FindOpenForm("Import From Program Manager"), import);
+    EXPECT_EQ(Tag(import), "StartUpGroup");
+    EXPECT_EQ(import->HelpContextId(), 300);
+    import->cboDDE(1)->SetListIndex(0);
+    import->btnAll(3)->click();
+    EXPECT_EQ(editor->StartupLines[0].CommandLine, "qx-edit");
+    EXPECT_TRUE(setup->txtFViewer->Text().isEmpty());
+    editor->btnOK_Can_Sav(2)->click();
     setup->Unload();
 }

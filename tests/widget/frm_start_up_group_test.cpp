@@ -132,3 +132,29 @@ TEST_F(StartUpGroupTest, TwoHundredLinesKeptWhole) {
     editor->btnOK_Can_Sav(3)->click();
     EXPECT_EQ(section(), "[Startup]\r\n" + startup);
 }
+
+// The bar setup waits hidden while its editor is open; opened again, and its Edit Startup Group
+// pressed again, it brings that one editor forward instead of making a second.
+TEST_F(StartUpGroupTest, OneEditorWhateverOpensItAgain) {
+    frmBar window({});
+    config().IniPath = qxtest::writeFile(m_home.file("qxbar.ini"), "[Options]\r\n");
+    frmBarSetup* setup = frmBarSetup::Open();
+    ASSERT_NE(setup, nullptr);
+    setup->btnEditStartup->click();
+    auto* editor = qobject_cast<frmStartUpGroup*>(FindOpenForm("Edit QXBar StartUp Group"));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(frmBarSetup::Open(), setup);
+    EXPECT_FALSE(setup->isVisible());
+    EXPECT_TRUE(editor->isVisible());
+    setup->show();
+    setup->btnEditStartup->click();
+    EXPECT_FALSE(setup->isVisible());
+    int editors = 0;
+    for (Form* form : OpenForms())
+        editors += form->windowTitle() == "Edit QXBar StartUp Group";
+    EXPECT_EQ(editors, 1);
+    EXPECT_EQ(FindOpenForm("Edit QXBar StartUp Group"), editor);
+    editor->btnOK_Can_Sav(2)->click();
+    EXPECT_TRUE(setup->isVisible());
+    setup->Unload();
+}
