@@ -87,6 +87,7 @@ TEST_F(StartUpGroupTest, AddAndRemoveLines) {
     editor->optSize(4)->SetValue(true);
     editor->txtSizePosition(0)->SetText("5");
     editor->txtSizePosition(2)->SetText("300");
+    editor->txtSizePosition(3)->SetText("200");
     editor->txtSizePosition_LostFocus(0);
     editor->txtPrgmInfo_LostFocus(1);
     emit editor->spnButtonNumber->SpinDown();
@@ -95,7 +96,7 @@ TEST_F(StartUpGroupTest, AddAndRemoveLines) {
     editor->txtPrgmInfo_LostFocus(1);
     editor->btnOK_Can_Sav(3)->click();
     EXPECT_EQ(section(), "[Startup]\r\n00=,first,,NORMAL\r\n01=,middle,,NORMAL\r\n"
-                         "02=,second,,CUSTOM,5,0,300,0\r\n");
+                         "02=,second,,CUSTOM,5,0,300,200\r\n");
 }
 
 TEST_F(StartUpGroupTest, CancelLeavesTheFileAndBringsTheBarSetupBack) {
