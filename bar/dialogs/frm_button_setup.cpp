@@ -245,6 +245,7 @@ void frmButtonSetup::Form_Unload() {
 }
 
 void frmButtonSetup::spnButtonNumber_SpinDown() {
+    commitFocusedBox();
     int16_t& current = bar().CurrentButton;
     if (current <= 0)
         return;
@@ -254,6 +255,7 @@ void frmButtonSetup::spnButtonNumber_SpinDown() {
 }
 
 void frmButtonSetup::spnButtonNumber_SpinUp() {
+    commitFocusedBox();
     int16_t& current = bar().CurrentButton;
     if (current >= m_copy.Highest())
         return;
@@ -263,6 +265,7 @@ void frmButtonSetup::spnButtonNumber_SpinUp() {
 }
 
 void frmButtonSetup::btnButtonOps_Click(int index) {
+    commitFocusedBox();
     int16_t& current = bar().CurrentButton;
     switch (index) {
     case 0:
@@ -497,9 +500,11 @@ void frmButtonSetup::btnIconOps_Click(int index) {
     }
 }
 
-// Enter on the default button raises no LostFocus: the box being typed in is committed here.
+// Enter on the default button, the spinner and an access key raise no LostFocus: the box being
+// typed in is committed here, before the action it belongs to is left. The form's own focus
+// child: also right while another window is active.
 void frmButtonSetup::commitFocusedBox() {
-    QWidget* focus = QApplication::focusWidget();
+    QWidget* focus = focusWidget();
     if (txtPrgmInfo.IndexOf(focus) >= 0)
         commitNames();
     else if (txtSizePosition.IndexOf(focus) >= 0)
