@@ -32,22 +32,8 @@ void resizeCopy(ButtonSetupCopy& copy, int buttons) {
     copy.Origins.resize(std::size_t(buttons), -1);
 }
 
-const char* const kFieldNames[] = {"Name", "Command Line", "Startup Dir"};
 const char* const kMouseNames[] = {"Left Button", "Right Button", "Middle Button"};
 const char* const kShiftNames[] = {"Not Shifted", "Shift", "Alt"};
-
-bool holdsSeparator(const QString& text) {
-    return text.contains(',') || text.contains('\r') || text.contains('\n');
-}
-
-// True when the action, written as FormatButtonAction gives it, reads back as itself.
-bool readsBack(const ButtonAction& action) {
-    ButtonAction written = action;
-    const QString text = FormatButtonAction(written);
-    ButtonAction read = written;
-    ParseButtonAction(text, read);
-    return read == written && !text.contains('\r') && !text.contains('\n');
-}
 
 QString iconValue(const ButtonIcon& icon) {
     return icon.IconFile.isEmpty() ? QString("")
@@ -230,15 +216,23 @@ bool AddButton(ButtonSetupCopy& copy, int16_t& currentButton, int maxButtons) {
     return true;
 }
 
-bool RemoveButton(ButtonSetupCopy& copy, int16_t& currentButton) {
+RemoveResult RemoveButton(ButtonSetupCopy& copy, int16_t& currentButton) {
     if (currentButton <= 0)
-        return false;
+        return RemoveResult::ButtonZero;
     const int H = copy.Highest();
+    if (H <= 1)
+        return RemoveResult::LastButton;
     for (int b = currentButton + 1; b <= H; ++b)
         copyButton(copy, b, b - 1);
     resizeCopy(copy, H);
     --currentButton;
-    return true;
+    return RemoveResult::Removed;
+}
+
+QString LastButtonMessage() {
+    return "Button 1 is the last button of the bar and cannot be removed: without it this window "
+           "could not be opened again." +
+           LineBreak + "Clear empties it.";
 }
 
 QString SwapPrompt(int highest) {
@@ -277,25 +271,30 @@ std::optional<UnstorableField> FindUnstorableField(const Settings& settings,
                 if (settings.ButtonActions.has(m, s, b) &&
                     settings.ButtonActions(m, s, b) == action)
                     continue;
-                if (readsBack(action))
-                    continue;
-                const QString fields[] = {action.Name, action.CommandLine, action.StartDir};
-                int blamed = 0;
-                while (blamed < 2 && !holdsSeparator(fields[blamed]))
-                    ++blamed;
-                return UnstorableField{{m, s, b}, blamed};
+                if (const auto problem = ActionProblemOf(action))
+                    return UnstorableField{{m, s, b}, *problem};
             }
+    for (int b = 1; b <= copy.Highest(); ++b) {
+        const ButtonIcon& icon = copy.EditIcons[std::size_t(b)];
+        if (b < int(settings.ButtonIcons.size()) && settings.ButtonIcons[std::size_t(b)] == icon)
+            continue;
+        if (const auto problem = PictureProblemOf(icon))
+            return UnstorableField{{1, 0, b}, *problem};
+    }
     return std::nullopt;
 }
 
+QString ActionPlaceName(const ActionPlace& place) {
+    return QStringLiteral("button %1 (%2, %3)")
+        .arg(place.Button)
+        .arg(kMouseNames[place.Mouse - 1], kShiftNames[place.Shift]);
+}
+
 QString UnstorableFieldMessage(const UnstorableField& field) {
-    const ActionPlace& p = field.Place;
-    return QStringLiteral("The %1 of button %2 (%3, %4) holds a comma or a line break, which "
-                          "cannot be stored in the initialization file.")
-               .arg(kFieldNames[field.Field])
-               .arg(p.Button)
-               .arg(kMouseNames[p.Mouse - 1], kShiftNames[p.Shift]) +
-           LineBreak + "Please remove it and save again.";
+    const QString owner = field.Problem.Field == kPictureField
+                              ? QStringLiteral("button %1").arg(field.Place.Button)
+                              : ActionPlaceName(field.Place);
+    return ActionProblemMessage(field.Problem, owner);
 }
 
 std::vector<int> MovedSectionNumbers(const ButtonSetupCopy& copy) {

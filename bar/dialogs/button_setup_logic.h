@@ -2,6 +2,7 @@
 // all without widgets.
 #pragma once
 
+#include "dialogs/action_fields.h"
 #include "platform/profile.h"
 #include "startup/settings.h"
 #include "window/shared_routines.h"
@@ -39,8 +40,12 @@ void ClearButtonActions(ButtonSetupCopy& copy, int button);
 // the copy already holds maxButtons buttons.
 bool AddButton(ButtonSetupCopy& copy, int16_t& currentButton, int maxButtons);
 // Removes currentButton, moving the higher ones down; the previous button becomes current.
-// False (nothing changed) for button 0.
-bool RemoveButton(ButtonSetupCopy& copy, int16_t& currentButton);
+// Nothing changes for button 0, nor for the last button besides it: a bar of button 0 alone
+// could not be opened in this dialog again.
+enum class RemoveResult { Removed, ButtonZero, LastButton };
+RemoveResult RemoveButton(ButtonSetupCopy& copy, int16_t& currentButton);
+// The refusal of removing the last button.
+QString LastButtonMessage();
 
 // The prompt of the swap question for buttons 1 .. highest.
 QString SwapPrompt(int highest);
@@ -61,15 +66,18 @@ struct ActionPlace {
     int Button = 0;
     bool operator==(const ActionPlace&) const = default;
 };
-// A typed field the action text cannot hold: it would read back as another action.
+// A field that cannot be saved as shown: it would read back as another action (a comma, a line
+// break), a Custom window has no size, or a picture file name the "Icon" value cannot hold.
 struct UnstorableField {
     ActionPlace Place;
-    int Field = 0; // 0 Name, 1 CommandLine, 2 StartDir (the index of its text box)
+    ActionProblem Problem;
 };
-// The first action of copy that differs from settings and would not read back as itself once
-// written, with the field to blame (the one holding a comma or a line break).
+// The first action (then picture) of copy that differs from settings and cannot be written as
+// it is, with the field to blame.
 std::optional<UnstorableField> FindUnstorableField(const Settings& settings,
                                                    const ButtonSetupCopy& copy);
+// "button 2 (Right Button, Shift)": the owner of an action in the messages.
+QString ActionPlaceName(const ActionPlace& place);
 // The message for it: which field of which button and mouse action holds what.
 QString UnstorableFieldMessage(const UnstorableField& field);
 

@@ -312,6 +312,12 @@ void frmBarSetup::cboAll_Click(int index) {
 
 void frmBarSetup::optFileViewerSize_Click(int index) {
     ShowSizeBoxesFor(index, lblSizePosition, txtSizePosition);
+    // What Custom would save: the viewer's numbers when it is Custom, nothing typed yet else.
+    if (index == RunCustom && txtSizePosition(0)->Text().isEmpty()) {
+        ButtonAction shown = config().ViewerAction;
+        shown.RunMode = RunCustom;
+        ShowSizeNumbers(txtSizePosition, shown);
+    }
 }
 
 void frmBarSetup::spnButtonSize_SpinDown() {
@@ -375,6 +381,8 @@ void frmBarSetup::btnFinished_Click(int index) {
         break;
     case OK:
     case IniFile:
+        if (!viewerCanBeSaved())
+            break;
         hide();
         DoEvents();
         saveAndApply();
@@ -391,6 +399,48 @@ void frmBarSetup::btnFinished_Click(int index) {
     }
 }
 
+ButtonAction frmBarSetup::viewerFromControls() {
+    ButtonAction viewer = config().ViewerAction;
+    // Trimmed as the bar reads it back, and shown so.
+    viewer.CommandLine = TrimActionField(txtFViewer->Text());
+    if (txtFViewer->Text() != viewer.CommandLine)
+        txtFViewer->SetText(viewer.CommandLine);
+    viewer.Name.clear();
+    viewer.StartDir.clear();
+    viewer.RunMode = RunNormal;
+    for (int mode : {int(RunMaximized), int(RunMinimized), int(RunCustom)})
+        if (optFileViewerSize(mode)->Value())
+            viewer.RunMode = int16_t(mode);
+    if (viewer.RunMode == RunCustom) {
+        ReadSizeBoxes(txtSizePosition, viewer);
+    } else {
+        viewer.X = viewer.Y = viewer.Width = viewer.Height = 0;
+    }
+    return viewer;
+}
+
+bool frmBarSetup::viewerCanBeSaved() {
+    const QString owner = QStringLiteral("the file viewer");
+    const ButtonAction viewer = viewerFromControls();
+    if (viewer.RunMode == RunCustom) {
+        if (const int box = FirstRefusedPlaceBox(txtSizePosition); box >= 0) {
+            ShowMessage(PlaceBoxMessage(box, txtSizePosition(box)->Text(), owner), 0,
+                        kProgramTitle);
+            txtSizePosition(box)->setFocus();
+            return false;
+        }
+    }
+    const auto problem = ActionProblemOf(viewer);
+    if (!problem)
+        return true;
+    ShowMessage(ActionProblemMessage(*problem, owner), 0, kProgramTitle);
+    if (problem->Field >= kPlaceFields)
+        txtSizePosition(problem->Field - kPlaceFields)->setFocus();
+    else
+        txtFViewer->setFocus();
+    return false;
+}
+
 void frmBarSetup::saveAndApply() {
     Settings& c = config();
     // One atomic rewrite of the INI file for all of OK's writes.
@@ -402,16 +452,7 @@ void frmBarSetup::saveAndApply() {
         WriteIniFlag(QString::fromLatin1(check.key), c.*check.setting);
 
     ButtonAction& viewer = c.ViewerAction;
-    viewer.CommandLine = txtFViewer->Text();
-    viewer.RunMode = RunNormal;
-    for (int mode : {int(RunMaximized), int(RunMinimized), int(RunCustom)})
-        if (optFileViewerSize(mode)->Value())
-            viewer.RunMode = int16_t(mode);
-    if (viewer.RunMode == RunCustom) {
-        ReadSizeBoxes(txtSizePosition, viewer);
-    } else {
-        viewer.X = viewer.Y = viewer.Width = viewer.Height = 0;
-    }
+    viewer = viewerFromControls();
     WritePrivateProfileString("Options", "Viewer",
                               ViewerValue(viewer.CommandLine, viewer.RunMode, viewer.X, viewer.Y,
                                           viewer.Width, viewer.Height),

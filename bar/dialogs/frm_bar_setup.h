@@ -6,6 +6,7 @@
 #include "platform/form.h"
 #include "platform/form_controls.h"
 #include "platform/spinner_control.h"
+#include "startup/settings.h"
 
 #include <QPointer>
 
@@ -62,6 +63,10 @@ class frmBarSetup : public Form {
     void Form_Unload() override;
 
   private:
+    // The viewer as the controls show it, its command line trimmed.
+    ButtonAction viewerFromControls();
+    // False, with the message naming the field, when the viewer cannot be written as shown.
+    bool viewerCanBeSaved();
     void saveAndApply();
 };
 

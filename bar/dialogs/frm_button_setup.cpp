@@ -122,6 +122,7 @@ void frmButtonSetup::buildControls() {
     for (int i = 0; i < 4; ++i) {
         txtSizePosition.Add(i, new TextBox(sizeGroup));
         txtSizePosition(i)->setMaxLength(6);
+        MakePlaceBox(txtSizePosition(i));
         txtSizePosition(i)->setMinimumWidth(
             txtSizePosition(i)->fontMetrics().horizontalAdvance("-00000") + 12);
         lblSizePosition.Add(i, new Label(places[i], sizeGroup));
@@ -259,6 +260,7 @@ void frmButtonSetup::ShowBarButton(int barButton) {
 }
 
 void frmButtonSetup::spnButtonNumber_SpinDown() {
+    commitFocusedBox();
     int16_t& current = m_current;
     if (current <= 0)
         return;
@@ -268,6 +270,7 @@ void frmButtonSetup::spnButtonNumber_SpinDown() {
 }
 
 void frmButtonSetup::spnButtonNumber_SpinUp() {
+    commitFocusedBox();
     int16_t& current = m_current;
     if (current >= m_copy.Highest())
         return;
@@ -277,6 +280,7 @@ void frmButtonSetup::spnButtonNumber_SpinUp() {
 }
 
 void frmButtonSetup::btnButtonOps_Click(int index) {
+    commitFocusedBox();
     int16_t& current = m_current;
     switch (index) {
     case 0:
@@ -288,8 +292,14 @@ void frmButtonSetup::btnButtonOps_Click(int index) {
         btnIconOps_Click(1);
         break;
     case 1:
-        if (!RemoveButton(m_copy, current)) {
+        switch (RemoveButton(m_copy, current)) {
+        case RemoveResult::Removed:
+            break;
+        case RemoveResult::ButtonZero:
             QApplication::beep();
+            return;
+        case RemoveResult::LastButton:
+            ShowMessage(LastButtonMessage(), 0, kCaption);
             return;
         }
         lblButtonNo->SetCaption(QString::number(current));
@@ -323,10 +333,14 @@ void frmButtonSetup::lstMouseShift_Click(int index) {
 
 void frmButtonSetup::commitNames() {
     ButtonAction& action = selectedAction();
-    action.Name = txtPrgmInfo(0)->Text();
-    action.CommandLine = txtPrgmInfo(1)->Text();
-    // The directory keeps its letter case: on Linux another case names another directory.
-    action.StartDir = txtPrgmInfo(2)->Text();
+    // Trimmed as the bar reads them back, and shown so. The directory keeps its letter case: on
+    // Linux another case names another directory.
+    QString* fields[] = {&action.Name, &action.CommandLine, &action.StartDir};
+    for (int i = 0; i < 3; ++i) {
+        *fields[i] = TrimActionField(txtPrgmInfo(i)->Text());
+        if (txtPrgmInfo(i)->Text() != *fields[i])
+            txtPrgmInfo(i)->SetText(*fields[i]);
+    }
 }
 
 void frmButtonSetup::txtPrgmInfo_LostFocus(int) {
@@ -345,6 +359,8 @@ void frmButtonSetup::txtSizePosition_LostFocus(int) {
 void frmButtonSetup::optSize_Click(int index) {
     selectedAction().RunMode = int16_t(index);
     ShowSizeBoxesFor(index, lblSizePosition, txtSizePosition);
+    // What Custom would save: the action's own numbers, never those of the one shown before.
+    ShowSizeNumbers(txtSizePosition, selectedAction());
 }
 
 void frmButtonSetup::ShowCurrentButton() {
@@ -385,32 +401,26 @@ void frmButtonSetup::ShowCurrentAction() {
         else
             optSize(action.RunMode)->SetValue(true);
     }
-    if (action.RunMode == RunCustom) {
-        txtSizePosition(0)->SetText(QString::number(action.X));
-        txtSizePosition(1)->SetText(QString::number(action.Y));
-        txtSizePosition(2)->SetText(QString::number(action.Width));
-        txtSizePosition(3)->SetText(QString::number(action.Height));
-    }
+    ShowSizeNumbers(txtSizePosition, action);
 }
 
-// A picture that the pictures layer shows, from a file that holds one: the blank face counts as
-// a failure here, since the user asked for this file.
+// The picture the bar shows for the icon, made by the bar's own routine; false when that
+// routine put the blank face in place of a picture it could not load.
 bool frmButtonSetup::loadPreview(const QString& file, int index) {
-    const PictureScale scale = ButtonPictureScale(config().ButtonSize, imgIconPreview);
     QImage picture;
-    if (file.isEmpty()) {
-        imgIconPreview->setPicture(BlankButtonFace(scale));
-        return true;
-    }
-    const QString ending = QFileInfo(file).suffix().toUpper();
-    const bool bitmap = ending == "BMP" || ending == "WMF" || ending == "RLE";
-    if (LoadButtonPicture(picture, file, index, scale) != 0 ||
-        (!bitmap && ExtractIconCount(file) <= index)) {
-        imgIconPreview->setPicture(BlankButtonFace(scale));
-        return false;
-    }
+    const int result = ButtonIconPicture(picture, ButtonIcon{file, int16_t(index)},
+                                         ButtonPictureScale(config().ButtonSize, imgIconPreview));
     imgIconPreview->setPicture(picture);
-    return true;
+    return result == 0;
+}
+
+// A file the user picked as a picture must give one: the bar would show the blank face for a
+// file that holds no icon at all (a text file called .png) without saying so.
+bool frmButtonSetup::holdsPicture(const QString& file) {
+    const QString ending = file.right(4).toLower();
+    if (ending == ".bmp" || ending == ".wmf" || ending == ".rle")
+        return true; // loadPreview has read them as pictures
+    return ExtractIconCount(file) > 0;
 }
 
 void frmButtonSetup::lblIconName_Change() {
@@ -475,7 +485,7 @@ void frmButtonSetup::btnIconOps_Click(int index) {
                     return;
                 icon = SixteenBitNumber(answer).value_or(0);
             }
-            if (!loadPreview(file, icon)) {
+            if (!loadPreview(file, icon) || !holdsPicture(file)) {
                 QApplication::beep();
                 ShowMessage("Could not load specified Icon", 0, QString(""));
                 // The button keeps its picture, so the preview shows that one again.
@@ -503,9 +513,11 @@ void frmButtonSetup::btnIconOps_Click(int index) {
     }
 }
 
-// Enter on the default button raises no LostFocus: the box being typed in is committed here.
+// Enter on the default button, the spinner and an access key raise no LostFocus: the box being
+// typed in is committed here, before the action it belongs to is left. The form's own focus
+// child: also right while another window is active.
 void frmButtonSetup::commitFocusedBox() {
-    QWidget* focus = QApplication::focusWidget();
+    QWidget* focus = focusWidget();
     if (txtPrgmInfo.IndexOf(focus) >= 0)
         commitNames();
     else if (txtSizePosition.IndexOf(focus) >= 0)
@@ -539,6 +551,16 @@ void frmButtonSetup::btnOK_Can_Sav_Click(int index) {
 void frmButtonSetup::save(bool editIniFile) {
     commitFocusedBox();
     Settings& c = config();
+    // The boxes of the action shown: a number that is no number is not saved as the old one.
+    if (selectedAction().RunMode == RunCustom) {
+        if (const int box = FirstRefusedPlaceBox(txtSizePosition); box >= 0) {
+            const ActionPlace place{m_currentMouse, m_currentShift, m_current};
+            ShowMessage(PlaceBoxMessage(box, txtSizePosition(box)->Text(), ActionPlaceName(place)),
+                        0, kCaption);
+            txtSizePosition(box)->setFocus();
+            return;
+        }
+    }
     if (const auto bad = FindUnstorableField(c, m_copy)) {
         ShowMessage(UnstorableFieldMessage(*bad), 0, kCaption);
         m_current = int16_t(bad->Place.Button);
@@ -546,7 +568,13 @@ void frmButtonSetup::save(bool editIniFile) {
         lstMouseShift(0)->SetListIndex(bad->Place.Mouse - 1);
         lstMouseShift(1)->SetListIndex(bad->Place.Shift);
         ShowCurrentButton();
-        txtPrgmInfo(bad->Field)->setFocus();
+        const int field = bad->Problem.Field;
+        if (field == kPictureField)
+            btnIconOps(0)->setFocus();
+        else if (field >= kPlaceFields)
+            txtSizePosition(field - kPlaceFields)->setFocus();
+        else
+            txtPrgmInfo(field)->setFocus();
         return;
     }
     // Writing into a file that is gone would leave one holding only the changed keys.
@@ -591,10 +619,8 @@ void frmButtonSetup::save(bool editIniFile) {
         for (const int b : plan.ChangedIcons) {
             if (b < 1 || b >= bar().ButtonsShown || !w->imgButton(b))
                 continue;
-            const ButtonIcon& icon = c.ButtonIcons[std::size_t(b)];
-            QImage picture = w->imgTemplate(0);
-            if (!icon.IconFile.isEmpty())
-                LoadButtonPicture(picture, icon.IconFile, icon.IconIndex, scale);
+            QImage picture;
+            ButtonIconPicture(picture, c.ButtonIcons[std::size_t(b)], scale);
             w->imgButton(b)->setPicture(picture);
         }
     }

@@ -67,6 +67,7 @@ class frmButtonSetup : public Form {
     void save(bool editIniFile);
     void showIcon(const ButtonIcon& icon);
     bool loadPreview(const QString& file, int index);
+    static bool holdsPicture(const QString& file);
     ButtonAction& selectedAction();
     ButtonIcon& selectedIcon();
     void buildControls();

@@ -175,10 +175,7 @@ void frmStartUpGroup::showLine() {
         optSize_Click(mode);
         optSize(mode)->SetValue(true);
     }
-    const bool custom = line.RunMode == RunCustom;
-    const int values[] = {line.X, line.Y, line.Width, line.Height};
-    for (int i = 0; i < 4; ++i)
-        txtSizePosition(i)->SetText(custom ? QString::number(values[i]) : QString());
+    ShowSizeNumbers(txtSizePosition, line);
     m_showing = false;
 }
 
@@ -215,11 +212,15 @@ void frmStartUpGroup::txtPrgmInfo_GotFocus(int index) {
 }
 
 void frmStartUpGroup::txtPrgmInfo_LostFocus(int) {
-    // Start directories keep their case: on Linux a lower-cased path names another directory.
+    // Trimmed as the bar reads them back, and shown so. Start directories keep their case: on
+    // Linux a lower-cased path names another directory.
     ButtonAction& line = StartupLines[std::size_t(CurrentLine)];
-    line.Name = txtPrgmInfo(0)->Text();
-    line.CommandLine = txtPrgmInfo(1)->Text();
-    line.StartDir = txtPrgmInfo(2)->Text();
+    QString* fields[] = {&line.Name, &line.CommandLine, &line.StartDir};
+    for (int i = 0; i < 3; ++i) {
+        *fields[i] = TrimActionField(txtPrgmInfo(i)->Text());
+        if (txtPrgmInfo(i)->Text() != *fields[i])
+            txtPrgmInfo(i)->SetText(*fields[i]);
+    }
 }
 
 void frmStartUpGroup::txtPrgmInfo_Change(int index) {
@@ -238,6 +239,8 @@ void frmStartUpGroup::txtSizePosition_LostFocus(int) {
 void frmStartUpGroup::optSize_Click(int index) {
     StartupLines[std::size_t(CurrentLine)].RunMode = int16_t(index);
     ShowSizeBoxesFor(index, lblSizePosition, txtSizePosition);
+    if (!m_showing) // showLine sets the numbers of the line it shows
+        ShowSizeNumbers(txtSizePosition, StartupLines[std::size_t(CurrentLine)]);
 }
 
 void frmStartUpGroup::btnProgramOps_Click(int index) {
@@ -270,6 +273,34 @@ void frmStartUpGroup::commitFocusedBox() {
         txtSizePosition_LostFocus(place);
 }
 
+bool frmStartUpGroup::canBeSaved() {
+    const QString shown = "start-up line " + LineNumberText(CurrentLine);
+    if (StartupLines[std::size_t(CurrentLine)].RunMode == RunCustom) {
+        if (const int box = FirstRefusedPlaceBox(txtSizePosition); box >= 0) {
+            ShowMessage(PlaceBoxMessage(box, txtSizePosition(box)->Text(), shown), 0,
+                        kStartUpGroupCaption);
+            txtSizePosition(box)->setFocus();
+            return false;
+        }
+    }
+    for (std::size_t i = 0; i < StartupLines.size(); ++i) {
+        const auto problem = ActionProblemOf(StartupLines[i]);
+        if (!problem)
+            continue;
+        ShowMessage(ActionProblemMessage(*problem, "start-up line " + LineNumberText(int(i))), 0,
+                    kStartUpGroupCaption);
+        CurrentLine = int(i);
+        lblButtonNo->SetCaption(LineNumberText(CurrentLine));
+        showLine();
+        if (problem->Field >= kPlaceFields)
+            txtSizePosition(problem->Field - kPlaceFields)->setFocus();
+        else
+            txtPrgmInfo(problem->Field)->setFocus();
+        return false;
+    }
+    return true;
+}
+
 void frmStartUpGroup::btnOK_Can_Sav_Click(int index) {
     switch (index) {
     case Help:
@@ -281,9 +312,15 @@ void frmStartUpGroup::btnOK_Can_Sav_Click(int index) {
     case OK:
     case IniFile: {
         commitFocusedBox();
+        if (!canBeSaved())
+            break;
         hide();
         DoEvents();
-        SaveStartupLines(StartupLines, config().IniPath);
+        if (!SaveStartupLines(StartupLines, config().IniPath)) {
+            // The save failure report has said why; the lines stay for another try or Cancel.
+            show();
+            break;
+        }
         if (index == IniFile) {
             ButtonAction edit;
             edit.Name = "EDIT INI FILE";

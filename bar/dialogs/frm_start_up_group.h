@@ -54,6 +54,8 @@ class frmStartUpGroup : public Form {
     void showLine();
     // Enter on OK raises no LostFocus: the box being typed in is taken first.
     void commitFocusedBox();
+    // False, with the message naming the line and field, when a line cannot be written as shown.
+    bool canBeSaved();
     bool m_showing = false;
 };
 

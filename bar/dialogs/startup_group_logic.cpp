@@ -5,6 +5,7 @@
 #include "window/shared_routines.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace qxbar {
 
@@ -32,10 +33,11 @@ std::vector<ButtonAction> LoadStartupLines(const QString& iniPath) {
     for (const QString& name : names) {
         ButtonAction line;
         // Whole values as well: the save writes back what was read.
-        ParseButtonAction(
-            name.isEmpty() ? QString()
-                           : GetPrivateProfileString(kSection, name, QString(""), 1 << 16, iniPath),
-            line);
+        ParseButtonAction(name.isEmpty()
+                              ? QString()
+                              : GetPrivateProfileString(kSection, name, QString(""),
+                                                        std::numeric_limits<int>::max(), iniPath),
+                          line);
         lines.push_back(line);
     }
     return lines;

@@ -141,6 +141,14 @@ std::int16_t LoadButtonPicture(QImage& target, const QString& file, int index,
     return 0;
 }
 
+std::int16_t ButtonIconPicture(QImage& target, const ButtonIcon& icon, const PictureScale& scale) {
+    if (icon.IconFile.isEmpty()) {
+        target = BlankButtonFace(scale);
+        return 0;
+    }
+    return LoadButtonPicture(target, icon.IconFile, icon.IconIndex, scale);
+}
+
 QImage ShippedPng(const QString& path) {
     const QResource resource(path);
     return resource.isValid() ? ReadPng(resource.uncompressedData()) : ReadPngFile(path);
@@ -187,10 +195,6 @@ std::int16_t ShowButtonPicture(int b) {
     const Settings& c = config();
     const ButtonIcon icon =
         b < int(c.ButtonIcons.size()) ? c.ButtonIcons[std::size_t(b)] : ButtonIcon{};
-    if (icon.IconFile.isEmpty()) {
-        w->imgButton(b)->setPicture(w->imgTemplate(0));
-        return 0;
-    }
     const PictureScale scale = ButtonPictureScale(c.ButtonSize, w);
     ButtonPictureMemo* memo = t_memo;
     const QString key = memo ? icon.IconFile + QChar(0) + QString::number(icon.IconIndex) +
@@ -202,7 +206,7 @@ std::int16_t ShowButtonPicture(int b) {
         return made->result;
     }
     QImage picture;
-    const std::int16_t result = LoadButtonPicture(picture, icon.IconFile, icon.IconIndex, scale);
+    const std::int16_t result = ButtonIconPicture(picture, icon, scale);
     w->imgButton(b)->setPicture(picture);
     if (memo)
         memo->keep(key, {picture, result});

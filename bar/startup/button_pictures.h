@@ -1,6 +1,8 @@
 // The pictures the bar's buttons show: picture files, icons drawn on the blank button face.
 #pragma once
 
+#include "startup/settings.h"
+
 #include <QHash>
 #include <QImage>
 #include <QString>
@@ -53,6 +55,11 @@ QImage BlankButtonFace(const PictureScale& scale = {});
 // no such icon, or no icons at all, is no failure: the blank face and 0.
 std::int16_t LoadButtonPicture(QImage& target, const QString& file, int index,
                                const PictureScale& scale = {});
+
+// The picture a button of scale shows for icon, the one routine behind the bar's buttons and the
+// button setup's preview, so the two always agree: the blank face for an empty icon file, else
+// LoadButtonPicture's picture. Returns LoadButtonPicture's answer, 0 for an empty file.
+std::int16_t ButtonIconPicture(QImage& target, const ButtonIcon& icon, const PictureScale& scale);
 
 // The picture of button 0, the program's own icon at the button's device size;
 // at a button size of 16 and ratio 1 the 16x16 one, at 32 and ratio 1 the 32x32 one.

@@ -21,7 +21,7 @@
 namespace qxbar {
 
 QString GetIniString(const QString& section, const QString& key) {
-    return GetPrivateProfileString(section, key, QString(""), 250, config().IniPath);
+    return GetIniAction(section, key);
 }
 
 QString GetIniAction(const QString& section, const QString& key) {
@@ -105,6 +105,84 @@ int16_t FieldNumber(const QString& field) {
     return SixteenBitNumber(field).value_or(0);
 }
 
+namespace {
+
+// The INI reader's blanks at either end of a value.
+bool isProfileBlank(QChar c) {
+    return c == u' ' || c == u'\t' || c == u'\v' || c == u'\f' || c == u'\0' || c == u'\x1a';
+}
+
+bool isFieldBlank(QChar c) {
+    return c.isSpace() || isProfileBlank(c);
+}
+
+// The value text as the profile functions hand it back: trimmed, one pair of quotes taken off.
+QString asProfileReadsIt(QString text) {
+    qsizetype from = 0, to = text.size();
+    while (from < to && isProfileBlank(text[from]))
+        ++from;
+    while (to > from && isProfileBlank(text[to - 1]))
+        --to;
+    text = text.mid(from, to - from);
+    if (text.size() >= 2 && (text.front() == u'"' || text.front() == u'\'') &&
+        text.back() == text.front())
+        text = text.mid(1, text.size() - 2);
+    return text;
+}
+
+FieldFault faultOf(const QString& field) {
+    if (field.contains(u'\r') || field.contains(u'\n'))
+        return FieldFault::LineBreak;
+    if (field.contains(u','))
+        return FieldFault::Comma;
+    if (field.contains(u'\0'))
+        return FieldFault::OtherCharacter; // the file functions end a value there
+    if (!field.isEmpty() && (isFieldBlank(field.front()) || isFieldBlank(field.back())))
+        return FieldFault::Blank;
+    return FieldFault::OtherCharacter;
+}
+
+} // namespace
+
+namespace {
+QStringView trimmedField(QStringView field) {
+    qsizetype from = 0, to = field.size();
+    while (from < to && isFieldBlank(field[from]))
+        ++from;
+    while (to > from && isFieldBlank(field[to - 1]))
+        --to;
+    return field.sliced(from, to - from);
+}
+} // namespace
+
+QString TrimActionField(const QString& field) {
+    const QStringView trimmed = trimmedField(field);
+    return trimmed.size() == field.size() ? field : trimmed.toString();
+}
+
+std::optional<ActionFieldFault> FieldThatDoesNotReadBack(const ButtonAction& action) {
+    ButtonAction written = action;
+    const QString text = FormatButtonAction(written);
+    ButtonAction read;
+    // A line break or a zero character never reaches the file whole, whatever the parse says.
+    if (!text.contains(u'\r') && !text.contains(u'\n') && !text.contains(u'\0')) {
+        ParseButtonAction(asProfileReadsIt(text), read);
+        if (read == written)
+            return std::nullopt;
+    }
+    const QString fields[] = {written.Name, written.CommandLine, written.StartDir};
+    const QString back[] = {read.Name, read.CommandLine, read.StartDir};
+    // The field that holds what cannot be stored; else the first that reads back otherwise.
+    for (int i = 0; i < 3; ++i)
+        if (fields[i].contains(u',') || fields[i].contains(u'\r') || fields[i].contains(u'\n') ||
+            fields[i].contains(u'\0'))
+            return ActionFieldFault{i, faultOf(fields[i])};
+    for (int i = 0; i < 3; ++i)
+        if (fields[i] != back[i])
+            return ActionFieldFault{i, faultOf(fields[i])};
+    return ActionFieldFault{1, FieldFault::OtherCharacter};
+}
+
 void ParseButtonAction(const QString& text, ButtonAction& action) {
     // The first eight comma-separated fields, trimmed; missing ones are empty, later ones unused.
     QStringView parts[8];
@@ -113,7 +191,7 @@ void ParseButtonAction(const QString& text, ButtonAction& action) {
         qsizetype at = all.indexOf(u',', start);
         if (at < 0)
             at = all.size();
-        parts[i] = all.sliced(start, at - start).trimmed();
+        parts[i] = trimmedField(all.sliced(start, at - start));
         start = at + 1;
     }
     action.Name = parts[0].toString();

@@ -15,10 +15,11 @@ class QLineEdit;
 
 namespace qxbar {
 
-// The value of key in section of IniPath, "" when absent; at most 249 characters.
+// The value of key in section of IniPath read whole, "" when absent. The design cut values at 249
+// characters; a dialog writes longer ones (an icon path, a command line), and a value cut on
+// reading would name another file or run without its last words.
 QString GetIniString(const QString& section, const QString& key);
-// An action value of IniPath read whole, "" when absent. Every action is read with this:
-// a command line cut at 249 characters would run without its last options or paths.
+// The same, for action values.
 QString GetIniAction(const QString& section, const QString& key);
 // True when the [Options] value (or the default text when absent), upper-cased, is "YES".
 bool IniFlag(const QString& key, const QString& defaultText);
@@ -30,6 +31,22 @@ void WriteIniNumber(const QString& key, int value);
 QString FormatButtonAction(ButtonAction& action);
 // Blanks around each field are ignored: "Term, xterm, /tmp, MAX" is xterm maximised in /tmp.
 void ParseButtonAction(const QString& text, ButtonAction& action);
+
+// A typed field as ParseButtonAction will read it back: the blanks at both ends taken away, with
+// the zero and end-of-file characters the INI reader takes for blanks.
+QString TrimActionField(const QString& field);
+
+// Why a field of an action would not read back as itself once written.
+enum class FieldFault { None, Comma, LineBreak, OtherCharacter, Blank };
+// Field indices: 0 Name, 1 CommandLine, 2 StartDir (as the text boxes are numbered).
+struct ActionFieldFault {
+    int Field = 0;
+    FieldFault Fault = FieldFault::None;
+};
+// The first field of action (as FormatButtonAction normalises it) that the INI text cannot hold,
+// with the reason; nothing when the text, written and read back as the bar reads it, gives the
+// action again.
+std::optional<ActionFieldFault> FieldThatDoesNotReadBack(const ButtonAction& action);
 
 // Decimal text as a 16-bit number, blanks around it ignored; nothing for anything that is not a
 // whole number from -32768 to 32767 ("12abc", "", "40000").

@@ -7,11 +7,30 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
 #include <ostream>
 #include <vector>
+
+// QTest's waiting checks report a failure only inside a QTest run: under GoogleTest a failed
+// one returned from the test without a word, and the test passed. These fail the test.
+#undef QTRY_VERIFY_WITH_TIMEOUT
+#undef QTRY_VERIFY
+#undef QTRY_COMPARE_WITH_TIMEOUT
+#undef QTRY_COMPARE
+#define QTRY_VERIFY_WITH_TIMEOUT(expr, timeout)                                                    \
+    ASSERT_TRUE(QTest::qWaitFor([&]() -> bool { return bool(expr); }, timeout))                    \
+        << "waited in vain for: " #expr
+#define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, 5000)
+#define QTRY_COMPARE_WITH_TIMEOUT(actual, expected, timeout)                                       \
+    do {                                                                                           \
+        QTest::qWaitFor([&]() -> bool { return (actual) == (expected); }, timeout);                \
+        ASSERT_EQ(actual, expected) << "waited in vain";                                           \
+    } while (false)
+#define QTRY_COMPARE(actual, expected) QTRY_COMPARE_WITH_TIMEOUT(actual, expected, 5000)
 
 // Readable QString values in test failure messages.
 inline void PrintTo(const QString& text, std::ostream* os) {

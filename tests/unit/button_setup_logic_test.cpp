@@ -79,13 +79,23 @@ TEST(ButtonSetupLogic, AddStopsAtMaxButtonsAndInsertsAfterTheCurrentButton) {
 TEST(ButtonSetupLogic, RemoveMovesTheHigherButtonsDownAndStepsBack) {
     ButtonSetupCopy copy = CopyOfButtons(numbered(6));
     int16_t current = 3;
-    ASSERT_TRUE(RemoveButton(copy, current));
+    ASSERT_EQ(RemoveButton(copy, current), RemoveResult::Removed);
     EXPECT_EQ(current, 2);
     EXPECT_EQ(names(copy),
               QStringList({"B0/i0.ico", "B1/i1.ico", "B2/i2.ico", "B4/i4.ico", "B5/i5.ico"}));
     current = 0;
-    EXPECT_FALSE(RemoveButton(copy, current));
+    EXPECT_EQ(RemoveButton(copy, current), RemoveResult::ButtonZero);
     EXPECT_EQ(copy.Highest(), 4);
+}
+
+TEST(ButtonSetupLogic, TheLastButtonBesideButtonZeroStays) {
+    ButtonSetupCopy copy = CopyOfButtons(numbered(3));
+    int16_t current = 2;
+    ASSERT_EQ(RemoveButton(copy, current), RemoveResult::Removed);
+    ASSERT_EQ(current, 1);
+    EXPECT_EQ(RemoveButton(copy, current), RemoveResult::LastButton);
+    EXPECT_EQ(current, 1);
+    EXPECT_EQ(names(copy), QStringList({"B0/i0.ico", "B1/i1.ico"}));
 }
 
 TEST(ButtonSetupLogic, SwapAnswers) {
@@ -121,15 +131,31 @@ TEST(ButtonSetupLogic, SixteenBitNumbers) {
     EXPECT_EQ(SixteenBitNumber(""), std::nullopt);
 }
 
-TEST(ButtonSetupLogic, AFieldWithACommaOrLineBreakIsFoundAndNamed) {
+TEST(ButtonSetupLogic, AFieldThatWouldNotReadBackIsFoundAndNamed) {
     const Settings s = numbered(3);
     const struct {
         int field;
-        const char* text;
+        QString text;
         bool refused;
+        const char* says;
     } cases[] = {
-        {0, "a,b", true},    {1, "ed a,b", true},      {2, "/tmp/x,y", true},    {1, "ed\nx", true},
-        {0, "plain", false}, {1, "ed \"a b\"", false}, {2, "/Tmp/Mixed", false},
+        {0, "a,b", true, "The Name of button 2 (Right Button, Shift) holds a comma"},
+        {1, "ed a,b", true, "The Command Line of button 2 (Right Button, Shift) holds a comma"},
+        {2, "/tmp/x,y", true, "The Startup Dir of button 2 (Right Button, Shift) holds a comma"},
+        {1, "ed\nx", true, "The Command Line of button 2 (Right Button, Shift) holds a line break"},
+        {2, "/tmp\r", true, "The Startup Dir of button 2 (Right Button, Shift) holds a line break"},
+        {0, QString("a") + QChar(0) + "b", true,
+         "The Name of button 2 (Right Button, Shift) holds "
+         "a character"},
+        // Not trimmed by the dialog: the blank would be lost, and the blame is the field's own.
+        {0, "Red ", true, "The Name of button 2 (Right Button, Shift) begins or ends with a blank"},
+        {2, " /tmp", true, "The Startup Dir of button 2 (Right Button, Shift) begins or ends"},
+        {0, "plain", false, ""},
+        {1, "ed \"a b\"", false, ""},
+        {1, "ed\ta  b", false, ""},
+        {0, "\"quoted\"", false, ""},
+        {2, "/Tmp/Mixed", false, ""},
+        {1, QString(10000, u'x'), false, ""},
     };
     for (const auto& c : cases) {
         ButtonSetupCopy copy = CopyOfButtons(s);
@@ -138,12 +164,13 @@ TEST(ButtonSetupLogic, AFieldWithACommaOrLineBreakIsFoundAndNamed) {
         a.CommandLine = "cmd";
         (c.field == 0 ? a.Name : c.field == 1 ? a.CommandLine : a.StartDir) = c.text;
         const auto bad = FindUnstorableField(s, copy);
-        ASSERT_EQ(bad.has_value(), c.refused) << c.text;
+        ASSERT_EQ(bad.has_value(), c.refused) << c.text.left(40).toStdString();
         if (!bad)
             continue;
         EXPECT_EQ(bad->Place, (ActionPlace{2, 1, 2}));
-        EXPECT_EQ(bad->Field, c.field);
-        EXPECT_TRUE(UnstorableFieldMessage(*bad).contains("button 2 (Right Button, Shift)"));
+        EXPECT_EQ(bad->Problem.Field, c.field);
+        EXPECT_TRUE(UnstorableFieldMessage(*bad).startsWith(c.says))
+            << UnstorableFieldMessage(*bad).toStdString();
     }
     // A comma in a name without a command line is the empty action: nothing to refuse.
     ButtonSetupCopy copy = CopyOfButtons(s);
@@ -151,12 +178,55 @@ TEST(ButtonSetupLogic, AFieldWithACommaOrLineBreakIsFoundAndNamed) {
     EXPECT_FALSE(FindUnstorableField(s, copy));
 }
 
+TEST(ButtonSetupLogic, ACustomWindowWithoutSizeAndAPictureWithACommaAreRefused) {
+    const Settings s = numbered(3);
+    const struct {
+        int x, y, width, height;
+        int field; // -1: accepted
+    } cases[] = {
+        {5, 6, 400, 300, -1},
+        {0, 0, 1, 1, -1},
+        {-20, -30, 10, 10, -1},
+        {5, 6, 0, 300, kPlaceFields + 2},
+        {5, 6, 400, 0, kPlaceFields + 3},
+        {5, 6, -4, 300, kPlaceFields + 2},
+    };
+    for (const auto& c : cases) {
+        ButtonSetupCopy copy = CopyOfButtons(s);
+        ButtonAction& a = copy.EditActions(1, 0, 1);
+        a.RunMode = RunCustom;
+        a.X = int16_t(c.x);
+        a.Y = int16_t(c.y);
+        a.Width = int16_t(c.width);
+        a.Height = int16_t(c.height);
+        const auto bad = FindUnstorableField(s, copy);
+        ASSERT_EQ(bad.has_value(), c.field >= 0) << c.width << "x" << c.height;
+        if (bad) {
+            EXPECT_EQ(bad->Problem.Field, c.field);
+            EXPECT_TRUE(UnstorableFieldMessage(*bad).contains("is below 1"));
+        }
+    }
+    // A command word keeps no size: nothing to refuse.
+    ButtonSetupCopy word = CopyOfButtons(s);
+    word.EditActions(1, 0, 1) = ButtonAction{"", "EXIT QXBAR", "", RunCustom, 0, 0, 0, 0};
+    EXPECT_FALSE(FindUnstorableField(s, word));
+
+    ButtonSetupCopy picture = CopyOfButtons(s);
+    picture.EditIcons[2] = ButtonIcon{"/pics/a,b.png", 0};
+    const auto bad = FindUnstorableField(s, picture);
+    ASSERT_TRUE(bad);
+    EXPECT_EQ(bad->Problem.Field, kPictureField);
+    EXPECT_TRUE(
+        UnstorableFieldMessage(*bad).startsWith("The picture file of button 2 holds a comma"))
+        << UnstorableFieldMessage(*bad).toStdString();
+}
+
 TEST(ButtonSetupLogic, SaveWritesEveryButtonBelowTheCountAndDeletesTheRemovedSections) {
     const Settings s = numbered(40);
     ButtonSetupCopy copy = CopyOfButtons(s);
     copy.EditActions(1, 0, 30).CommandLine = "changed";
     int16_t current = 3;
-    ASSERT_TRUE(RemoveButton(copy, current));
+    ASSERT_EQ(RemoveButton(copy, current), RemoveResult::Removed);
     const ButtonSavePlan plan = PlanButtonSave(s, copy, sectionsOf(s, copy));
     EXPECT_TRUE(plan.CountChanged);
     EXPECT_EQ(plan.NumButtons, 39);
@@ -250,7 +320,7 @@ TEST(ButtonSetupSave, MovedSectionsAreTakenFromTheFileAsItIsAtOK) {
         int16_t current = 1;
         switch (c.op) {
         case Remove1:
-            ASSERT_TRUE(RemoveButton(copy, current));
+            ASSERT_EQ(RemoveButton(copy, current), RemoveResult::Removed);
             break;
         case Swap1And3:
             SwapButtons(copy, 1, 3);

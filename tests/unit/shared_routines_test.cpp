@@ -200,7 +200,8 @@ TEST(SharedRoutines, IniFlagsAndStrings) {
     EXPECT_FALSE(IniFlag("Always_On_Top", "YES"));
     EXPECT_FALSE(IniFlag("Missing", "NO"));
     EXPECT_TRUE(IniFlag("Missing", "YES"));
-    EXPECT_EQ(GetIniString("Options", "Long").size(), 249);
+    // Read whole: a dialog writes values longer than the design's 249 characters.
+    EXPECT_EQ(GetIniString("Options", "Long"), QString(300, u'v'));
     EXPECT_EQ(GetIniString("Button_01", "Left"), "a,b");
     EXPECT_EQ(GetIniString("Button_01", "Right"), "");
     // Action values are read whole.
@@ -212,4 +213,24 @@ TEST(SharedRoutines, IniFlagsAndStrings) {
     EXPECT_TRUE(qxtest::readFile(config().IniPath).contains("Always_On_Top=YES\r\n"));
     WriteIniNumber("Location", -3);
     EXPECT_EQ(GetIniString("Options", "Location"), "-3");
+}
+
+TEST(SharedRoutines, FieldsAreTrimmedAsTheyAreReadBack) {
+    EXPECT_EQ(TrimActionField(" Red "), "Red");
+    EXPECT_EQ(TrimActionField(QString("\t\x1a") + QChar(0) + "a  b \r\n"), "a  b");
+    EXPECT_EQ(TrimActionField("a  b"), "a  b");
+    // What a trimmed field becomes in the file is what ParseButtonAction gives back.
+    ButtonAction typed{TrimActionField("\x1a Two  blanks "), TrimActionField(" ed\t"),
+                       TrimActionField(" /Tmp ")};
+    const QString text = FormatButtonAction(typed);
+    EXPECT_EQ(text, "Two  blanks,ed,/Tmp,NORMAL");
+    EXPECT_FALSE(FieldThatDoesNotReadBack(typed));
+    ButtonAction read;
+    ParseButtonAction(" \x1a" + text, read);
+    EXPECT_EQ(read, typed);
+    // The blame falls on the field at fault, not on the last one.
+    const auto fault = FieldThatDoesNotReadBack(ButtonAction{"Red ", "x"});
+    ASSERT_TRUE(fault);
+    EXPECT_EQ(fault->Field, 0);
+    EXPECT_EQ(fault->Fault, FieldFault::Blank);
 }

@@ -3,6 +3,7 @@
 // applying to the running bar.
 #include "dialogs/frm_bar_setup.h"
 
+#include "dialogs/action_fields.h"
 #include "dialogs/bar_setup_logic.h"
 #include "dialogs/frm_pm_import.h"
 #include "dialogs/frm_start_up_group.h"
@@ -373,4 +374,56 @@ TEST_F(BarSetupTest, EveryCaptionShowsWholeAtTwiceTheFont) {
     }
     import->Unload();
     editor->Unload();
+}
+
+TEST_F(BarSetupTest, EachLocationNameSavesItsOwnCode) {
+    frmBar window({});
+    const char* names[] = {"Top",
+                           "Right",
+                           "Bottom",
+                           "Left",
+                           "Float Horizontal",
+                           "Float Vertical",
+                           "Fixed Horizontal",
+                           "Fixed Vertical"};
+    for (int code = 1; code <= 8; ++code) {
+        SCOPED_TRACE(names[code - 1]);
+        // Opened on another location, so each choice is a change.
+        frmBarSetup* dialog = open("Location=" + QByteArray::number(code % 8 + 1) + "\r\n");
+        ASSERT_NE(dialog, nullptr);
+        const int at = dialog->cboAll(0)->findText(QString::fromLatin1(names[code - 1]));
+        ASSERT_GE(at, 0);
+        dialog->cboAll(0)->SetListIndex(at);
+        dialog->btnFinished(2)->click();
+        EXPECT_EQ(ini("Options", "Location"), QString::number(code));
+        EXPECT_EQ(config().BarLocation, code);
+    }
+}
+
+TEST_F(BarSetupTest, TheViewerNeedsASizeForCustomAndNumbersInItsBoxes) {
+    frmBar window({});
+    frmBarSetup* dialog = open("Viewer=,less,,NORMAL\r\n");
+    const QByteArray before = qxtest::readFile(m_ini);
+    dialog->optFileViewerSize(4)->SetValue(true);
+    // What Custom would save is shown: the viewer has no size yet.
+    EXPECT_EQ(dialog->txtSizePosition(2)->Text(), "0");
+    dialog->btnFinished(2)->click();
+    ASSERT_EQ(m_messages.size(), 1);
+    EXPECT_TRUE(m_messages[0].contains("The Width of the file viewer is below 1"))
+        << m_messages[0].toStdString();
+    EXPECT_TRUE(dialog->isVisible());
+    dialog->txtSizePosition(2)->SetText("40000");
+    EXPECT_TRUE(PlaceBoxRefused(dialog->txtSizePosition(2)));
+    m_messages.clear();
+    dialog->btnFinished(2)->click();
+    ASSERT_EQ(m_messages.size(), 1);
+    EXPECT_TRUE(m_messages[0].contains("The Width of the file viewer is \"40000\""))
+        << m_messages[0].toStdString();
+    EXPECT_EQ(qxtest::readFile(m_ini), before);
+    dialog->txtSizePosition(2)->SetText("640");
+    dialog->txtSizePosition(3)->SetText("480");
+    m_messages.clear();
+    dialog->btnFinished(2)->click();
+    EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join('\n').toStdString();
+    EXPECT_EQ(ini("Options", "Viewer"), ",less,,CUSTOM,0,0,640,480");
 }

@@ -1,5 +1,6 @@
 // "Configure Button" and "Change Icon" on a loaded bar (offscreen), driven through their
 // controls with the real spinner library; the INI file's bytes checked afterwards.
+#include "dialogs/action_fields.h"
 #include "dialogs/dialog_openers.h"
 #include "dialogs/frm_button_setup.h"
 #include "dialogs/frm_change_icon.h"
@@ -7,6 +8,7 @@
 #include "platform/file_dialog.h"
 #include "platform/profile.h"
 #include "platform/save_failure_report.h"
+#include "startup/button_pictures.h"
 #include "window/shared_routines.h"
 
 #include <QApplication>
@@ -313,15 +315,22 @@ TEST_F(ButtonSetupTest, CustomModeIsSavedWithItsFourNumbersAndAClearedIconStaysA
     EXPECT_FALSE(form->txtSizePosition(0)->isEnabled());
     form->optSize(4)->click();
     EXPECT_TRUE(form->txtSizePosition(0)->isEnabled());
-    const char* numbers[] = {"10", "20", "99999", "200"}; // a number beyond 16 bits is left out
+    const char* numbers[] = {"10", "20", "99999", "200"}; // a number beyond 16 bits is refused
     for (int i = 0; i < 4; ++i)
         type(form->txtSizePosition(i), numbers[i]);
     form->txtSizePosition(0)->setFocus();
     form->btnIconOps(1)->click(); // Clear the icon
     EXPECT_EQ(form->lblIconName->Caption(), "NONE");
     form->btnOK_Can_Sav(3)->click();
+    ASSERT_EQ(m_messages.size(), 1);
+    EXPECT_TRUE(m_messages[0].contains("The Width of button 1 (Left Button, Alt) is \"99999\""))
+        << m_messages[0].toStdString();
+    EXPECT_EQ(ini(), m_before);
+    EXPECT_TRUE(form->txtSizePosition(2)->hasFocus());
+    type(form->txtSizePosition(2), "300");
+    form->btnOK_Can_Sav(3)->click();
     QTRY_VERIFY(!FindOpenForm("Configure Button"));
-    EXPECT_EQ(value(ini(), "Button_01", "Alt-Left"), ",xclock,,CUSTOM,10,20,0,200");
+    EXPECT_EQ(value(ini(), "Button_01", "Alt-Left"), ",xclock,,CUSTOM,10,20,300,200");
     EXPECT_EQ(value(ini(), "Button_01", "Icon"), "");
     EXPECT_FALSE(value(ini(), "Button_01", "Icon").isNull());
 }
@@ -426,27 +435,32 @@ TEST_F(ButtonSetupTest, APictureThatFailsAndTheBarSetupOpenRefuse) {
     barSetup.Unload();
 }
 
-TEST_F(ButtonSetupTest, SizeBoxesKeepTheOldNumberForTextThatIsNoSixteenBitNumber) {
+TEST_F(ButtonSetupTest, SizeBoxesShowWhatIsSavedAndRefuseWhatCannotBe) {
     struct Row {
         const char* typed;
-        int saved;    // the Width field after OK; the old one is 300
-        bool byEnter; // committed by Enter on OK, else by leaving the box
+        const char* shown; // the box after typing: what is not a digit or a minus is refused
+        int saved;         // the Width field after OK, the old one is 300; 0: OK refuses
+        bool byEnter;      // committed by Enter on OK, else by leaving the box
     };
     const Row rows[] = {
-        {"32767", 32767, true}, {"-32768", -32768, false}, {" 42 ", 42, true},
-        {"+7", 7, false},       {"32768", 300, true},      {"-32769", 300, false},
-        {"99999", 300, false},  {"abc", 300, true},        {"", 300, false},
-        {"12px", 300, true},    {"1e3", 300, false},       {"0x10", 300, true},
+        {"32767", "32767", 32767, true}, {"7", "7", 7, false},      {" 42 ", "42", 42, true},
+        {"+7", "7", 7, false},           {"12px", "12", 12, true},  {"1e3", "13", 13, false},
+        {"0x10", "010", 10, true},       {"abc", "300", 300, true}, {"32768", "32768", 0, true},
+        {"99999", "99999", 0, false},    {"-", "-", 0, true},       {"-32768", "-32768", 0, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.typed);
         m_ini = load("[Options]\r\nNum_Buttons=2\r\nUse_HotKey=NO\r\nLocation=1\r\n"
                      "[Button_01]\r\nLeft=W,xclock,,CUSTOM,10,20,300,200\r\n");
+        m_before = ini();
+        m_messages.clear();
         frmButtonSetup* form = open(1);
         ASSERT_TRUE(form);
         ASSERT_TRUE(form->txtSizePosition(2)->isEnabled());
         ASSERT_EQ(form->txtSizePosition(2)->Text(), "300");
         type(form->txtSizePosition(2), row.typed);
+        // A letter or a plus is refused as it is typed: "+7" never shows its sign.
+        EXPECT_EQ(form->txtSizePosition(2)->Text(), row.shown);
         if (row.byEnter) {
             QTest::keyClick(form->txtSizePosition(2), Qt::Key_Return);
         } else {
@@ -454,11 +468,143 @@ TEST_F(ButtonSetupTest, SizeBoxesKeepTheOldNumberForTextThatIsNoSixteenBitNumber
             QTRY_VERIFY(form->txtSizePosition(3)->hasFocus());
             form->btnOK_Can_Sav(3)->click();
         }
+        if (row.saved == 0) {
+            // No 16-bit number, or no width: the old number is not saved in its place.
+            ASSERT_EQ(m_messages.size(), 1);
+            EXPECT_TRUE(m_messages[0].startsWith(
+                "Configure Button|The Width of button 1 (Left Button, Not Shifted) "))
+                << m_messages[0].toStdString();
+            EXPECT_TRUE(form->isVisible());
+            EXPECT_EQ(ini(), m_before);
+            form->btnOK_Can_Sav(2)->click();
+            continue;
+        }
         QTRY_VERIFY(!FindOpenForm("Configure Button"));
         EXPECT_EQ(value(ini(), "Button_01", "Left"),
                   "W,xclock,,CUSTOM,10,20," + QString::number(row.saved) + ",200");
         EXPECT_EQ(config().ButtonActions(1, 0, 1).Width, row.saved);
         EXPECT_TRUE(m_messages.isEmpty());
+    }
+}
+
+TEST_F(ButtonSetupTest, TheBoxesShowTheNumbersOfTheActionShownAndARedFrameUntilANumber) {
+    m_ini = load("[Options]\r\nNum_Buttons=3\r\nUse_HotKey=NO\r\nLocation=1\r\n"
+                 "[Button_01]\r\nLeft=W,xclock,,CUSTOM,5,6,400,300\r\n"
+                 "[Button_02]\r\nLeft=N,xterm,,NORMAL\r\n");
+    frmButtonSetup* form = open(1);
+    ASSERT_TRUE(form);
+    const auto shown = [form] {
+        QStringList texts;
+        for (int i = 0; i < 4; ++i)
+            texts << form->txtSizePosition(i)->Text();
+        return texts.join(' ');
+    };
+    EXPECT_EQ(shown(), "5 6 400 300");
+    form->spnButtonNumber_SpinUp(); // button 2 runs Normal: nothing of button 1's shows
+    EXPECT_EQ(shown(), "   ");
+    form->optSize(4)->SetValue(true); // its own numbers, which OK refuses without a size
+    EXPECT_EQ(shown(), "0 0 0 0");
+    EXPECT_FALSE(PlaceBoxRefused(form->txtSizePosition(2)));
+    type(form->txtSizePosition(2), "40000");
+    EXPECT_TRUE(PlaceBoxRefused(form->txtSizePosition(2))) << "a red frame where it is typed";
+    EXPECT_FALSE(form->txtSizePosition(2)->toolTip().isEmpty());
+    type(form->txtSizePosition(2), "640");
+    EXPECT_FALSE(PlaceBoxRefused(form->txtSizePosition(2)));
+    type(form->txtSizePosition(3), "480");
+    form->spnButtonNumber_SpinDown(); // back to button 1, which is Custom: its own numbers
+    EXPECT_EQ(shown(), "5 6 400 300");
+    form->optSize(1)->SetValue(true);
+    EXPECT_EQ(shown(), "   ");
+    form->btnOK_Can_Sav(3)->click();
+    QTRY_VERIFY(!FindOpenForm("Configure Button"));
+    EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join('\n').toStdString();
+    EXPECT_EQ(value(ini(), "Button_01", "Left"), "W,xclock,,NORMAL");
+    EXPECT_EQ(value(ini(), "Button_02", "Left"), "N,xterm,,CUSTOM,0,0,640,480");
+}
+
+TEST_F(ButtonSetupTest, ClearingEachOfTheNineActionsDeletesExactlyItsOwnKey) {
+    QByteArray section = "[Button_01]\r\n";
+    for (int s = 0; s <= 2; ++s)
+        for (int m = 1; m <= 3; ++m)
+            section += ActionKeyName(s, m).toUtf8() + "=A" + QByteArray::number(10 * m + s) +
+                       ",prog" + QByteArray::number(10 * m + s) + ",,NORMAL\r\n";
+    for (int m = 1; m <= 3; ++m)
+        for (int s = 0; s <= 2; ++s) {
+            const QString key = ActionKeyName(s, m);
+            SCOPED_TRACE(key.toStdString());
+            m_ini = load("[Options]\r\nNum_Buttons=2\r\nUse_HotKey=NO\r\nLocation=1\r\n" + section);
+            frmButtonSetup* form = open(1);
+            ASSERT_TRUE(form);
+            form->lstMouseShift(0)->SetListIndex(m - 1);
+            form->lstMouseShift(1)->SetListIndex(s);
+            ASSERT_EQ(form->txtPrgmInfo(1)->Text(), "prog" + QString::number(10 * m + s));
+            type(form->txtPrgmInfo(0), "");
+            QTest::keyClick(form->txtPrgmInfo(0), Qt::Key_Backspace);
+            type(form->txtPrgmInfo(1), "");
+            QTest::keyClick(form->txtPrgmInfo(1), Qt::Key_Backspace);
+            form->btnOK_Can_Sav(3)->click();
+            QTRY_VERIFY(!FindOpenForm("Configure Button"));
+            const QByteArray after = ini();
+            for (int m2 = 1; m2 <= 3; ++m2)
+                for (int s2 = 0; s2 <= 2; ++s2) {
+                    const QString other = ActionKeyName(s2, m2);
+                    const QString number = QString::number(10 * m2 + s2);
+                    if (other == key)
+                        EXPECT_TRUE(value(after, "Button_01", other).isNull()) << "deleted";
+                    else
+                        EXPECT_EQ(value(after, "Button_01", other),
+                                  "A" + number + ",prog" + number + ",,NORMAL")
+                            << other.toStdString();
+                }
+        }
+}
+
+TEST_F(ButtonSetupTest, TheLastButtonIsKeptWithAMessage) {
+    loadNumbered(3);
+    frmButtonSetup* form = open(2);
+    ASSERT_TRUE(form);
+    form->btnButtonOps(1)->click(); // button 2 goes, button 1 is shown
+    ASSERT_EQ(form->lblButtonNo->Caption(), "1");
+    EXPECT_TRUE(m_messages.isEmpty());
+    form->btnButtonOps(1)->click();
+    ASSERT_EQ(m_messages.size(), 1);
+    EXPECT_TRUE(m_messages[0].startsWith("Configure Button|Button 1 is the last button"));
+    EXPECT_EQ(form->WorkingCopy().Highest(), 1);
+    EXPECT_EQ(form->lblButtonNo->Caption(), "1");
+    form->btnOK_Can_Sav(3)->click();
+    QTRY_VERIFY(!FindOpenForm("Configure Button"));
+    EXPECT_EQ(value(ini(), "Options", "Num_Buttons"), "2");
+    EXPECT_EQ(value(ini(), "Button_01", "Left"), "B1,prog1,,NORMAL");
+}
+
+TEST_F(ButtonSetupTest, ThePreviewIsThePictureTheBarShows) {
+    // An .ico file takes icon 0 whatever number is written; a bare name is found beside the
+    // program; an icon number beyond a program's icons is the blank face in both.
+    QFile::copy(qxtest::fixturePath("icons/sizes.ico"), m_programDir + "/five.ico");
+    const struct {
+        QString icon;
+        bool blank;
+    } rows[] = {{"five.ico,2", false},
+                {"five.ico,0", false},
+                {qxtest::fixturePath("icons/three.exe") + ",2", false},
+                {qxtest::fixturePath("icons/three.exe") + ",7", true},
+                {qxtest::fixturePath("icons/readme.txt") + ",0", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.icon.toStdString());
+        m_ini = load("[Options]\r\nNum_Buttons=2\r\nUse_HotKey=NO\r\nLocation=1\r\n"
+                     "[Button_01]\r\nIcon=" +
+                     row.icon.toUtf8() + "\r\n");
+        const QImage onBar = m_bar->imgButton(1)->picture().convertToFormat(QImage::Format_ARGB32);
+        frmButtonSetup* form = open(1);
+        ASSERT_TRUE(form);
+        const QImage preview =
+            form->imgIconPreview->picture().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(preview, onBar);
+        const QImage blank =
+            BlankButtonFace(ButtonPictureScale(32, form)).convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(preview == blank, row.blank);
+        EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join('\n').toStdString();
+        form->btnOK_Can_Sav(2)->click();
     }
 }
 
@@ -587,4 +733,30 @@ TEST_F(ButtonSetupTest, AnIniFileMadeReadOnlyOrDeletedIsNotSavedAndTheEditsStay)
         EXPECT_EQ(m_bar->imgButtonCount(), 3);
     }
     SetProfileWriteHook({});
+}
+
+TEST_F(ButtonSetupTest, ALongPictureNameSavedIsReadWholeAtTheNextStart) {
+    loadNumbered(2);
+    QString dir = m_home.file("pictures");
+    while (dir.size() < 380)
+        dir += "/a-long-folder-name";
+    QDir().mkpath(dir);
+    const QString picture = dir + "/green.png";
+    ASSERT_TRUE(QFile::copy(qxtest::fixturePath("icons/green.png"), picture));
+    ASSERT_GT(picture.size(), 390);
+    frmButtonSetup* form = open(1);
+    ASSERT_TRUE(form);
+    SetFileDialogHook([&](const QString&, int, const QString&, const QString&) { return picture; });
+    form->btnIconOps(0)->click();
+    ASSERT_EQ(form->lblIconName->Caption(), picture);
+    form->btnOK_Can_Sav(3)->click();
+    QTRY_VERIFY(!FindOpenForm("Configure Button"));
+    EXPECT_EQ(value(ini(), "Button_01", "Icon"), picture + ",0");
+    // The next start reads the file again.
+    load(ini());
+    EXPECT_EQ(config().ButtonIcons[1].IconFile, picture);
+    const QImage shown = m_bar->imgButton(1)->picture();
+    EXPECT_EQ(QColor(shown.pixel(shown.width() / 2, shown.height() / 2)), QColor(0, 255, 0))
+        << "the green picture, not the blank face";
+    EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join('\n').toStdString();
 }

@@ -5,6 +5,7 @@
 #include "dialogs/frm_bar_setup.h"
 #include "dialogs/frm_button_setup.h"
 #include "dialogs/frm_start_up_group.h"
+#include "dialogs/startup_group_logic.h"
 #include "platform/messagebox.h"
 #include "platform/progman.h"
 #include "startup/configuration.h"
@@ -166,13 +167,28 @@ TEST_F(PMImportTest, ProgramHandedToTheStartUpGroupAndTheViewer) {
     ASSERT_NE(import, nullptr);
     import->cboDDE(1)->SetListIndex(0);
     import->btnAll(3)->click();
+    // The name comes as it is; like a typed one it cannot be stored with its comma.
+    EXPECT_EQ(editor->txtPrgmInfo(0)->Text(), "Edit, Text");
     EXPECT_EQ(editor->StartupLines[0].Name, "Edit, Text");
     EXPECT_EQ(editor->StartupLines[0].CommandLine, "qx-edit");
     EXPECT_EQ(editor->StartupLines[0].StartDir, "/Data/Docs");
+    const QByteArray before = qxtest::readFile(config().IniPath);
+    m_messages.clear();
+    editor->btnOK_Can_Sav(3)->click();
+    ASSERT_EQ(m_messages.size(), 1);
+    EXPECT_TRUE(m_messages[0].startsWith("The Name of start-up line 00 holds a comma"))
+        << m_messages[0].toStdString();
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(qxtest::readFile(config().IniPath), before);
+    editor->txtPrgmInfo(0)->SetText("Edit Text");
+    editor->txtPrgmInfo_LostFocus(0);
     editor->btnOK_Can_Sav(3)->click();
     EXPECT_EQ(FindOpenForm("Import From Program Manager"), nullptr);
-    EXPECT_TRUE(qxtest::readFile(config().IniPath).contains("00=Edit, Text,qx-edit,/Data/Docs"))
-        << qxtest::readFile(config().IniPath).toStdString();
+    EXPECT_EQ(FindOpenForm("Edit QXBar StartUp Group"), nullptr);
+    // What the file holds reads back as the line the editor showed.
+    const std::vector<ButtonAction> lines = LoadStartupLines(config().IniPath);
+    ASSERT_EQ(lines.size(), 2u) << qxtest::readFile(config().IniPath).toStdString();
+    EXPECT_EQ(lines[0], (ButtonAction{"Edit Text", "qx-edit", "/Data/Docs"}));
     setup->Unload();
 }
 

@@ -87,6 +87,7 @@ TEST_F(StartUpGroupTest, AddAndRemoveLines) {
     editor->optSize(4)->SetValue(true);
     editor->txtSizePosition(0)->SetText("5");
     editor->txtSizePosition(2)->SetText("300");
+    editor->txtSizePosition(3)->SetText("200");
     editor->txtSizePosition_LostFocus(0);
     editor->txtPrgmInfo_LostFocus(1);
     emit editor->spnButtonNumber->SpinDown();
@@ -95,7 +96,7 @@ TEST_F(StartUpGroupTest, AddAndRemoveLines) {
     editor->txtPrgmInfo_LostFocus(1);
     editor->btnOK_Can_Sav(3)->click();
     EXPECT_EQ(section(), "[Startup]\r\n00=,first,,NORMAL\r\n01=,middle,,NORMAL\r\n"
-                         "02=,second,,CUSTOM,5,0,300,0\r\n");
+                         "02=,second,,CUSTOM,5,0,300,200\r\n");
 }
 
 TEST_F(StartUpGroupTest, CancelLeavesTheFileAndBringsTheBarSetupBack) {
@@ -157,4 +158,33 @@ TEST_F(StartUpGroupTest, OneEditorWhateverOpensItAgain) {
     editor->btnOK_Can_Sav(2)->click();
     EXPECT_TRUE(setup->isVisible());
     setup->Unload();
+}
+
+TEST_F(StartUpGroupTest, TheBoxesShowTheLinesOwnNumbersAndOkWantsASize) {
+    QStringList messages;
+    SetMessageHandler([&messages](const QString& text, int, const QString&) {
+        messages << text;
+        return IDOK;
+    });
+    frmStartUpGroup* editor = open("00=W,xclock,,CUSTOM,5,6,400,300\r\n01=N,xterm,,NORMAL\r\n");
+    const QByteArray before = qxtest::readFile(config().IniPath);
+    EXPECT_EQ(editor->txtSizePosition(2)->Text(), "400");
+    emit editor->spnButtonNumber->SpinUp();
+    EXPECT_EQ(editor->txtSizePosition(2)->Text(), "") << "nothing of line 00 shows";
+    editor->optSize(4)->SetValue(true);
+    EXPECT_EQ(editor->txtSizePosition(2)->Text(), "0") << "what Custom would save";
+    emit editor->spnButtonNumber->SpinDown();
+    editor->btnOK_Can_Sav(3)->click();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("The Width of start-up line 01 is below 1"))
+        << messages[0].toStdString();
+    EXPECT_EQ(editor->lblButtonNo->Caption(), "01") << "the line to correct is shown";
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(qxtest::readFile(config().IniPath), before);
+    editor->txtSizePosition(2)->SetText("640");
+    editor->txtSizePosition(3)->SetText("480");
+    editor->txtSizePosition_LostFocus(3);
+    editor->btnOK_Can_Sav(3)->click();
+    EXPECT_EQ(section(), "[Startup]\r\n00=W,xclock,,CUSTOM,5,6,400,300\r\n"
+                         "01=N,xterm,,CUSTOM,0,0,640,480\r\n");
 }

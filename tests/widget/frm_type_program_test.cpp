@@ -157,3 +157,17 @@ TEST_F(frmTypeProgramTest, BrowseSwapsToTheSelector) {
     ASSERT_TRUE(selector);
     EXPECT_TRUE(selector->isVisible());
 }
+
+TEST_F(frmTypeProgramTest, TwoBlanksInsideAndBlanksAtBothEndsReachTheProgramExactly) {
+    const QString recorder = qxtest::helperPath("recorder");
+    open();
+    run("  " + QuoteArgument(recorder) + " \"two  blanks\"  'and  these'   last  ");
+    const QList<QJsonObject> records = qxtest::waitForRecords(m_record, 1);
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(qxtest::argvOf(records[0]).mid(1),
+              QStringList({"two  blanks", "and  these", "last"}));
+    ASSERT_FALSE(m_runs.isEmpty());
+    EXPECT_EQ(m_runs.last().CommandLine,
+              "  " + QuoteArgument(recorder) + " \"two  blanks\"  'and  these'   last  ");
+    QTRY_VERIFY(!m_form);
+}
