@@ -133,9 +133,16 @@ static qsizetype tildePrefix(QStringView line, qsizetype at) {
 }
 
 CommandSplit SplitCommandLine(QStringView line, Tilde tilde) {
+    QList<bool> unused;
+    return SplitCommandLine(line, tilde, unused);
+}
+
+CommandSplit SplitCommandLine(QStringView line, Tilde tilde, QList<bool>& writtenQuoted) {
     CommandSplit result;
-    const auto fail = [&result](const QString& why) {
+    writtenQuoted.clear();
+    const auto fail = [&result, &writtenQuoted](const QString& why) {
         result.arguments.clear();
+        writtenQuoted.clear();
         result.error = why;
         return result;
     };
@@ -149,6 +156,12 @@ CommandSplit SplitCommandLine(QStringView line, Tilde tilde) {
         return argument;
     };
     bool inWord = false; // '' and "" make an (empty) argument of their own
+    bool quoted = false;
+    const auto end = [&] {
+        result.arguments.append(take());
+        writtenQuoted.append(quoted);
+        inWord = quoted = false;
+    };
     qsizetype i = 0;
     while (i < n) {
         const QChar c = line[i];
@@ -163,8 +176,7 @@ CommandSplit SplitCommandLine(QStringView line, Tilde tilde) {
         }
         if (isBlank(c)) {
             if (inWord)
-                result.arguments.append(take());
-            inWord = false;
+                end();
             ++i;
         } else if (c == u'\'') {
             const qsizetype close = line.indexOf(u'\'', i + 1);
@@ -172,7 +184,7 @@ CommandSplit SplitCommandLine(QStringView line, Tilde tilde) {
                 return fail(QStringLiteral("The command line has an unmatched quote."));
             }
             word += line.mid(i + 1, close - i - 1);
-            inWord = true;
+            inWord = quoted = true;
             i = close + 1;
         } else if (c == u'"') {
             qsizetype j = i + 1;
@@ -186,14 +198,14 @@ CommandSplit SplitCommandLine(QStringView line, Tilde tilde) {
                     ++j;
                 word += line[j];
             }
-            inWord = true;
+            inWord = quoted = true;
             i = j + 1;
         } else if (c == u'\\') {
             if (i + 1 >= n) {
                 return fail(QStringLiteral("The command line ends with a backslash."));
             }
             word += line[i + 1];
-            inWord = true;
+            inWord = quoted = true;
             i += 2;
         } else {
             word += c;
@@ -202,7 +214,7 @@ CommandSplit SplitCommandLine(QStringView line, Tilde tilde) {
         }
     }
     if (inWord)
-        result.arguments.append(word);
+        end();
     return result;
 }
 

@@ -30,6 +30,9 @@ enum class Tilde { Expand, Keep };
 // up to its first "/" or blank is expanded as ExpandTilde does. Nothing else is expanded: $, `, ;,
 // |, * and the rest stay literal text. An unbalanced quote or a trailing backslash is an error.
 CommandSplit SplitCommandLine(QStringView line, Tilde tilde = Tilde::Keep);
+// The same, and for each argument whether any of it was written in quotes or after a
+// backslash: a desktop entry's Exec quotes the arguments a shell will read (sh -c "cat %f").
+CommandSplit SplitCommandLine(QStringView line, Tilde tilde, QList<bool>& writtenQuoted);
 
 // The home directory: $HOME when set and not empty, else the user's entry in the password
 // database; empty when neither gives one.

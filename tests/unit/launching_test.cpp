@@ -351,8 +351,9 @@ TEST_F(LaunchTest, ADesktopEntryStartsItsApplication) {
     EXPECT_EQ(LaunchAction(action(QuoteArgument(all) + " /a/b '/c d'")), "");
     EXPECT_EQ(LaunchAction(action(m_work + "/one.desktop /f1 /f2")), "");
     EXPECT_EQ(LaunchAction(action("term.desktop", m_work)), "");
-    const QList<QJsonObject> records = waitForRecords(6);
-    ASSERT_EQ(records.size(), 6);
+    EXPECT_EQ(LaunchAction(action("one.desktop -x", m_work)), ""); // a file, not an option
+    const QList<QJsonObject> records = waitForRecords(7);
+    ASSERT_EQ(records.size(), 7);
     QList<QPair<QStringList, QString>> seen;
     for (const QJsonObject& r : records)
         seen << qMakePair(argvOf(r), r["cwd"].toString());
@@ -364,6 +365,7 @@ TEST_F(LaunchTest, ADesktopEntryStartsItsApplication) {
     EXPECT_TRUE(seen.contains(qMakePair(withFiles, entryDir)));
     EXPECT_TRUE(seen.contains(qMakePair(QStringList{"qxrec", "--one", "/f1"}, home)));
     EXPECT_TRUE(seen.contains(qMakePair(QStringList{"qxrec", "--one", "/f2"}, home)));
+    EXPECT_TRUE(seen.contains(qMakePair(QStringList{"qxrec", "--one", m_work + "/-x"}, m_work)));
     EXPECT_TRUE(seen.contains(
         qMakePair(QStringList{"qxrec", "--terminal", "-e", "qxrec", "--in-term", "a b"}, m_work)));
     qunsetenv("TERMINAL");

@@ -87,6 +87,25 @@ TEST(SplitCommandLine, SplitsLikeAShellWithoutExpanding) {
     }
 }
 
+TEST(SplitCommandLine, TellsWhichArgumentsWereWrittenQuoted) {
+    struct {
+        const char* line;
+        QList<bool> quoted;
+    } cases[] = {
+        {"sh -c \"cat %f\" %f", {false, false, true, false}},
+        {"a 'b' c\\ d e\"\"f '' ~", {false, true, true, true, true, false}},
+        {"", {}},
+        {"a \"open", {}},
+    };
+    for (const auto& c : cases) {
+        QList<bool> quoted{true}; // cleared, whatever it held
+        const CommandSplit split = SplitCommandLine(QString::fromUtf8(c.line), Tilde::Keep, quoted);
+        EXPECT_EQ(quoted, c.quoted) << c.line;
+        EXPECT_EQ(quoted.size(), split.arguments.size()) << c.line;
+        EXPECT_EQ(split.arguments, SplitCommandLine(QString::fromUtf8(c.line)).arguments) << c.line;
+    }
+}
+
 TEST(SplitCommandLine, RejectsUnbalancedQuotesAndTrailingBackslash) {
     for (const char16_t* line :
          {u"prog 'open", u"prog \"open", u"prog \"a\\\"", u"prog a\\", u"'", u"\""}) {
