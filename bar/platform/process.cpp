@@ -1,6 +1,8 @@
 // Starting programs: command-line splitting, PATH lookup, detached spawning and reaping.
 #include "platform/process.h"
 
+#include "platform/byte_text.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -37,27 +39,27 @@ static bool isBlank(QChar c) {
 static QString homeOf(QStringView name) {
     if (name.isEmpty())
         return HomeDirectory();
-    const QByteArray user = name.toUtf8();
+    const QByteArray user = BytesFromText(name);
     std::vector<char> buffer(16384);
     struct passwd entry;
     struct passwd* found = nullptr;
     if (::getpwnam_r(user.constData(), &entry, buffer.data(), buffer.size(), &found) != 0 ||
         !found || !found->pw_dir || !*found->pw_dir)
         return QString();
-    return QFile::decodeName(found->pw_dir);
+    return TextFromBytes(found->pw_dir);
 }
 
 QString HomeDirectory() {
     const QByteArray home = qgetenv("HOME");
     if (!home.isEmpty())
-        return QFile::decodeName(home);
+        return TextFromBytes(home);
     std::vector<char> buffer(16384);
     struct passwd entry;
     struct passwd* found = nullptr;
     if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
         !found->pw_dir)
         return QString();
-    return QFile::decodeName(found->pw_dir);
+    return TextFromBytes(found->pw_dir);
 }
 
 QString ExpandTilde(const QString& path) {
@@ -75,7 +77,7 @@ enum class TextFault { None, ZeroCharacter, NotUtf8 };
 static TextFault textFault(QStringView text) {
     if (text.contains(QChar(0)))
         return TextFault::ZeroCharacter;
-    if (text.contains(QChar(QChar::ReplacementCharacter)) || !text.isValidUtf16())
+    if (!text.isValidUtf16())
         return TextFault::NotUtf8;
     return TextFault::None;
 }
@@ -259,7 +261,7 @@ ProgramLookup FindProgram(const QString& name, const QString& directory) {
         path = "/usr/local/bin:/usr/bin:/bin";
     int error = ENOENT;
     for (const QByteArray& entry : path.split(':')) {
-        const QString dir = entry.isEmpty() ? QStringLiteral(".") : QFile::decodeName(entry);
+        const QString dir = entry.isEmpty() ? QStringLiteral(".") : TextFromBytes(entry);
         const QString candidate = inDirectory(directory, dir + u'/' + name);
         const QByteArray native = QFile::encodeName(candidate);
         struct stat st;

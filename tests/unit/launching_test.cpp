@@ -329,6 +329,25 @@ TEST_F(LaunchTest, TextThatWouldArriveChangedRunsNothing) {
     EXPECT_TRUE(readRecords().isEmpty());
 }
 
+// U+FFFD written in the INI file is a character like any other: the program gets it, and
+// a document so named opens.
+TEST_F(LaunchTest, AReplacementCharacterIsText) {
+    const QString name = QString::fromUtf8("caf\xef\xbf\xbd");
+    const QString document = qxtest::writeFile(m_work + "/" + name + ".qxtest", "U+FFFD");
+    for (const QByteArray& value : {QByteArray("Ok,qxrec caf\xef\xbf\xbd,,NORMAL"),
+                                    "Doc,caf\xef\xbf\xbd.qxtest," + m_work.toUtf8() + ",NORMAL"})
+        EXPECT_EQ(RunButtonAction(loadedAction(m_work + "/fffd.ini", value)), "")
+            << value.constData();
+    const QList<QJsonObject> records = waitForRecords(2);
+    ASSERT_EQ(records.size(), 2);
+    QList<QStringList> seen;
+    for (const QJsonObject& r : records)
+        seen << argvOf(r).mid(1);
+    EXPECT_TRUE(seen.contains(QStringList{name})) << seen.first().join(u' ').toStdString();
+    EXPECT_TRUE(seen.contains(QStringList{"--opened", document}))
+        << seen.last().join(u' ').toStdString();
+}
+
 TEST_F(LaunchTest, ADesktopEntryStartsItsApplication) {
     const QString home = sandbox().home.path();
     const QString entryDir = home + "/entry dir";

@@ -1,6 +1,8 @@
 // Command-line splitting, PATH lookup and detached spawning with real child processes.
 #include "platform/process.h"
 
+#include "platform/byte_text.h"
+
 #include "test_support.h"
 
 #include <QCoreApplication>
@@ -17,6 +19,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -194,10 +197,17 @@ TEST(ChildDirectory, TheStartDirectoryElseHomeElseRoot) {
         {home.file("missing"), home.path()},
         {file, home.path()},
         {"~qxbar-no-such-user", home.path()},
-        {QStringLiteral(u"/tmp/\uFFFD"), home.path()},
+        {home.path() + "/" + TextFromBytes("\xef\xbf\xbd dir"), home.path()}, // not made yet
+        {home.path() + "/" + TextFromBytes("\xe9 dir"), home.path()},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ChildDirectory(c.startDir), c.expected) << c.startDir.toStdString();
+    // A directory whose name holds a real U+FFFD is entered; one of bytes that are not
+    // UTF-8 is not, even when the U+FFFD one is there.
+    const QString replacement = home.path() + "/" + TextFromBytes("\xef\xbf\xbd dir");
+    QDir().mkpath(replacement);
+    EXPECT_EQ(ChildDirectory(replacement), replacement);
+    EXPECT_EQ(ChildDirectory(home.path() + "/" + TextFromBytes("\xe9 dir")), home.path());
     // A home directory that does not exist: the root, which always can be entered.
     qputenv("HOME", home.file("gone").toUtf8());
     EXPECT_EQ(ChildDirectory(""), "/");
@@ -205,11 +215,49 @@ TEST(ChildDirectory, TheStartDirectoryElseHomeElseRoot) {
     EXPECT_EQ(ChildDirectory(real), real);
 }
 
+TEST(TextFromBytes, MarksEveryByteThatIsNotUtf8AndGivesItBack) {
+    const auto marked = [](uchar byte) { return QString(QChar(0xDC00 + byte)); };
+    struct {
+        QByteArray bytes;
+        QString text;
+    } cases[] = {
+        {"", ""},
+        {"plain", "plain"},
+        {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", QString::fromUtf8("café € 😀")},
+        {"\xef\xbf\xbd", QString(QChar(QChar::ReplacementCharacter))}, // a real U+FFFD
+        {"caf\xe9", "caf" + marked(0xe9)},
+        {"\xc0\x80", marked(0xc0) + marked(0x80)},                    // overlong zero
+        {"\xe0\x80\xaf", marked(0xe0) + marked(0x80) + marked(0xaf)}, // overlong "/"
+        {"\xed\xa0\x80", marked(0xed) + marked(0xa0) + marked(0x80)}, // a surrogate
+        {"\xf4\x90\x80\x80", marked(0xf4) + marked(0x90) + marked(0x80) + marked(0x80)},
+        {"\xe2\x82", marked(0xe2) + marked(0x82)}, // cut short at the end
+        {"\xe2\x82x\xff", marked(0xe2) + marked(0x82) + "x" + marked(0xff)},
+        {"\xf0\x9f\x98\x80\x80", QString::fromUtf8("😀") + marked(0x80)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TextFromBytes(c.bytes), c.text) << c.bytes.toHex().constData();
+        EXPECT_EQ(BytesFromText(c.text), c.bytes) << c.bytes.toHex().constData();
+    }
+    // Any bytes at all come back as they were, and text is marked exactly when they are
+    // not UTF-8.
+    std::mt19937 random(18);
+    for (int round = 0; round < 20000; ++round) {
+        QByteArray bytes(int(random() % 8), '\0');
+        for (char& b : bytes)
+            b = char(round % 2 ? 0x80 + random() % 0x80 : random() % 0x100);
+        const QString text = TextFromBytes(bytes);
+        ASSERT_EQ(BytesFromText(text), bytes) << bytes.toHex().constData();
+        ASSERT_EQ(text.isValidUtf16(), QByteArrayView(bytes).isValidUtf8())
+            << bytes.toHex().constData();
+    }
+}
+
 TEST(ArgumentTextProblem, RefusesZeroCharactersAndBrokenText) {
     EXPECT_EQ(ArgumentTextProblem({"prog", "ü €", ""}), "");
+    EXPECT_EQ(ArgumentTextProblem({"prog", QString::fromUtf8("caf\xef\xbf\xbd")}), "");
     const QString zero = ArgumentTextProblem({"prog", QStringLiteral("a") + QChar(0) + "b"});
     EXPECT_TRUE(zero.contains("zero character")) << zero.toStdString();
-    const QString fromBytes = QString::fromUtf8("caf\xe9");
+    const QString fromBytes = TextFromBytes("caf\xe9");
     for (const QString& bad : {fromBytes, QString(QChar(0xD800)) + "x"}) {
         const QString why = ArgumentTextProblem({"prog", bad});
         EXPECT_TRUE(why.contains("not valid UTF-8")) << why.toStdString();
@@ -317,7 +365,7 @@ TEST_F(SpawnTest, TextThatWouldArriveChangedStartsNothing) {
     const QString recorder = qxtest::helperPath("recorder");
     const QString zero = QStringLiteral("a") + QChar(0) + "b";
     const QString broken = QString(QChar(0xD800)) + "x";
-    const QString replaced = QString::fromUtf8("caf\xe9");
+    const QString replaced = TextFromBytes("caf\xe9");
     // Each bad text in the program path, an argument and the working directory.
     const SpawnRequest cases[] = {
         {recorder + zero, {"recorder"}, QString(), {}},
@@ -336,6 +384,12 @@ TEST_F(SpawnTest, TextThatWouldArriveChangedStartsNothing) {
     }
     EXPECT_EQ(childProcesses(), 0);
     EXPECT_TRUE(readRecords(m_record).isEmpty());
+    // A real U+FFFD is text like any other and arrives as its UTF-8.
+    const QString fffd = QString::fromUtf8("caf\xef\xbf\xbd");
+    ASSERT_TRUE(SpawnDetached({recorder, {"recorder", fffd}, QString(), {}}).ok());
+    const QList<QJsonObject> records = qxtest::waitForRecords(m_record, 1);
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(qxtest::argvOf(records[0]), (QStringList{"recorder", fffd}));
 }
 
 TEST_F(SpawnTest, ManyChildrenAreAllReapedWithoutLeakingDescriptors) {
