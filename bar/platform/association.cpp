@@ -319,7 +319,8 @@ OpenResult StartDesktopEntry(const QString& desktopFile, const QStringList& file
         const OpenResult started = spawnApplication(command.arguments, facts.terminal, directory);
         if (started.status != OpenResult::Started) {
             result = started;
-            result.message = ErrorText(started.error);
+            result.message =
+                ErrorText(started.error) + QStringLiteral(": ") + command.arguments.first();
             return result;
         }
         if (result.status != OpenResult::Started)

@@ -110,18 +110,28 @@ TEST_F(LaunchTest, EachFailureGivesItsMessageAndStartsNothing) {
         QString message;
     } cases[] = {
         {"", true, "", "No file specified"},
-        {"qxbar-no-such-program --flag", true, "qxrec", "Could Not Find File"},
-        {"/nowhere/tool", true, "qxrec", "Could Not Find File"},
-        {"missing.qxtest", true, "qxrec", "Could Not Find File"},
-        {"lonely.qxorphan", false, "qxrec", "No Association Exists for The Selected File"},
-        {"garbage.bin", false, "qxrec", "No Association Exists for The Selected File"},
+        {"qxbar-no-such-program --flag", true, "qxrec",
+         "Could Not Find File: qxbar-no-such-program"},
+        {"/nowhere/tool", true, "qxrec", "Could Not Find File: /nowhere/tool"},
+        {"missing.qxtest", true, "qxrec", "Could Not Find File: missing.qxtest"},
+        {"\"missing file.qxtest\"", true, "qxrec", "Could Not Find File: missing file.qxtest"},
+        {"~/missing.qxtest", true, "qxrec",
+         "Could Not Find File: " + sandbox().home.path() + "/missing.qxtest"},
+        {"lonely.qxorphan", false, "qxrec",
+         "No Association Exists for The Selected File: lonely.qxorphan"},
+        {"garbage.bin", false, "qxrec", "No Association Exists for The Selected File: garbage.bin"},
         {"lonely.qxorphan", true, "/nowhere/viewer",
-         "Couldn't start file with default file viewer."},
-        {"lonely.qxorphan", true, "", "Couldn't start file with default file viewer."},
+         "Couldn't start file with default file viewer. No such file or directory: "
+         "/nowhere/viewer"},
+        {"lonely.qxorphan", true, "",
+         "Couldn't start file with default file viewer. No file viewer is set (Viewer)."},
         {"lonely.qxorphan", true, "qxrec 'unbalanced",
-         "Couldn't start file with default file viewer."},
-        {"folder", true, "qxrec", "Is a directory"}, // with no application for folders
-        {m_work, true, "qxrec", "Is a directory"},
+         "Couldn't start file with default file viewer. The command line has an unmatched "
+         "quote."},
+        {QString(5000, u'y') + "z", true, "qxrec",
+         "Could Not Find File: " + QString(150, u'y') + QChar(0x2026) + QString(148, u'y') + "z"},
+        {"folder", true, "qxrec", "Is a directory: folder"}, // with no application for folders
+        {m_work, true, "qxrec", "Is a directory: " + m_work},
         {"qxrec 'unbalanced", true, "qxrec", "The command line has an unmatched quote."},
         {"qxrec trailing\\", true, "qxrec", "The command line ends with a backslash."},
     };
@@ -212,7 +222,7 @@ TEST_F(LaunchTest, APressReadiesTheStartWithoutChangingWhatStarts) {
         {"the start directory goes", "qxrec dir-gone", [&] { QDir(dir).removeRecursively(); }, home,
          ""},
         {"the program goes", tool + " tool-gone", [&] { QFile::remove(tool); }, "",
-         "Could Not Find File"},
+         "Could Not Find File: " + tool},
         {"another command runs", "qxrec other",
          [] {
              LaunchAction(action("qxrec first", QString()));
