@@ -66,11 +66,10 @@ class ShellQuoting {
     bool m_escaped = false; // the character before was a backslash that quotes this one
 };
 
-// An argument that is one field code standing alone, as the desktop-entry rules write
-// them: %f %u give the first file or no argument, %F %U every file, each an argument of
-// its own, %i two arguments or none, %k the desktop file or none; the deprecated and
-// unknown codes give no argument.
-void expandWholeCode(QChar code, ExecValues& values, QStringList& out) {
+// The values a field code stands for, each a word of its own: %f %u the first file or
+// none, %F %U every file, %i "--icon" and the icon or none, %c the name, %k the desktop
+// file or none; the deprecated and unknown codes stand for nothing.
+QStringList codeValues(QChar code, ExecValues& values) {
     switch (code.unicode()) {
     case u'f':
     case u'F':
@@ -78,81 +77,52 @@ void expandWholeCode(QChar code, ExecValues& values, QStringList& out) {
     case u'U': {
         values.usedFile = true;
         const QStringList& all = code == u'f' || code == u'F' ? values.paths : values.uris;
-        out << (code.isUpper() ? all : all.mid(0, 1));
-        break;
+        return code.isUpper() ? all : all.mid(0, 1);
     }
     case u'i':
-        if (!values.icon.isEmpty())
-            out << QStringLiteral("--icon") << values.icon;
-        break;
+        return values.icon.isEmpty() ? QStringList() : QStringList{"--icon", values.icon};
     case u'c':
-        out << values.name;
-        break;
+        return {values.name};
     case u'k':
-        if (!values.desktopFile.isEmpty())
-            out << values.desktopFile;
-        break;
-    case u'%':
-        out << QStringLiteral("%");
-        break;
+        return values.desktopFile.isEmpty() ? QStringList() : QStringList{values.desktopFile};
     default: // %d %D %n %N %v %m and unknown codes
-        break;
-    }
-}
-
-// The text a field code inside a longer argument stands for. In an argument written
-// plainly (--file=%f) it is the value itself. One written with quotes or backslashes is
-// what a shell reads (sh -c "cat %f"): each value is quoted for that shell where the code
-// stands in its script, so a name can hold ; $() ` quotes or line breaks and still be
-// one word, and the script's own words stay as they were.
-QString codeText(QChar code, ExecValues& values, const ShellQuoting* shell) {
-    const auto text = [shell](const QString& value) {
-        return shell ? shell->quoted(value) : value;
-    };
-    switch (code.unicode()) {
-    case u'%':
-        return QStringLiteral("%");
-    case u'f':
-    case u'F':
-    case u'u':
-    case u'U': {
-        values.usedFile = true;
-        const QStringList& all = code == u'f' || code == u'F' ? values.paths : values.uris;
-        // Several files only where a shell splits them again; a plain word takes one.
-        const QStringList files = code.isUpper() && shell ? all : all.mid(0, 1);
-        QStringList words;
-        for (const QString& file : files)
-            words << text(file);
-        return words.join(u' ');
-    }
-    case u'i':
-        return values.icon.isEmpty() ? QString() : QStringLiteral("--icon ") + text(values.icon);
-    case u'c':
-        return text(values.name);
-    case u'k':
-        return values.desktopFile.isEmpty() ? QString() : text(values.desktopFile);
-    default: // %d %D %n %N %v %m and unknown codes
-        return QString();
+        return {};
     }
 }
 
 // Expands the field codes of one argument of Exec into out (none, one or several
-// arguments). A file name never adds, removes or changes another argument.
+// arguments). A code standing alone, as the desktop-entry rules write them, gives its
+// values as arguments. Inside a longer argument written plainly (--file=%f) the values
+// join its text as they are, a file code giving one file. An argument written with quotes
+// or backslashes is what a shell reads (sh -c "cat %f"): each value is quoted for that
+// shell where the code stands in its script, so a name can hold ; $() ` quotes or line
+// breaks and still be one word, and the script's own words stay as they were.
 void expandArgument(const QString& arg, bool writtenQuoted, ExecValues& values, QStringList& out) {
     if (!writtenQuoted && arg.size() == 2 && arg[0] == u'%') {
-        expandWholeCode(arg[1], values, out);
+        out << (arg[1] == u'%' ? QStringList{"%"} : codeValues(arg[1], values));
         return;
     }
     ShellQuoting shell;
     QString word;
     const qsizetype n = arg.size();
     for (qsizetype i = 0; i < n; ++i) {
-        if (arg[i] == u'%' && i + 1 < n) {
-            word += codeText(arg[++i], values, writtenQuoted ? &shell : nullptr);
-        } else {
+        if (arg[i] != u'%' || i + 1 >= n) {
             word += arg[i];
             shell.pass(arg[i]);
+            continue;
         }
+        const QChar code = arg[++i];
+        if (code == u'%') {
+            word += u'%';
+            continue;
+        }
+        QStringList words = codeValues(code, values);
+        if (!writtenQuoted && (code == u'F' || code == u'U'))
+            words = words.mid(0, 1); // several files only where a shell splits them again
+        if (writtenQuoted)
+            for (QString& each : words)
+                each = shell.quoted(each);
+        word += words.join(u' ');
     }
     out << word;
 }

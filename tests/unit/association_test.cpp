@@ -173,7 +173,7 @@ TEST(ExpandDesktopExec, OtherCodesInsideAShellsArgument) {
         QString icon, desktopFile;
         QStringList arguments;
     } cases[] = {
-        {"sh -c \"run %i\" %f", "my icon", "", {"sh", "-c", "run --icon 'my icon'", "/f"}},
+        {"sh -c \"run %i\" %f", "my icon", "", {"sh", "-c", "run '--icon' 'my icon'", "/f"}},
         {"sh -c \"run %i\" %f", "", "", {"sh", "-c", "run ", "/f"}},
         {"sh -c \"run %c from %k\" %f",
          "",
