@@ -1,6 +1,8 @@
 // Listing a directory off the user-interface thread.
 #include "dialogs/directory_lister.h"
 
+#include "platform/byte_text.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QPointer>
@@ -33,7 +35,7 @@ DirectoryListing ListDirectory(const QString& path) {
             continue; // gone meanwhile
         DirectoryEntry item;
         item.name = name;
-        item.shown = QFile::decodeName(name);
+        item.shown = TextFromBytes(name); // a name that is not UTF-8 cannot be run by it
         item.directory = S_ISDIR(st.st_mode);
         item.executable = S_ISREG(st.st_mode) && (st.st_mode & 0111) != 0;
         listing.entries.append(std::move(item));

@@ -14,86 +14,136 @@
 
 namespace qxbar {
 
-// The file codes take paths (%f %F) or file:// URIs (%u %U) of the given files.
-struct ExecFiles {
-    QStringList paths;
-    QStringList uris;
+namespace {
+
+// What the field codes of one Exec line stand for. The file codes take paths (%f %F) or
+// file:// URIs (%u %U) of the files.
+struct ExecValues {
+    QStringList paths, uris;
+    QString name, icon, desktopFile;
+    bool usedFile = false; // a file code stood in the line
 };
 
-static ExecFiles execFiles(const QStringList& paths) {
-    ExecFiles files{paths, {}};
-    for (const QString& path : paths)
-        files.uris << QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
-    return files;
+// Where a POSIX shell reading a script is at one point of it: outside quotes, inside '...'
+// or inside "...". A value put there is quoted so the shell reads back exactly the value.
+class ShellQuoting {
+  public:
+    // Follows one character of the script's own text.
+    void pass(QChar c) {
+        if (m_escaped) {
+            m_escaped = false;
+        } else if (m_state == State::Single) {
+            if (c == u'\'')
+                m_state = State::Outside;
+        } else if (c == u'\\') {
+            m_escaped = true;
+        } else if (c == u'"') {
+            m_state = m_state == State::Double ? State::Outside : State::Double;
+        } else if (c == u'\'' && m_state == State::Outside) {
+            m_state = State::Single;
+        }
+    }
+
+    QString quoted(const QString& value) const {
+        QString text = value;
+        switch (m_state) {
+        case State::Outside:
+            return u'\'' + text.replace(u'\'', QStringLiteral("'\\''")) + u'\'';
+        case State::Single: // closed, an escaped quote, opened again
+            return text.replace(u'\'', QStringLiteral("'\\''"));
+        case State::Double:
+            for (qsizetype i = text.size() - 1; i >= 0; --i)
+                if (QStringView(u"$`\"\\").contains(text[i]))
+                    text.insert(i, u'\\');
+            return text;
+        }
+        return text;
+    }
+
+  private:
+    enum class State { Outside, Single, Double };
+    State m_state = State::Outside;
+    bool m_escaped = false; // the character before was a backslash that quotes this one
+};
+
+// The values a field code stands for, each a word of its own: %f %u the first file or
+// none, %F %U every file, %i "--icon" and the icon or none, %c the name, %k the desktop
+// file or none; the deprecated and unknown codes stand for nothing.
+QStringList codeValues(QChar code, ExecValues& values) {
+    switch (code.unicode()) {
+    case u'f':
+    case u'F':
+    case u'u':
+    case u'U': {
+        values.usedFile = true;
+        const QStringList& all = code == u'f' || code == u'F' ? values.paths : values.uris;
+        return code.isUpper() ? all : all.mid(0, 1);
+    }
+    case u'i':
+        return values.icon.isEmpty() ? QStringList() : QStringList{"--icon", values.icon};
+    case u'c':
+        return {values.name};
+    case u'k':
+        return values.desktopFile.isEmpty() ? QStringList() : QStringList{values.desktopFile};
+    default: // %d %D %n %N %v %m and unknown codes
+        return {};
+    }
 }
 
-// Expands the field codes inside one argument into out (none, one or several arguments):
-// %F and %U standing alone give every file, any other file code the first one; a file
-// code alone with no file, or a deprecated or unknown code alone, gives no argument.
-static void expandArgument(const QString& arg, const ExecFiles& files, const QString& name,
-                           const QString& desktopFile, QStringList& out, bool& usedFile) {
-    if (arg.size() == 2 && arg[0] == u'%' && QStringView(u"fFuU").contains(arg[1])) {
-        usedFile = true;
-        const QStringList& all = arg[1] == u'f' || arg[1] == u'F' ? files.paths : files.uris;
-        out << (arg[1].isUpper() ? all : all.mid(0, 1));
+// Expands the field codes of one argument of Exec into out (none, one or several
+// arguments). A code standing alone, as the desktop-entry rules write them, gives its
+// values as arguments. Inside a longer argument written plainly (--file=%f) the values
+// join its text as they are, a file code giving one file. An argument written with quotes
+// or backslashes is what a shell reads (sh -c "cat %f"): each value is quoted for that
+// shell where the code stands in its script, so a name can hold ; $() ` quotes or line
+// breaks and still be one word, and the script's own words stay as they were.
+void expandArgument(const QString& arg, bool writtenQuoted, ExecValues& values, QStringList& out) {
+    if (!writtenQuoted && arg.size() == 2 && arg[0] == u'%') {
+        out << (arg[1] == u'%' ? QStringList{"%"} : codeValues(arg[1], values));
         return;
     }
+    ShellQuoting shell;
     QString word;
     const qsizetype n = arg.size();
     for (qsizetype i = 0; i < n; ++i) {
         if (arg[i] != u'%' || i + 1 >= n) {
             word += arg[i];
+            shell.pass(arg[i]);
             continue;
         }
         const QChar code = arg[++i];
-        switch (code.unicode()) {
-        case u'%':
+        if (code == u'%') {
             word += u'%';
-            break;
-        case u'f':
-        case u'F':
-            word += files.paths.value(0);
-            usedFile = true;
-            break;
-        case u'u':
-        case u'U':
-            word += files.uris.value(0);
-            usedFile = true;
-            break;
-        case u'c':
-            word += name;
-            break;
-        case u'k':
-            word += desktopFile;
-            break;
-        default: // %d %D %n %N %v %m and unknown codes expand to nothing
-            if (n == 2)
-                return;
-            break;
+            continue;
         }
+        QStringList words = codeValues(code, values);
+        if (!writtenQuoted && (code == u'F' || code == u'U'))
+            words = words.mid(0, 1); // several files only where a shell splits them again
+        if (writtenQuoted)
+            for (QString& each : words)
+                each = shell.quoted(each);
+        word += words.join(u' ');
     }
     out << word;
 }
+
+} // namespace
 
 CommandSplit ExpandDesktopExec(QStringView exec, const QStringList& files, const QString& name,
                                const QString& icon, const QString& desktopFile,
                                UnusedFiles unused) {
     // Exec knows no "~": the entry's own quoting is all there is.
-    CommandSplit split = SplitCommandLine(exec);
+    QList<bool> writtenQuoted;
+    CommandSplit split = SplitCommandLine(exec, Tilde::Keep, writtenQuoted);
     if (!split.ok())
         return split;
-    const ExecFiles expandedFiles = execFiles(files);
+    ExecValues values{files, {}, name, icon, desktopFile};
+    for (const QString& path : files)
+        values.uris << QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
     QStringList expanded;
-    bool usedFile = false;
-    for (const QString& arg : std::as_const(split.arguments)) {
-        if (arg == QLatin1String("%i")) {
-            if (!icon.isEmpty())
-                expanded << QStringLiteral("--icon") << icon;
-            continue;
-        }
-        expandArgument(arg, expandedFiles, name, desktopFile, expanded, usedFile);
-    }
-    if (!usedFile && !expanded.isEmpty() && unused == UnusedFiles::Append)
+    for (qsizetype i = 0; i < split.arguments.size(); ++i)
+        expandArgument(split.arguments[i], writtenQuoted[i], values, expanded);
+    if (!values.usedFile && !expanded.isEmpty() && unused == UnusedFiles::Append)
         expanded << files;
     if (expanded.isEmpty())
         split.error = QStringLiteral("The application's command line is empty.");
@@ -213,12 +263,18 @@ OpenResult StartDesktopEntry(const QString& desktopFile, const QStringList& file
     // A program that takes one file at a time is started once for each, as GIO does.
     const bool oneAtATime = files.size() > 1 && !facts.exec.contains(QLatin1String("%F")) &&
                             !facts.exec.contains(QLatin1String("%U"));
+    // Taken in the start directory, where the entry itself was found, not in its Path;
+    // made absolute, a name such as "-x" stays a file rather than an option.
+    const QString filesDirectory = startDir.isEmpty() ? ChildDirectory(QString()) : directory;
+    QStringList paths;
+    for (const QString& file : files)
+        paths << QDir::cleanPath(QDir(filesDirectory).absoluteFilePath(file));
     QList<QStringList> rounds;
     if (oneAtATime)
-        for (const QString& file : files)
-            rounds << QStringList{file};
+        for (const QString& path : paths)
+            rounds << QStringList{path};
     else
-        rounds << files;
+        rounds << paths;
     for (const QStringList& round : rounds) {
         const CommandSplit command = ExpandDesktopExec(facts.exec, round, facts.name, facts.icon,
                                                        facts.desktopFile, UnusedFiles::Drop);
@@ -233,7 +289,8 @@ OpenResult StartDesktopEntry(const QString& desktopFile, const QStringList& file
         const OpenResult started = spawnApplication(command.arguments, facts.terminal, directory);
         if (started.status != OpenResult::Started) {
             result = started;
-            result.message = ErrorText(started.error);
+            result.message =
+                ErrorText(started.error) + QStringLiteral(": ") + command.arguments.first();
             return result;
         }
         if (result.status != OpenResult::Started)

@@ -1,6 +1,8 @@
 // Starting programs: command-line splitting, PATH lookup, detached spawning and reaping.
 #include "platform/process.h"
 
+#include "platform/byte_text.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -37,27 +39,27 @@ static bool isBlank(QChar c) {
 static QString homeOf(QStringView name) {
     if (name.isEmpty())
         return HomeDirectory();
-    const QByteArray user = name.toUtf8();
+    const QByteArray user = BytesFromText(name);
     std::vector<char> buffer(16384);
     struct passwd entry;
     struct passwd* found = nullptr;
     if (::getpwnam_r(user.constData(), &entry, buffer.data(), buffer.size(), &found) != 0 ||
         !found || !found->pw_dir || !*found->pw_dir)
         return QString();
-    return QFile::decodeName(found->pw_dir);
+    return TextFromBytes(found->pw_dir);
 }
 
 QString HomeDirectory() {
     const QByteArray home = qgetenv("HOME");
     if (!home.isEmpty())
-        return QFile::decodeName(home);
+        return TextFromBytes(home);
     std::vector<char> buffer(16384);
     struct passwd entry;
     struct passwd* found = nullptr;
     if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
         !found->pw_dir)
         return QString();
-    return QFile::decodeName(found->pw_dir);
+    return TextFromBytes(found->pw_dir);
 }
 
 QString ExpandTilde(const QString& path) {
@@ -75,7 +77,7 @@ enum class TextFault { None, ZeroCharacter, NotUtf8 };
 static TextFault textFault(QStringView text) {
     if (text.contains(QChar(0)))
         return TextFault::ZeroCharacter;
-    if (text.contains(QChar(QChar::ReplacementCharacter)) || !text.isValidUtf16())
+    if (!text.isValidUtf16())
         return TextFault::NotUtf8;
     return TextFault::None;
 }
@@ -133,9 +135,16 @@ static qsizetype tildePrefix(QStringView line, qsizetype at) {
 }
 
 CommandSplit SplitCommandLine(QStringView line, Tilde tilde) {
+    QList<bool> unused;
+    return SplitCommandLine(line, tilde, unused);
+}
+
+CommandSplit SplitCommandLine(QStringView line, Tilde tilde, QList<bool>& writtenQuoted) {
     CommandSplit result;
-    const auto fail = [&result](const QString& why) {
+    writtenQuoted.clear();
+    const auto fail = [&result, &writtenQuoted](const QString& why) {
         result.arguments.clear();
+        writtenQuoted.clear();
         result.error = why;
         return result;
     };
@@ -149,6 +158,12 @@ CommandSplit SplitCommandLine(QStringView line, Tilde tilde) {
         return argument;
     };
     bool inWord = false; // '' and "" make an (empty) argument of their own
+    bool quoted = false;
+    const auto end = [&] {
+        result.arguments.append(take());
+        writtenQuoted.append(quoted);
+        inWord = quoted = false;
+    };
     qsizetype i = 0;
     while (i < n) {
         const QChar c = line[i];
@@ -163,8 +178,7 @@ CommandSplit SplitCommandLine(QStringView line, Tilde tilde) {
         }
         if (isBlank(c)) {
             if (inWord)
-                result.arguments.append(take());
-            inWord = false;
+                end();
             ++i;
         } else if (c == u'\'') {
             const qsizetype close = line.indexOf(u'\'', i + 1);
@@ -172,7 +186,7 @@ CommandSplit SplitCommandLine(QStringView line, Tilde tilde) {
                 return fail(QStringLiteral("The command line has an unmatched quote."));
             }
             word += line.mid(i + 1, close - i - 1);
-            inWord = true;
+            inWord = quoted = true;
             i = close + 1;
         } else if (c == u'"') {
             qsizetype j = i + 1;
@@ -186,14 +200,14 @@ CommandSplit SplitCommandLine(QStringView line, Tilde tilde) {
                     ++j;
                 word += line[j];
             }
-            inWord = true;
+            inWord = quoted = true;
             i = j + 1;
         } else if (c == u'\\') {
             if (i + 1 >= n) {
                 return fail(QStringLiteral("The command line ends with a backslash."));
             }
             word += line[i + 1];
-            inWord = true;
+            inWord = quoted = true;
             i += 2;
         } else {
             word += c;
@@ -202,7 +216,7 @@ CommandSplit SplitCommandLine(QStringView line, Tilde tilde) {
         }
     }
     if (inWord)
-        result.arguments.append(word);
+        end();
     return result;
 }
 
@@ -247,7 +261,7 @@ ProgramLookup FindProgram(const QString& name, const QString& directory) {
         path = "/usr/local/bin:/usr/bin:/bin";
     int error = ENOENT;
     for (const QByteArray& entry : path.split(':')) {
-        const QString dir = entry.isEmpty() ? QStringLiteral(".") : QFile::decodeName(entry);
+        const QString dir = entry.isEmpty() ? QStringLiteral(".") : TextFromBytes(entry);
         const QString candidate = inDirectory(directory, dir + u'/' + name);
         const QByteArray native = QFile::encodeName(candidate);
         struct stat st;

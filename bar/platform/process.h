@@ -30,6 +30,9 @@ enum class Tilde { Expand, Keep };
 // up to its first "/" or blank is expanded as ExpandTilde does. Nothing else is expanded: $, `, ;,
 // |, * and the rest stay literal text. An unbalanced quote or a trailing backslash is an error.
 CommandSplit SplitCommandLine(QStringView line, Tilde tilde = Tilde::Keep);
+// The same, and for each argument whether any of it was written in quotes or after a
+// backslash: a desktop entry's Exec quotes the arguments a shell will read (sh -c "cat %f").
+CommandSplit SplitCommandLine(QStringView line, Tilde tilde, QList<bool>& writtenQuoted);
 
 // The home directory: $HOME when set and not empty, else the user's entry in the password
 // database; empty when neither gives one.
@@ -41,8 +44,9 @@ QString ExpandTilde(const QString& path);
 // that can be entered, else the home directory when that can, else "/".
 QString ChildDirectory(const QString& startDir);
 // Why these arguments cannot be handed to a program unchanged, or "" when they can: a zero
-// character would cut an argument short, and U+FFFD or a broken UTF-16 sequence is what
-// is left of bytes that were not valid UTF-8 (a real U+FFFD cannot be told from one).
+// character would cut an argument short, and an unpaired surrogate is what is left of
+// bytes that were not valid UTF-8 (TextFromBytes) or of broken text. U+FFFD is a character
+// like any other.
 QString ArgumentTextProblem(const QStringList& arguments);
 
 // Quotes text so that SplitCommandLine gives it back as one argument; plain words

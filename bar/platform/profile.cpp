@@ -2,6 +2,7 @@
 // writes.
 #include "platform/profile.h"
 
+#include "platform/byte_text.h"
 #include "platform/ini_document.h"
 
 #include <QDir>
@@ -905,7 +906,7 @@ class CString {
             m_ascii[text.size()] = '\0';
             m_short = true;
         } else {
-            m_bytes = text.toUtf8();
+            m_bytes = BytesFromText(text); // the bytes a read could not decode, as they were
         }
     }
     const char* get() const { return m_null ? nullptr : m_short ? m_ascii : m_bytes.constData(); }
@@ -1032,7 +1033,8 @@ QString GetPrivateProfileString(const QString& section, const QString& key, cons
         return QString();
     const ProfileText result = readProfile(CString(section).get(), CString(key).get(),
                                            CString(def).get(), CPath(file).get());
-    const QString text = QString::fromUtf8(result.text.data(), qsizetype(result.text.size()));
+    const QString text =
+        TextFromBytes(QByteArrayView(result.text.data(), qsizetype(result.text.size())));
     if (!result.isList)
         return leadingCodePoints(text, size - 1);
     if (codePointCount(text) + 1 <= size)

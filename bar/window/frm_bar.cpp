@@ -1,6 +1,7 @@
 // The bar window: its controls, load, close request, restart and geometry.
 #include "window/frm_bar.h"
 
+#include "platform/byte_text.h"
 #include "platform/forms.h"
 #include "platform/help.h"
 #include "platform/instance.h"
@@ -469,11 +470,19 @@ void frmBar::dragMoveEvent(QDragMoveEvent* event) {
         event->acceptProposedAction();
 }
 
+// The file a dropped URL names. Its bytes are decoded here rather than by QUrl, which
+// makes U+FFFD of bytes that are not UTF-8: such a name must be refused, not changed.
+static QString droppedFile(const QUrl& url) {
+    if (!url.host().isEmpty())
+        return url.toLocalFile();
+    return TextFromBytes(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+}
+
 void frmBar::dropEvent(QDropEvent* event) {
     QStringList files;
     for (const QUrl& url : event->mimeData()->urls())
         if (url.isLocalFile())
-            files << url.toLocalFile();
+            files << droppedFile(url);
     event->acceptProposedAction();
     if (files.isEmpty())
         return;

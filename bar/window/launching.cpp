@@ -130,6 +130,16 @@ void ReadyProgramStart(const QString& commandLine, const QString& startDir) {
             ReadyStart{commandLine, startDir, std::move(spawn), std::chrono::steady_clock::now()};
 }
 
+// A message about a file or program: the text first, then the name; a name too long for a
+// pop-up or a line of stderr keeps its beginning and its end.
+static QString naming(const QString& text, const QString& name) {
+    constexpr qsizetype kLongest = 300;
+    const QString shown = name.size() <= kLongest ? name
+                                                  : name.left(kLongest / 2) + QChar(0x2026) +
+                                                        name.right(kLongest / 2 - 1);
+    return text + QStringLiteral(": ") + shown;
+}
+
 static ProgramStart refusal(const QString& message) {
     ProgramStart start;
     start.refused = true;
@@ -160,12 +170,15 @@ ProgramStart StartProgram(const QString& commandLine, int windowStyle, const QSt
     }
     if (!plan.problem.isEmpty())
         return refusal(plan.problem);
+    start.program = split.arguments.first();
     const QString& directory = plan.directory;
     if (!plan.entry.isEmpty()) {
         const OpenResult opened = StartDesktopEntry(plan.entry, split.arguments.mid(1), startDir);
         if (opened.status == OpenResult::Started)
             return started(opened.pid, opened.startupId, windowStyle);
-        return refusal(opened.message);
+        ProgramStart refused = refusal(opened.message);
+        refused.program = start.program;
+        return refused;
     }
     const ProgramLookup& program = plan.program;
     SpawnResult spawned;
@@ -190,7 +203,7 @@ ProgramStart StartProgram(const QString& commandLine, int windowStyle, const QSt
     // these are the errors that say "this is no program".
     start.notAProgram = start.error == ENOENT || start.error == ENOEXEC ||
                         (start.error == EACCES && isPlainDocument(named));
-    start.message = ErrorText(start.error);
+    start.message = naming(ErrorText(start.error), start.program);
     return start;
 }
 
@@ -229,10 +242,12 @@ QString LaunchAction(const ButtonAction& action) {
     }
     if (!start.notAProgram)
         return start.message;
+    // A command line of several words names the program it was first taken for.
     if (!FileExists(QDir(directory).absoluteFilePath(document)))
-        return QStringLiteral("Could Not Find File");
+        return naming(QStringLiteral("Could Not Find File"),
+                      start.program.isEmpty() ? document : start.program);
     if (!config().UseViewer)
-        return QStringLiteral("No Association Exists for The Selected File");
+        return naming(QStringLiteral("No Association Exists for The Selected File"), document);
 
     const ButtonAction& viewer = config().ViewerAction;
     // The document stays one argument however many blanks its name holds.
@@ -242,7 +257,10 @@ QString LaunchAction(const ButtonAction& action) {
             : StartProgram(viewer.CommandLine + u' ' + QuoteArgument(document),
                            WindowStyleFor(viewer.RunMode), action.StartDir);
     if (!viewed.ok())
-        return QStringLiteral("Couldn't start file with default file viewer.");
+        return QStringLiteral("Couldn't start file with default file viewer. ") +
+               (viewer.CommandLine.trimmed().isEmpty()
+                    ? QStringLiteral("No file viewer is set (Viewer).")
+                    : viewed.message);
     if (viewer.RunMode == RunCustom)
         PlaceLaunchedWindow(viewed.pid, viewer.X, viewer.Y, viewer.Width, viewer.Height);
     return QString();

@@ -7,7 +7,8 @@
 
 namespace qxbar {
 
-// Starts the action; "" on success, else the message text that says why it did not run.
+// Starts the action; "" on success, else the message text that says why it did not run,
+// followed by the file or program it is about ("Could Not Find File: /nowhere/tool").
 QString LaunchAction(const ButtonAction& action);
 // Moves and sizes the first top-level window of the started program (pixels). On X11 the
 // window does not exist yet when the spawn returns, so this waits for it without blocking.
@@ -23,7 +24,8 @@ struct ProgramStart {
     int error = 0;            // errno of the failure
     bool notAProgram = false; // missing, or a file that is no program: a document may be meant
     bool refused = false;     // the failure stands: nothing else may be tried in its place
-    QString message;          // why it failed, for the user
+    QString message;          // why it failed, for the user, naming the program
+    QString program;          // the program the command line names (its first word)
     bool ok() const { return pid > 0; }
 };
 

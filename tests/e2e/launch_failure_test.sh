@@ -45,9 +45,10 @@ xdotool mousemove $((32 * 1 + 16)) 16 click 1
 wait_until 5 '[[ -n $(notice) ]]' || fail "no pop-up after a click on a missing program"
 read -r nx ny _ < <(geometry "$(notice)")
 ((nx >= 28 && nx <= 40 && ny >= 30 && ny <= 44)) || fail "pop-up at $nx,$ny, not below button 1"
-grep -q 'Could Not Find File' "$E2E_TMP/bar.out" || fail "stderr does not say why: $(cat "$E2E_TMP/bar.out")"
+grep -q 'Could Not Find File: qxbar-no-such-program$' "$E2E_TMP/bar.out" ||
+  fail "stderr does not say why, naming the program: $(cat "$E2E_TMP/bar.out")"
 [[ $(xdotool getwindowfocus) == "$focus_before" ]] || fail "the pop-up took the focus"
-pass "a click on a missing program says so at the button"
+pass "a click on a missing program says so at the button, naming it"
 
 key ctrl+p
 wait_until 5 '[[ $(ini_value Location) == 2 ]]' || fail "Ctrl+P with the pop-up up: Location=$(ini_value Location)"

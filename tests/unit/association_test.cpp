@@ -91,6 +91,135 @@ TEST(ExpandDesktopExec, ExpandsFieldCodesAndAlwaysPassesTheFile) {
     }
 }
 
+// File names that would be commands, or more or fewer words, were they pasted into a
+// shell's text: each must reach the application as one name.
+TEST(ExpandDesktopExec, AFileNameNeverChangesTheOtherWords) {
+    const QString hostile[] = {
+        "/d/x;id>pwned;.txt", "/d/$(id).txt",   "/d/`id`.txt", "/d/it's.txt",  "/d/say \"hi\".txt",
+        "/d/two  blanks",     "/d/line\nbreak", "/d/-rf",      "/d/'\\''.txt", "/d/\\\"$HOME\\\"",
+    };
+    // What sh reads back as the name alone: single quotes, each ' as '\''; inside the
+    // script's own quotes, what keeps the name inside them.
+    const auto quoted = [](QString name) { return "'" + name.replace("'", "'\\''") + "'"; };
+    const auto inSingle = [](QString name) { return name.replace("'", "'\\''"); };
+    const auto inDouble = [](QString name) {
+        for (const char* c : {"\\", "$", "`", "\""})
+            name.replace(c, QString("\\") + c);
+        return name;
+    };
+    for (const QString& name : hostile) {
+        const QString uri = QUrl::fromLocalFile(name).toString(QUrl::FullyEncoded);
+        struct {
+            QString exec;
+            QStringList arguments;
+        } cases[] = {
+            {"prog %f", {"prog", name}},
+            {"prog %u", {"prog", uri}},
+            {"prog --file=%f", {"prog", "--file=" + name}},
+            {"sh -c \"cat %f > /dev/null\"", {"sh", "-c", "cat " + quoted(name) + " > /dev/null"}},
+            {"sh -c 'cat %f'", {"sh", "-c", "cat " + quoted(name)}},
+            {"sh -c \"cat \\\"%f\\\"\"", {"sh", "-c", "cat \"" + inDouble(name) + "\""}},
+            {"sh -c \"cat '%f'\"", {"sh", "-c", "cat '" + inSingle(name) + "'"}},
+            {"sh -c \"echo \\\"'\\\" %f\"", {"sh", "-c", "echo \"'\" " + quoted(name)}},
+            {"sh -c cat\\ %u", {"sh", "-c", "cat " + quoted(uri)}},
+            {"sh -c \"echo %c %k\" x %f",
+             {"sh", "-c", "echo " + quoted(name) + " " + quoted(name), "x", name}},
+        };
+        for (const auto& c : cases) {
+            const CommandSplit split = ExpandDesktopExec(c.exec, name, name, "", name);
+            EXPECT_TRUE(split.ok()) << c.exec.toStdString() << " " << name.toStdString();
+            EXPECT_EQ(split.arguments, c.arguments)
+                << c.exec.toStdString() << " " << name.toStdString();
+        }
+    }
+}
+
+TEST(ExpandDesktopExec, SeveralFilesAreSeveralArguments) {
+    const QStringList files{"/d/a b", "/d/x;id", "/d/it's"};
+    const QStringList uris{"file:///d/a%20b", "file:///d/x;id", "file:///d/it's"};
+    struct {
+        const char* exec;
+        QStringList files;
+        UnusedFiles unused;
+        QStringList arguments;
+    } cases[] = {
+        {"prog %F", files, UnusedFiles::Drop, QStringList{"prog"} + files},
+        {"prog %U", files, UnusedFiles::Drop, QStringList{"prog"} + uris},
+        {"prog %f", files, UnusedFiles::Drop, {"prog", files[0]}},
+        {"prog %F end", {}, UnusedFiles::Drop, {"prog", "end"}},
+        {"prog %f end", {}, UnusedFiles::Append, {"prog", "end"}},
+        {"prog --all=%F", files, UnusedFiles::Drop, {"prog", "--all=" + files[0]}},
+        {"sh -c \"ls %F\"",
+         files,
+         UnusedFiles::Drop,
+         {"sh", "-c", "ls '/d/a b' '/d/x;id' '/d/it'\\''s'"}},
+        {"sh -c \"ls %F\"", {}, UnusedFiles::Drop, {"sh", "-c", "ls "}},
+        {"prog", files, UnusedFiles::Append, QStringList{"prog"} + files},
+        {"prog", files, UnusedFiles::Drop, {"prog"}},
+        {"prog %% %%f 5%% %%%F", {"/a"}, UnusedFiles::Drop, {"prog", "%", "%f", "5%", "%/a"}},
+        {"sh -c \"printf 100%%\" %F", {"/a"}, UnusedFiles::Drop, {"sh", "-c", "printf 100%", "/a"}},
+    };
+    for (const auto& c : cases) {
+        const CommandSplit split = ExpandDesktopExec(QString::fromUtf8(c.exec), c.files, "Name", "",
+                                                     "/d.desktop", c.unused);
+        EXPECT_TRUE(split.ok()) << c.exec;
+        EXPECT_EQ(split.arguments, c.arguments) << c.exec;
+    }
+}
+
+TEST(ExpandDesktopExec, OtherCodesInsideAShellsArgument) {
+    struct {
+        const char* exec;
+        QString icon, desktopFile;
+        QStringList arguments;
+    } cases[] = {
+        {"sh -c \"run %i\" %f", "my icon", "", {"sh", "-c", "run '--icon' 'my icon'", "/f"}},
+        {"sh -c \"run %i\" %f", "", "", {"sh", "-c", "run ", "/f"}},
+        {"sh -c \"run %c from %k\" %f",
+         "",
+         "/a b.desktop",
+         {"sh", "-c", "run 'Na;me' from '/a b.desktop'", "/f"}},
+        {"prog %k %f", "", "", {"prog", "/f"}},
+        {"sh -c \"run %d%D%n%N%v%m%z.\" %f", "", "", {"sh", "-c", "run .", "/f"}},
+    };
+    for (const auto& c : cases) {
+        const CommandSplit split =
+            ExpandDesktopExec(QString::fromUtf8(c.exec), "/f", "Na;me", c.icon, c.desktopFile);
+        EXPECT_TRUE(split.ok()) << c.exec;
+        EXPECT_EQ(split.arguments, c.arguments) << c.exec;
+    }
+}
+
+// What a shell makes of the expanded line: the file's own name and nothing else runs.
+TEST(ExpandDesktopExec, TheShellReadsTheNameBack) {
+    qxtest::TempHome home;
+    const QString dir = home.file("names");
+    QDir().mkpath(dir);
+    const char* scripts[] = {
+        "sh -c \"cat %f; echo\"",   "sh -c 'cat %f; echo'",      "sh -c \"cat \\\"%f\\\"; echo\"",
+        "sh -c \"cat '%f'; echo\"", "sh -c \"cat -- %F; echo\"",
+    };
+    for (const QString leaf :
+         {"x;id>pwned;.txt", "$(touch pwned)", "`touch pwned`", "it's \"so\"", "'\\''",
+          "\\\"$(touch pwned)\\\"", "line\nbreak", "two  blanks", "-n"}) {
+        const QString file = qxtest::writeFile(dir + "/" + leaf, "the text of " + leaf.toUtf8());
+        for (const char* script : scripts) {
+            const CommandSplit split =
+                ExpandDesktopExec(QString::fromUtf8(script), file, "", "", "");
+            ASSERT_TRUE(split.ok()) << script;
+            QProcess sh;
+            sh.setWorkingDirectory(dir);
+            sh.start(split.arguments[0], split.arguments.mid(1));
+            ASSERT_TRUE(sh.waitForFinished(10000));
+            EXPECT_EQ(sh.readAllStandardOutput(), "the text of " + leaf.toUtf8() + "\n")
+                << script << " " << leaf.toStdString();
+            EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList{leaf})
+                << script << " " << leaf.toStdString();
+        }
+        QFile::remove(file);
+    }
+}
+
 TEST(OpenWithDefaultApplication, StartsTheDefaultApplicationInTheDirectory) {
     ASSERT_TRUE(desktop().ready) << "update-mime-database failed";
     const QString dir = desktop().home.file("docs dir");

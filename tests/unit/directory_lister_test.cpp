@@ -1,6 +1,7 @@
 // Directory listings: entry kinds, odd names, unreadable directories, and a listing that
 // blocks in the file system while the window's thread goes on.
 #include "dialogs/directory_lister.h"
+#include "platform/byte_text.h"
 
 #include "test_support.h"
 
@@ -53,9 +54,13 @@ TEST(ListDirectory, KindsOddNamesAndOrder) {
     EXPECT_EQ(files.size(), 7);
     EXPECT_TRUE(files.contains("new\nline"));
     EXPECT_TRUE(files.contains("-rf"));
+    // A name that is not UTF-8 is shown with its bytes marked, never as a U+FFFD name
+    // another file may have: a command line made of it is refused, not run on that file.
+    EXPECT_TRUE(files.contains("bad" + QString(QChar(0xDCFF)) + ".txt"));
     bool rawKept = false;
     for (const DirectoryEntry& e : listing.entries) {
         rawKept = rawKept || e.name == QByteArray("bad\xff.txt");
+        EXPECT_EQ(BytesFromText(e.shown), e.name);
         EXPECT_EQ(e.executable, e.name == "Zed") << e.name.toStdString();
     }
     EXPECT_TRUE(rawKept);

@@ -110,18 +110,28 @@ TEST_F(LaunchTest, EachFailureGivesItsMessageAndStartsNothing) {
         QString message;
     } cases[] = {
         {"", true, "", "No file specified"},
-        {"qxbar-no-such-program --flag", true, "qxrec", "Could Not Find File"},
-        {"/nowhere/tool", true, "qxrec", "Could Not Find File"},
-        {"missing.qxtest", true, "qxrec", "Could Not Find File"},
-        {"lonely.qxorphan", false, "qxrec", "No Association Exists for The Selected File"},
-        {"garbage.bin", false, "qxrec", "No Association Exists for The Selected File"},
+        {"qxbar-no-such-program --flag", true, "qxrec",
+         "Could Not Find File: qxbar-no-such-program"},
+        {"/nowhere/tool", true, "qxrec", "Could Not Find File: /nowhere/tool"},
+        {"missing.qxtest", true, "qxrec", "Could Not Find File: missing.qxtest"},
+        {"\"missing file.qxtest\"", true, "qxrec", "Could Not Find File: missing file.qxtest"},
+        {"~/missing.qxtest", true, "qxrec",
+         "Could Not Find File: " + sandbox().home.path() + "/missing.qxtest"},
+        {"lonely.qxorphan", false, "qxrec",
+         "No Association Exists for The Selected File: lonely.qxorphan"},
+        {"garbage.bin", false, "qxrec", "No Association Exists for The Selected File: garbage.bin"},
         {"lonely.qxorphan", true, "/nowhere/viewer",
-         "Couldn't start file with default file viewer."},
-        {"lonely.qxorphan", true, "", "Couldn't start file with default file viewer."},
+         "Couldn't start file with default file viewer. No such file or directory: "
+         "/nowhere/viewer"},
+        {"lonely.qxorphan", true, "",
+         "Couldn't start file with default file viewer. No file viewer is set (Viewer)."},
         {"lonely.qxorphan", true, "qxrec 'unbalanced",
-         "Couldn't start file with default file viewer."},
-        {"folder", true, "qxrec", "Is a directory"}, // with no application for folders
-        {m_work, true, "qxrec", "Is a directory"},
+         "Couldn't start file with default file viewer. The command line has an unmatched "
+         "quote."},
+        {QString(5000, u'y') + "z", true, "qxrec",
+         "Could Not Find File: " + QString(150, u'y') + QChar(0x2026) + QString(148, u'y') + "z"},
+        {"folder", true, "qxrec", "Is a directory: folder"}, // with no application for folders
+        {m_work, true, "qxrec", "Is a directory: " + m_work},
         {"qxrec 'unbalanced", true, "qxrec", "The command line has an unmatched quote."},
         {"qxrec trailing\\", true, "qxrec", "The command line ends with a backslash."},
     };
@@ -212,7 +222,7 @@ TEST_F(LaunchTest, APressReadiesTheStartWithoutChangingWhatStarts) {
         {"the start directory goes", "qxrec dir-gone", [&] { QDir(dir).removeRecursively(); }, home,
          ""},
         {"the program goes", tool + " tool-gone", [&] { QFile::remove(tool); }, "",
-         "Could Not Find File"},
+         "Could Not Find File: " + tool},
         {"another command runs", "qxrec other",
          [] {
              LaunchAction(action("qxrec first", QString()));
@@ -329,6 +339,25 @@ TEST_F(LaunchTest, TextThatWouldArriveChangedRunsNothing) {
     EXPECT_TRUE(readRecords().isEmpty());
 }
 
+// U+FFFD written in the INI file is a character like any other: the program gets it, and
+// a document so named opens.
+TEST_F(LaunchTest, AReplacementCharacterIsText) {
+    const QString name = QString::fromUtf8("caf\xef\xbf\xbd");
+    const QString document = qxtest::writeFile(m_work + "/" + name + ".qxtest", "U+FFFD");
+    for (const QByteArray& value : {QByteArray("Ok,qxrec caf\xef\xbf\xbd,,NORMAL"),
+                                    "Doc,caf\xef\xbf\xbd.qxtest," + m_work.toUtf8() + ",NORMAL"})
+        EXPECT_EQ(RunButtonAction(loadedAction(m_work + "/fffd.ini", value)), "")
+            << value.constData();
+    const QList<QJsonObject> records = waitForRecords(2);
+    ASSERT_EQ(records.size(), 2);
+    QList<QStringList> seen;
+    for (const QJsonObject& r : records)
+        seen << argvOf(r).mid(1);
+    EXPECT_TRUE(seen.contains(QStringList{name})) << seen.first().join(u' ').toStdString();
+    EXPECT_TRUE(seen.contains(QStringList{"--opened", document}))
+        << seen.last().join(u' ').toStdString();
+}
+
 TEST_F(LaunchTest, ADesktopEntryStartsItsApplication) {
     const QString home = sandbox().home.path();
     const QString entryDir = home + "/entry dir";
@@ -351,8 +380,9 @@ TEST_F(LaunchTest, ADesktopEntryStartsItsApplication) {
     EXPECT_EQ(LaunchAction(action(QuoteArgument(all) + " /a/b '/c d'")), "");
     EXPECT_EQ(LaunchAction(action(m_work + "/one.desktop /f1 /f2")), "");
     EXPECT_EQ(LaunchAction(action("term.desktop", m_work)), "");
-    const QList<QJsonObject> records = waitForRecords(6);
-    ASSERT_EQ(records.size(), 6);
+    EXPECT_EQ(LaunchAction(action("one.desktop -x", m_work)), ""); // a file, not an option
+    const QList<QJsonObject> records = waitForRecords(7);
+    ASSERT_EQ(records.size(), 7);
     QList<QPair<QStringList, QString>> seen;
     for (const QJsonObject& r : records)
         seen << qMakePair(argvOf(r), r["cwd"].toString());
@@ -364,6 +394,7 @@ TEST_F(LaunchTest, ADesktopEntryStartsItsApplication) {
     EXPECT_TRUE(seen.contains(qMakePair(withFiles, entryDir)));
     EXPECT_TRUE(seen.contains(qMakePair(QStringList{"qxrec", "--one", "/f1"}, home)));
     EXPECT_TRUE(seen.contains(qMakePair(QStringList{"qxrec", "--one", "/f2"}, home)));
+    EXPECT_TRUE(seen.contains(qMakePair(QStringList{"qxrec", "--one", m_work + "/-x"}, m_work)));
     EXPECT_TRUE(seen.contains(
         qMakePair(QStringList{"qxrec", "--terminal", "-e", "qxrec", "--in-term", "a b"}, m_work)));
     qunsetenv("TERMINAL");

@@ -1,6 +1,8 @@
 // Command-line splitting, PATH lookup and detached spawning with real child processes.
 #include "platform/process.h"
 
+#include "platform/byte_text.h"
+
 #include "test_support.h"
 
 #include <QCoreApplication>
@@ -84,6 +86,25 @@ TEST(SplitCommandLine, SplitsLikeAShellWithoutExpanding) {
         const CommandSplit split = SplitCommandLine(QStringView(c.line));
         EXPECT_TRUE(split.ok()) << QString::fromUtf16(c.line).toStdString();
         EXPECT_EQ(split.arguments, c.arguments) << QString::fromUtf16(c.line).toStdString();
+    }
+}
+
+TEST(SplitCommandLine, TellsWhichArgumentsWereWrittenQuoted) {
+    struct {
+        const char* line;
+        QList<bool> quoted;
+    } cases[] = {
+        {"sh -c \"cat %f\" %f", {false, false, true, false}},
+        {"a 'b' c\\ d e\"\"f '' ~", {false, true, true, true, true, false}},
+        {"", {}},
+        {"a \"open", {}},
+    };
+    for (const auto& c : cases) {
+        QList<bool> quoted{true}; // cleared, whatever it held
+        const CommandSplit split = SplitCommandLine(QString::fromUtf8(c.line), Tilde::Keep, quoted);
+        EXPECT_EQ(quoted, c.quoted) << c.line;
+        EXPECT_EQ(quoted.size(), split.arguments.size()) << c.line;
+        EXPECT_EQ(split.arguments, SplitCommandLine(QString::fromUtf8(c.line)).arguments) << c.line;
     }
 }
 
@@ -175,10 +196,17 @@ TEST(ChildDirectory, TheStartDirectoryElseHomeElseRoot) {
         {home.file("missing"), home.path()},
         {file, home.path()},
         {"~qxbar-no-such-user", home.path()},
-        {QStringLiteral(u"/tmp/\uFFFD"), home.path()},
+        {home.path() + "/" + TextFromBytes("\xef\xbf\xbd dir"), home.path()}, // not made yet
+        {home.path() + "/" + TextFromBytes("\xe9 dir"), home.path()},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ChildDirectory(c.startDir), c.expected) << c.startDir.toStdString();
+    // A directory whose name holds a real U+FFFD is entered; one of bytes that are not
+    // UTF-8 is not, even when the U+FFFD one is there.
+    const QString replacement = home.path() + "/" + TextFromBytes("\xef\xbf\xbd dir");
+    QDir().mkpath(replacement);
+    EXPECT_EQ(ChildDirectory(replacement), replacement);
+    EXPECT_EQ(ChildDirectory(home.path() + "/" + TextFromBytes("\xe9 dir")), home.path());
     // A home directory that does not exist: the root, which always can be entered.
     qputenv("HOME", home.file("gone").toUtf8());
     EXPECT_EQ(ChildDirectory(""), "/");
@@ -188,9 +216,10 @@ TEST(ChildDirectory, TheStartDirectoryElseHomeElseRoot) {
 
 TEST(ArgumentTextProblem, RefusesZeroCharactersAndBrokenText) {
     EXPECT_EQ(ArgumentTextProblem({"prog", "ü €", ""}), "");
+    EXPECT_EQ(ArgumentTextProblem({"prog", QString::fromUtf8("caf\xef\xbf\xbd")}), "");
     const QString zero = ArgumentTextProblem({"prog", QStringLiteral("a") + QChar(0) + "b"});
     EXPECT_TRUE(zero.contains("zero character")) << zero.toStdString();
-    const QString fromBytes = QString::fromUtf8("caf\xe9");
+    const QString fromBytes = TextFromBytes("caf\xe9");
     for (const QString& bad : {fromBytes, QString(QChar(0xD800)) + "x"}) {
         const QString why = ArgumentTextProblem({"prog", bad});
         EXPECT_TRUE(why.contains("not valid UTF-8")) << why.toStdString();
@@ -298,7 +327,7 @@ TEST_F(SpawnTest, TextThatWouldArriveChangedStartsNothing) {
     const QString recorder = qxtest::helperPath("recorder");
     const QString zero = QStringLiteral("a") + QChar(0) + "b";
     const QString broken = QString(QChar(0xD800)) + "x";
-    const QString replaced = QString::fromUtf8("caf\xe9");
+    const QString replaced = TextFromBytes("caf\xe9");
     // Each bad text in the program path, an argument and the working directory.
     const SpawnRequest cases[] = {
         {recorder + zero, {"recorder"}, QString(), {}},
@@ -317,6 +346,12 @@ TEST_F(SpawnTest, TextThatWouldArriveChangedStartsNothing) {
     }
     EXPECT_EQ(childProcesses(), 0);
     EXPECT_TRUE(readRecords(m_record).isEmpty());
+    // A real U+FFFD is text like any other and arrives as its UTF-8.
+    const QString fffd = QString::fromUtf8("caf\xef\xbf\xbd");
+    ASSERT_TRUE(SpawnDetached({recorder, {"recorder", fffd}, QString(), {}}).ok());
+    const QList<QJsonObject> records = qxtest::waitForRecords(m_record, 1);
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(qxtest::argvOf(records[0]), (QStringList{"recorder", fffd}));
 }
 
 TEST_F(SpawnTest, ManyChildrenAreAllReapedWithoutLeakingDescriptors) {

@@ -163,8 +163,9 @@ TEST_F(ButtonInputTest, AFailedClickSaysWhyAtTheButtonWithoutTakingTheFocus) {
     m_bar->activateWindow();
     QTRY_VERIFY(m_bar->isActiveWindow());
     // Each failure shows its own text next to the button it came from.
-    for (const auto& [mouse, text] : {std::pair{Qt::LeftButton, "Could Not Find File"},
-                                      std::pair{Qt::RightButton, "Is a directory"}}) {
+    for (const auto& [mouse, text] :
+         {std::pair{Qt::LeftButton, "Could Not Find File: qxbar-no-such-program"},
+          std::pair{Qt::RightButton, "Is a directory: /tmp/"}}) {
         QTest::mouseClick(button(1), mouse, {}, QPoint(5, 5));
         QTRY_VERIFY(PassiveNotice() != nullptr);
         auto* label = qobject_cast<QLabel*>(PassiveNotice());

@@ -1,9 +1,14 @@
 // Files dropped on the bar: real drop events, real programs that record their arguments.
 #include "input_fixture.h"
 
+#include "platform/process.h"
+
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QMimeData>
 #include <QUrl>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace qxbar;
 
@@ -112,6 +117,31 @@ TEST_F(DropTest, MisplacedAndForeignDropsStartNothing) {
     ASSERT_EQ(all.size(), 1);
     EXPECT_EQ(argumentsOf(all)[0], QStringList({"--left", runnable}));
     EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join('\n').toStdString();
+}
+
+// A dropped name's bytes reach the program as they are, or, when they are not UTF-8 and
+// would arrive changed, nothing runs; a real U+FFFD in a name is no such change.
+TEST_F(DropTest, ANameThatIsNotUtf8RunsNothingAndU_FFFDIsText) {
+    const QByteArray dir = QFile::encodeName(m_home.file("docs"));
+    QDir().mkpath(m_home.file("docs"));
+    for (const QByteArray leaf : {"caf\xe9.txt", "caf\xef\xbf\xbd.txt"}) {
+        const int fd = ::open((dir + "/" + leaf).constData(), O_CREAT | O_WRONLY, 0600);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    const QByteArray base = "file://" + QUrl::toPercentEncoding(QString::fromUtf8(dir), "/");
+    drop(base + "/caf%E9.txt\r\n", centreOf(1));
+    drop(base + "/caf%EF%BF%BD.txt\r\n", centreOf(1));
+    ASSERT_EQ(waitForRecords(1).size(), 1);
+    // Every child started has written its record once it is reaped.
+    const QDeadlineTimer deadline(10000);
+    while (UnreapedChildren() > 0 && !deadline.hasExpired())
+        QTest::qWait(5);
+    ASSERT_EQ(UnreapedChildren(), 0);
+    const QList<QJsonObject> all = records();
+    ASSERT_EQ(all.size(), 1);
+    EXPECT_EQ(argumentsOf(all)[0],
+              QStringList({"--left", QString::fromUtf8(dir + "/caf\xef\xbf\xbd.txt")}));
 }
 
 TEST_F(DropTest, HundredsOfFilesRunTheProgramOnce) {

@@ -126,7 +126,7 @@ TEST_F(frmTypeProgramTest, ErrorTextInTheLabelUntilTheFirstEdit) {
     frmTypeProgram* form = open();
     EXPECT_EQ(form->lblFileName->Caption(), "&File Name:");
     run("no-such-program-anywhere");
-    EXPECT_EQ(form->lblFileName->Caption(), "Could Not Find File");
+    EXPECT_EQ(form->lblFileName->Caption(), "Could Not Find File: no-such-program-anywhere");
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(form->txtFileName->selectedText(), "no-such-program-anywhere");
     form->txtFileName->SetText("x");
