@@ -121,14 +121,20 @@ pass "the bar setup opened again brings its one start-up editor forward"
 # dialog with its edits; nothing is written; the bar runs on.
 cp "$ini" "$E2E_TMP/before.ini"
 open_setup 3
+dialog=$(setup_window)
 xdotool key Tab type --delay 5 "prog3 --kept"
 mv "$ini" "$E2E_TMP/away.ini"
 : >"$QXBAR_MESSAGE_LOG"
 xdotool key Return
 wait_until 10 'grep -q "is gone" "$QXBAR_MESSAGE_LOG"' || fail "no message for a deleted INI"
 [[ ! -e $ini ]] || fail "a new INI was made: $(cat "$ini")"
-xdotool key Return # the message box
-wait_until 10 '[[ -n $(setup_window) ]]' || fail "the dialog went with the INI"
+# The message box bears the dialog's caption: it is the other window of that name.
+message_box() { named "Configure Button" | grep -vx "$dialog" | head -n 1; }
+wait_until 10 '[[ -n $(message_box) ]]' || fail "no message box for a deleted INI"
+focus "$(message_box)"
+xdotool key Return
+wait_until 10 '[[ -z $(message_box) ]]' || fail "the message box stayed"
+wait_until 10 '[[ $(setup_window) == "$dialog" ]]' || fail "the dialog went with the INI"
 mv "$E2E_TMP/away.ini" "$ini"
 chmod 444 "$ini"
 : >"$QXBAR_MESSAGE_LOG"

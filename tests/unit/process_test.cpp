@@ -21,6 +21,7 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace qxbar;
 
@@ -92,7 +93,7 @@ TEST(SplitCommandLine, SplitsLikeAShellWithoutExpanding) {
 TEST(SplitCommandLine, TellsWhichArgumentsWereWrittenQuoted) {
     struct {
         const char* line;
-        QList<bool> quoted;
+        std::vector<bool> quoted;
     } cases[] = {
         {"sh -c \"cat %f\" %f", {false, false, true, false}},
         {"a 'b' c\\ d e\"\"f '' ~", {false, true, true, true, true, false}},
@@ -102,7 +103,8 @@ TEST(SplitCommandLine, TellsWhichArgumentsWereWrittenQuoted) {
     for (const auto& c : cases) {
         QList<bool> quoted{true}; // cleared, whatever it held
         const CommandSplit split = SplitCommandLine(QString::fromUtf8(c.line), Tilde::Keep, quoted);
-        EXPECT_EQ(quoted, c.quoted) << c.line;
+        // Compared as a vector: QList's own == hands memcmp a null pointer for empty lists.
+        EXPECT_EQ(std::vector<bool>(quoted.begin(), quoted.end()), c.quoted) << c.line;
         EXPECT_EQ(quoted.size(), split.arguments.size()) << c.line;
         EXPECT_EQ(split.arguments, SplitCommandLine(QString::fromUtf8(c.line)).arguments) << c.line;
     }
