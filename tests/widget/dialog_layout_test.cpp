@@ -107,5 +107,40 @@ TEST_P(DialogLayoutTest, NoCaptionIsClipped) {
     EXPECT_EQ(clipped, QStringList()) << "font at " << GetParam() << "%";
 }
 
+// A 400-character icon path (as Change leaves it in the open dialog) is shortened on one line:
+// the Size group keeps the height it had, every caption still fits, and the window is no wider.
+TEST_P(DialogLayoutTest, ALongIconPathKeepsTheSizeGroup) {
+    bar().CurrentButton = 1;
+    OpenButtonSetup();
+    auto* setup = qobject_cast<frmButtonSetup*>(FindOpenForm("Configure Button"));
+    ASSERT_TRUE(setup);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(setup));
+    QGroupBox* size = nullptr;
+    for (QGroupBox* group : setup->findChildren<QGroupBox*>())
+        if (group->title() == "Size")
+            size = group;
+    ASSERT_TRUE(size);
+    const int height = size->height();
+    const int width = setup->width();
+    EXPECT_GE(height, size->minimumSizeHint().height());
+
+    QString path = "/home/user";
+    while (path.size() < 390)
+        path += "/folder-" + QString::number(path.size());
+    path += "/tools.dll";
+    path = path.right(400);
+    ASSERT_EQ(path.size(), 400);
+    setup->lblIconName->SetCaption(path);
+    QApplication::processEvents();
+    QApplication::processEvents();
+
+    EXPECT_EQ(size->height(), height) << "font at " << GetParam() << "%";
+    EXPECT_GE(size->height(), size->minimumSizeHint().height());
+    EXPECT_EQ(setup->lblIconName->Caption(), path);
+    EXPECT_EQ(setup->lblIconName->toolTip(), path);
+    EXPECT_EQ(clippedCaptions(setup), QStringList()) << "font at " << GetParam() << "%";
+    EXPECT_EQ(setup->width(), width) << "the path does not widen the window";
+}
+
 // The normal font, and one twice as large.
 INSTANTIATE_TEST_SUITE_P(Fonts, DialogLayoutTest, ::testing::Values(100, 200));
