@@ -4,6 +4,7 @@
 #include <QFocusEvent>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 namespace qxbar {
 
@@ -73,9 +74,11 @@ void Label::showElided() {
 QSize Label::sizeHint() const {
     QSize hint = QLabel::sizeHint();
     if (m_elide != Qt::ElideNone)
-        hint.setWidth(std::min(fontMetrics().horizontalAdvance(m_caption),
-                               fontMetrics().averageCharWidth() * kElidedHintChars) +
-                      2 * margin() + 2 * std::max(indent(), 0) + 2 * frameWidth());
+        // Rounded up, and a pixel over: the eliding measures in fractions of a pixel.
+        hint.setWidth(
+            std::min(int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_caption))) + 1,
+                     fontMetrics().averageCharWidth() * kElidedHintChars) +
+            2 * margin() + 2 * std::max(indent(), 0) + 2 * frameWidth());
     return hint;
 }
 
