@@ -188,6 +188,7 @@ frmBarSetup::frmBarSetup() {
                         chkAll(kShellBox),
                         cboAll(0),
                         cboAll(1),
+                        spnButtonSize,
                         lstStartupGrp,
                         btnEditStartup,
                         chkAll(7),

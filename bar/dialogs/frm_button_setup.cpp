@@ -140,7 +140,7 @@ void frmButtonSetup::buildControls() {
     imgIconPreview = new ImageControl(iconGroup);
     SetTag(imgIconPreview, "3d");
     lblIconName = new Label("NONE", iconGroup);
-    lblIconName->setWordWrap(true);
+    lblIconName->SetElideMode(Qt::ElideMiddle);
     lblIconName->setMinimumWidth(lblIconName->fontMetrics().averageCharWidth() * 24);
     connect(lblIconName, &Label::Change, this, [this] { lblIconName_Change(); });
     // The import window finds the controls it hands an item to by these names.

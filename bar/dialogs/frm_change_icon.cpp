@@ -14,10 +14,13 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace qxbar {
 
@@ -28,6 +31,23 @@ constexpr int kHighlightMargin = 3;
 Bytes bytesOf(const QByteArray& data) {
     return {reinterpret_cast<const std::uint8_t*>(data.constData()), std::size_t(data.size())};
 }
+
+// A cell's highlight square, with a dotted focus mark inside its rim while it has the focus.
+class IconCell : public QFrame {
+  public:
+    using QFrame::QFrame;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override {
+        QFrame::paintEvent(event);
+        if (!hasFocus())
+            return;
+        QPainter painter(this);
+        const bool blue = palette().color(QPalette::Window) == QColor(0, 0, 255);
+        painter.setPen(QPen(blue ? Qt::white : Qt::black, 1, Qt::DotLine));
+        painter.drawRect(rect().adjusted(1, 1, -2, -2));
+    }
+};
 } // namespace
 
 frmChangeIcon::frmChangeIcon(QObject* answerTo, QWidget* parent)
@@ -37,15 +57,16 @@ frmChangeIcon::frmChangeIcon(QObject* answerTo, QWidget* parent)
     m_labels.Add(0, new Label("File Name:", this));
     m_labels.Add(2, new Label(QString(), this));
     m_labels.Add(1, new Label("&Current Icon:", this));
-    lblAll(2)->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblAll(2)->SetElideMode(Qt::ElideMiddle);
 
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
     const int side = config().ButtonSize;
     for (int i = 0; i < kCells; ++i) {
-        auto* frame = new QFrame(this);
+        auto* frame = new IconCell(this);
         frame->setAutoFillBackground(true);
-        // A cell takes the focus so the keyboard can select it; the focus selects it.
+        // A cell takes the focus so the keyboard can select it: Tab selects the cell it reaches,
+        // the arrows, Page Up/Down, Home and End move the selection through the whole file.
         frame->setFocusPolicy(Qt::StrongFocus);
         frame->installEventFilter(this);
         auto* inner = new QHBoxLayout(frame);
@@ -76,7 +97,8 @@ frmChangeIcon::frmChangeIcon(QObject* answerTo, QWidget* parent)
     m_scroll = new QScrollBar(Qt::Horizontal, this);
     m_scroll->setSingleStep(1);
     m_scroll->setPageStep(4);
-    lblAll(1)->setBuddy(m_scroll);
+    // The scroll bar takes no focus: the mnemonic leads to the selected icon.
+    lblAll(1)->setBuddy(m_highlight(0));
     connect(m_scroll, &QScrollBar::valueChanged, this, [this] { HScroll1_Change(); });
 
     const char* captions[] = {"OK", "Help", "Browse", "Cancel"};
@@ -140,6 +162,8 @@ void frmChangeIcon::Form_Activate() {
     m_activated = true;
     m_iconSourceFile = Tag(this);
     lblAll(2)->SetCaption(m_iconSourceFile);
+    // Sized when loaded, before the file was known: room for its name (a long one is shortened).
+    resize(size().expandedTo(sizeHint()));
     m_iconData.clear();
     ReadRegularFile(m_iconSourceFile, m_iconData);
     m_iconCount = IconCountInBytes(bytesOf(m_iconData));
@@ -185,6 +209,7 @@ void frmChangeIcon::setHighlight(int cell, bool blue) {
     QPalette p = frame->palette();
     p.setColor(QPalette::Window, blue ? QColor(0, 0, 255) : QColor(255, 255, 255));
     frame->setPalette(p);
+    frame->update(); // the focus mark's colour follows the highlight
 }
 
 void frmChangeIcon::HScroll1_Change() {
@@ -193,7 +218,50 @@ void frmChangeIcon::HScroll1_Change() {
         drawCell(i, value + i);
         setHighlight(i, value + i == m_selectedIcon);
     }
-    btnIconBtns(0)->setFocus();
+    if (!m_scrollingByKey)
+        btnIconBtns(0)->setFocus();
+}
+
+std::optional<int> frmChangeIcon::iconForKey(int key) const {
+    const int page = m_scroll->pageStep();
+    switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        return m_selectedIcon - 1;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        return m_selectedIcon + 1;
+    case Qt::Key_PageUp:
+        return m_selectedIcon - page;
+    case Qt::Key_PageDown:
+        return m_selectedIcon + page;
+    case Qt::Key_Home:
+        return 0;
+    case Qt::Key_End:
+        return m_iconCount - 1;
+    default:
+        return std::nullopt;
+    }
+}
+
+void frmChangeIcon::SelectIcon(int icon) {
+    if (m_iconCount <= 0)
+        return;
+    icon = std::clamp(icon, 0, m_iconCount - 1);
+    int first = m_scroll->value();
+    if (icon < first)
+        first = icon;
+    else if (icon > first + kCells - 1)
+        first = icon - (kCells - 1);
+    m_selectedIcon = icon;
+    m_scrollingByKey = true;
+    m_scroll->setValue(std::clamp(first, m_scroll->minimum(), m_scroll->maximum()));
+    m_scrollingByKey = false;
+    const int cell = icon - m_scroll->value();
+    for (int i = 0; i < kCells; ++i)
+        setHighlight(i, i == cell);
+    if (cell >= 0 && cell < kCells)
+        m_highlight(cell)->setFocus(Qt::OtherFocusReason);
 }
 
 void frmChangeIcon::imgPreview_Click(int index) {
@@ -203,12 +271,22 @@ void frmChangeIcon::imgPreview_Click(int index) {
 }
 
 bool frmChangeIcon::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusIn) {
-        const int cell = m_highlight.IndexOf(watched);
+    const int cell = m_highlight.IndexOf(watched);
+    if (cell >= 0 && event->type() == QEvent::FocusIn) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if (cell >= 0 && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
-                          reason == Qt::ShortcutFocusReason))
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
             imgPreview_Click(cell);
+        else if (reason == Qt::ShortcutFocusReason)
+            QTimer::singleShot(0, this, [this] { SelectIcon(m_selectedIcon); });
+    }
+    if (cell >= 0 && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier)) != Qt::NoModifier)
+            return Form::eventFilter(watched, event);
+        if (const std::optional<int> icon = iconForKey(key->key())) {
+            SelectIcon(*icon);
+            return true;
+        }
     }
     return Form::eventFilter(watched, event);
 }

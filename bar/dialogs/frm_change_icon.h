@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QPointer>
 #include <QScrollBar>
+#include <optional>
 
 namespace qxbar {
 
@@ -33,6 +34,9 @@ class frmChangeIcon : public Form {
 
     // Cell k clicked.
     void imgPreview_Click(int index);
+    // Selects icon (kept inside the file), scrolls it into view and gives its cell the focus:
+    // what the keys of a focused cell do.
+    void SelectIcon(int icon);
 
   protected:
     void Form_Load() override;
@@ -47,6 +51,8 @@ class frmChangeIcon : public Form {
     void drawCell(int cell, int icon);
     void setHighlight(int cell, bool blue);
     void answer(const QString& tag);
+    // The icon a navigation key on a cell leads to, unclamped; none for other keys.
+    std::optional<int> iconForKey(int key) const;
 
     QPointer<QObject> m_answerTo;
     QString m_iconSourceFile;
@@ -55,6 +61,7 @@ class frmChangeIcon : public Form {
     int m_iconCount = 0;
     int m_decoded = 0;
     bool m_activated = false;
+    bool m_scrollingByKey = false; // the focus stays on the cells
     ControlArray<Label> m_labels;
     ControlArray<ImageControl> m_preview;
     ControlArray<QFrame> m_highlight;

@@ -93,7 +93,8 @@ frmStartUpGroup::frmStartUpGroup() {
                 txtSizePosition);
     layout->addLayout(closing);
 
-    QWidget* order[] = {btnButtonOps(0),
+    QWidget* order[] = {spnButtonNumber,
+                        btnButtonOps(0),
                         btnButtonOps(1),
                         txtPrgmInfo(0),
                         txtPrgmInfo(1),

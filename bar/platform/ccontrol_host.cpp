@@ -856,6 +856,21 @@ void CustomControl::paintEvent(QPaintEvent*) {
     m_paintPainter = nullptr;
     // A context the control did not end must not outlive this painter.
     CustomControlHost::instance().releaseContextsOf(&painter);
+    if (hasFocus())
+        paintFocusMark(painter);
+}
+
+// The control paints its whole face and knows nothing of the focus, so the host marks it: a
+// dotted rectangle inside the edge, in black and white dashes so it shows on any face.
+void CustomControl::paintFocusMark(QPainter& painter) {
+    const QRect mark = rect().adjusted(2, 2, -3, -3);
+    if (mark.width() < 2 || mark.height() < 2)
+        return;
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(Qt::white, 1));
+    painter.drawRect(mark);
+    painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+    painter.drawRect(mark);
 }
 
 void CustomControl::resizeEvent(QResizeEvent* event) {
@@ -962,11 +977,13 @@ void CustomControl::keyReleaseEvent(QKeyEvent* event) {
 void CustomControl::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
     sendMessage(WM_SETFOCUS, 0, 0);
+    update(); // the focus mark
 }
 
 void CustomControl::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
     sendMessage(WM_KILLFOCUS, 0, 0);
+    update();
 }
 
 } // namespace qxbar

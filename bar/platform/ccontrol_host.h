@@ -66,7 +66,7 @@ class CustomControl : public QWidget {
     int16_t value() const;
     void setValue(int16_t value);
 
-    // Paints through WM_PAINT with a device context the host supplies.
+    // Paints through WM_PAINT with a device context the host supplies (no focus mark).
     void paintInto(QPainter& painter);
     // Sends a message to the control procedure.
     int32_t sendMessage(uint16_t message, uint16_t wordParam, int32_t longParam);
@@ -97,6 +97,7 @@ class CustomControl : public QWidget {
     friend class CustomControlHost;
     void sendMouse(uint16_t message, QMouseEvent* event);
     void releaseLeftButton();
+    void paintFocusMark(QPainter& painter);
     bool sendKey(uint16_t message, QKeyEvent* event, uint32_t flags);
 
     CCControl* m_control = nullptr;

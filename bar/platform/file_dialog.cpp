@@ -2,11 +2,17 @@
 #include "platform/file_dialog.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSortFilterProxyModel>
 #include <QTimer>
+#include <QTreeView>
+#include <algorithm>
+#include <functional>
 #include <unistd.h>
 
 namespace qxbar {
@@ -43,6 +49,64 @@ class FilterProxy : public QSortFilterProxyModel {
   private:
     FileFilter m_filter;
 };
+
+// Qt sizes the Size, Type and Date columns for sample texts ("128.88 GB", "mp3Folder") that are
+// narrower than what the model shows ("117.7 MiB", "DOS/Windows executable", a date with
+// seconds): each is widened to its caption and contents once a folder is listed, and the dialog
+// grows (within the screen) so that they stay in view.
+void fitDetailColumns(QFileDialog* dialog, QTreeView* view) {
+    QHeaderView* header = view->header();
+    int needed = header->sectionSize(0);
+    for (int column = 1; column < header->count(); ++column) {
+        if (header->isSectionHidden(column))
+            continue;
+        const int before = header->sectionSize(column);
+        view->resizeColumnToContents(column); // the widest of caption and shown contents
+        if (header->sectionSize(column) < before)
+            header->resizeSection(column, before);
+        needed += header->sectionSize(column);
+    }
+    const int missing = needed - view->viewport()->width();
+    const QScreen* screen = dialog->screen();
+    if (missing <= 0 || !dialog->isVisible() || !screen)
+        return;
+    // Grown about its centre, within the screen; a geometry set in full, so that a window not yet
+    // mapped keeps the place the dialog gave it.
+    const QRect room = screen->availableGeometry();
+    const int frame = dialog->frameGeometry().width() - dialog->width();
+    const int width = std::min(dialog->width() + missing, room.width() - frame);
+    if (width <= dialog->width())
+        return;
+    const QRect shown = dialog->geometry(); // without the frame, as setGeometry takes it
+    const int left = std::clamp(shown.x() - (width - shown.width()) / 2, room.left(),
+                                room.right() + 1 - width - frame);
+    dialog->setGeometry(left, shown.y(), width, shown.height());
+}
+
+void keepDetailColumnsReadable(QFileDialog* dialog) {
+    auto* view = dialog->findChild<QTreeView*>("treeView");
+    auto* files = dialog->findChild<QFileSystemModel*>();
+    if (!view || !files)
+        return;
+    const auto fit = [dialog, view] { fitDetailColumns(dialog, view); };
+    QObject::connect(files, &QFileSystemModel::directoryLoaded, dialog, fit, Qt::QueuedConnection);
+    // A folder listed before the dialog showed: fitted again once it has its size, before it
+    // maps (a resize between mapping and placing lands the window in the screen's corner).
+    class ShowWatcher : public QObject {
+      public:
+        ShowWatcher(QFileDialog* dialog, std::function<void()> fit)
+            : QObject(dialog), m_fit(std::move(fit)) {}
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Show)
+                m_fit();
+            return false;
+        }
+
+      private:
+        std::function<void()> m_fit;
+    };
+    dialog->installEventFilter(new ShowWatcher(dialog, fit));
+}
 
 } // namespace
 
@@ -100,6 +164,7 @@ std::unique_ptr<QFileDialog> MakeFileDialog(const QList<FileFilter>& filters, in
     if (!names.isEmpty())
         dialog->selectNameFilter(names[index]);
     apply(names.value(index));
+    keepDetailColumnsReadable(d);
     return dialog;
 }
 

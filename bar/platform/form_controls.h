@@ -38,11 +38,28 @@ class Label : public QLabel {
     Q_OBJECT
   public:
     explicit Label(const QString& caption = QString(), QWidget* parent = nullptr);
-    QString Caption() const { return text(); }
+    // The whole caption, also while only a shortened one is shown.
+    QString Caption() const;
     void SetCaption(const QString& caption);
+    // A caption wider than the label is shown shortened (a path: in the middle) on one line,
+    // the whole of it in the tool tip, so a long one never pushes its window's layout about.
+    void SetElideMode(Qt::TextElideMode mode);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
   signals:
     void Change();
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    static constexpr int kElidedHintChars = 60;
+    void showElided();
+
+    QString m_caption; // while eliding
+    Qt::TextElideMode m_elide = Qt::ElideNone;
 };
 
 // A list box: Click whenever the list index changes, by the user or by code.
@@ -67,6 +84,7 @@ class ListBox : public QListWidget {
   protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // A combo box (editable or a drop-down list): Click whenever the list index changes, by the

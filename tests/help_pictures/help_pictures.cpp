@@ -18,9 +18,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
+#include <unistd.h>
 
 using namespace qxbar;
 
@@ -33,8 +33,9 @@ void write(const QString& path, const QByteArray& text) {
         file.write(text);
 }
 
-// HOME, the XDG folders and a small application menu, all inside root.
-void makeHome(const QString& root, const QString& shipped, const QString& icons) {
+// HOME, the XDG folders and a small application menu, all inside root; false when the shipped
+// configuration is not what the pictures expect.
+bool makeHome(const QString& root, const QString& shipped, const QString& icons) {
     qputenv("HOME", root.toUtf8());
     qputenv("XDG_CONFIG_HOME", (root + "/.config").toUtf8());
     qputenv("XDG_DATA_HOME", (root + "/.local/share").toUtf8());
@@ -45,6 +46,19 @@ void makeHome(const QString& root, const QString& shipped, const QString& icons)
     QFile::setPermissions(root + "/opt/qxbar/qxbar.ini", QFile::ReadOwner | QFile::WriteOwner);
     QDir().mkpath(root + "/icons");
     QFile::copy(icons, root + "/icons/tools.dll");
+    // The first button shows a picture of the icon file (the made-up home has no icon theme
+    // for the shipped theme name).
+    QFile ini(root + "/opt/qxbar/qxbar.ini");
+    QByteArray text;
+    if (ini.open(QIODevice::ReadOnly))
+        text = ini.readAll();
+    ini.close();
+    const QByteArray themed = "[Button_01]\r\nIcon=utilities-terminal,0\r\n";
+    if (!text.contains(themed))
+        return false;
+    text.replace(themed,
+                 "[Button_01]\r\nIcon=" + QFile::encodeName(root) + "/icons/tools.dll,3\r\n");
+    write(root + "/opt/qxbar/qxbar.ini", text);
     const struct {
         const char* id;
         const char* body;
@@ -59,6 +73,24 @@ void makeHome(const QString& root, const QString& shipped, const QString& icons)
     for (const char* name : {"Documents", "Music", "Pictures"})
         QDir().mkpath(root + "/" + name);
     write(root + "/notes.txt", "notes\n");
+    return true;
+}
+
+// The made-up home at a fixed place, so the pictures show a short path that stays the same from
+// run to run: made afresh, and refused when something not our own directory is there.
+QString freshHome() {
+    const QString root = QDir::tempPath() + "/qxbar-help";
+    const QFileInfo there(root);
+    if (there.exists() || there.isSymLink()) {
+        if (there.isSymLink() || !there.isDir() || there.ownerId() != ::getuid() ||
+            !QDir(root).removeRecursively()) {
+            std::fprintf(stderr, "help_pictures: %s is in the way\n", qPrintable(root));
+            return QString();
+        }
+    }
+    if (!QDir().mkdir(root, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return QString();
+    return root;
 }
 
 bool save(QWidget* window, const QString& file) {
@@ -80,20 +112,29 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: help_pictures OUTPUT_DIR SHIPPED_SHARE ICON_FILE\n");
         return 2;
     }
-    QTemporaryDir home;
+    const QString root = freshHome();
+    if (root.isEmpty())
+        return 1;
+    const struct Removal {
+        QString root;
+        ~Removal() { QDir(root).removeRecursively(); }
+    } removal{root};
     const QString out = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
-    makeHome(home.path(), QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (!makeHome(root, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]))) {
+        std::fprintf(stderr, "help_pictures: the shipped first button is not the expected one\n");
+        return 1;
+    }
     QApplication app(argc, argv);
     SetMessageHandler([](const QString& text, int, const QString&) {
         std::fprintf(stderr, "help_pictures: message: %s\n", qPrintable(text));
         return int(IDOK);
     });
-    OverrideProgramPath(home.path() + "/opt/qxbar/qxbar");
-    QDir::setCurrent(home.path());
+    OverrideProgramPath(root + "/opt/qxbar/qxbar");
+    QDir::setCurrent(root);
     frmBar barWindow({});
     if (!LoadConfiguration("", 0))
         return 1;
-    QDir::setCurrent(home.path());
+    QDir::setCurrent(root);
     bool ok = true;
 
     auto* setup = new frmButtonSetup;
@@ -102,7 +143,7 @@ int main(int argc, char** argv) {
     ok &= save(setup, out + "/button_setup.png");
     {
         frmChangeIcon chooser(setup);
-        SetTag(&chooser, home.path() + "/icons/tools.dll");
+        SetTag(&chooser, root + "/icons/tools.dll");
         chooser.Show();
         ok &= save(&chooser, out + "/change_icon.png");
         chooser.Unload();

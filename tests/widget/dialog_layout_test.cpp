@@ -1,8 +1,11 @@
 // The button setup and the icon chooser laid out (offscreen): every caption fits its control,
-// at the normal and a large font; ctest runs this again at a scale factor of 2.
+// at the normal and a large font; ctest runs this again at a scale factor of 2. The spinners
+// of the dialogs in the tab order.
 #include "dialogs/dialog_openers.h"
+#include "dialogs/frm_bar_setup.h"
 #include "dialogs/frm_button_setup.h"
 #include "dialogs/frm_change_icon.h"
+#include "dialogs/frm_start_up_group.h"
 #include "input_fixture.h"
 
 #include <QAbstractButton>
@@ -104,6 +107,84 @@ TEST_P(DialogLayoutTest, NoCaptionIsClipped) {
     chooser.Show(ShowMode::Modal);
     EXPECT_TRUE(checked);
     EXPECT_EQ(clipped, QStringList()) << "font at " << GetParam() << "%";
+}
+
+// A 400-character icon path (as Change leaves it in the open dialog) is shortened on one line:
+// the Size group keeps the height it had, every caption still fits, and the window is no wider.
+TEST_P(DialogLayoutTest, ALongIconPathKeepsTheSizeGroup) {
+    bar().CurrentButton = 1;
+    OpenButtonSetup();
+    auto* setup = qobject_cast<frmButtonSetup*>(FindOpenForm("Configure Button"));
+    ASSERT_TRUE(setup);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(setup));
+    QGroupBox* size = nullptr;
+    for (QGroupBox* group : setup->findChildren<QGroupBox*>())
+        if (group->title() == "Size")
+            size = group;
+    ASSERT_TRUE(size);
+    const int height = size->height();
+    const int width = setup->width();
+    EXPECT_GE(height, size->minimumSizeHint().height());
+
+    QString path = "/home/user";
+    while (path.size() < 390)
+        path += "/folder-" + QString::number(path.size());
+    path += "/tools.dll";
+    path = path.right(400);
+    ASSERT_EQ(path.size(), 400);
+    setup->lblIconName->SetCaption(path);
+    QApplication::processEvents();
+    QApplication::processEvents();
+
+    EXPECT_EQ(size->height(), height) << "font at " << GetParam() << "%";
+    EXPECT_GE(size->height(), size->minimumSizeHint().height());
+    EXPECT_EQ(setup->lblIconName->Caption(), path);
+    EXPECT_EQ(setup->lblIconName->toolTip(), path);
+    EXPECT_EQ(clippedCaptions(setup), QStringList()) << "font at " << GetParam() << "%";
+    EXPECT_EQ(setup->width(), width) << "the path does not widen the window";
+}
+
+// Each spinner stands in the tab order where it stands on screen: Tab reaches it from the
+// control before it and leaves it for the control after it, Shift+Tab the other way.
+TEST_P(DialogLayoutTest, SpinnersStandInTheTabOrderWhereTheyAreOnScreen) {
+    bar().CurrentButton = 1;
+    OpenButtonSetup();
+    auto* setup = qobject_cast<frmButtonSetup*>(FindOpenForm("Configure Button"));
+    ASSERT_TRUE(setup);
+    struct Place {
+        const char* dialog;
+        std::function<QWidget*()> before, spinner, after;
+    };
+    const auto check = [](const Place& place, QWidget* window) {
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window)) << place.dialog;
+        place.before()->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), place.spinner()) << place.dialog;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), place.after()) << place.dialog;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), place.spinner()) << place.dialog;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), place.before()) << place.dialog;
+    };
+    check({"Configure Button", [&] { return setup->btnOK_Can_Sav(0); },
+           [&] { return setup->spnButtonNumber; }, [&] { return setup->btnButtonOps(0); }},
+          setup);
+    setup->Unload();
+    QApplication::processEvents();
+
+    frmBarSetup* barSetup = frmBarSetup::Open();
+    ASSERT_TRUE(barSetup);
+    check({"Configure QXBar", [&] { return barSetup->cboAll(1); },
+           [&] { return barSetup->spnButtonSize; }, [&] { return barSetup->lstStartupGrp; }},
+          barSetup);
+    auto* startUp = new frmStartUpGroup;
+    startUp->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(startUp));
+    check({"Edit QXBar StartUp Group", [&] { return startUp->btnOK_Can_Sav(0); },
+           [&] { return startUp->spnButtonNumber; }, [&] { return startUp->btnButtonOps(0); }},
+          startUp);
 }
 
 // The normal font, and one twice as large.

@@ -235,3 +235,64 @@ TEST(FormControls, CommandButtonClickFromCodeAndMouse) {
     QTest::mouseClick(ok, Qt::LeftButton);
     EXPECT_EQ(clicks, 2);
 }
+
+// A focused list marks its current item so it can be seen on the selection's colour, with or
+// without a Tab having brought the focus; the mark goes with the focus.
+TEST(FormControls, AFocusedListMarksItsCurrentItem) {
+    QWidget form;
+    auto* layout = new QVBoxLayout(&form);
+    auto* list = new ListBox(&form);
+    auto* other = new TextBox(&form);
+    layout->addWidget(list);
+    layout->addWidget(other);
+    for (const char* item : {"Left Button", "Right Button", "Middle Button"})
+        list->AddItem(item);
+    list->SetListIndex(1);
+    form.show();
+    ASSERT_TRUE(waitActive(&form));
+    other->setFocus(Qt::OtherFocusReason);
+    const auto item = [&] {
+        return list->viewport()->grab(list->visualItemRect(list->item(1))).toImage();
+    };
+    const QImage unfocused = item();
+    list->setFocus(Qt::MouseFocusReason);
+    const QImage focused = item();
+    EXPECT_NE(focused, unfocused);
+    // The mark is the text colour on the selection: pixels of that colour on the item's edge.
+    const QColor mark = list->palette().color(QPalette::HighlightedText);
+    int marked = 0;
+    for (int x = 0; x < focused.width(); ++x)
+        marked += focused.pixelColor(x, 0) == mark ? 1 : 0;
+    EXPECT_GE(marked, focused.width() / 4) << "a dotted line along the item's top";
+    other->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(item(), unfocused);
+}
+
+// A label that elides shows what fits and keeps the whole caption for code and the tool tip.
+TEST(FormControls, AnElidingLabelKeepsItsWholeCaption) {
+    QWidget form;
+    auto* layout = new QVBoxLayout(&form);
+    auto* label = new Label("NONE", &form);
+    label->SetElideMode(Qt::ElideMiddle);
+    layout->addWidget(label);
+    form.resize(300, 50);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    int changes = 0;
+    QObject::connect(label, &Label::Change, [&] { ++changes; });
+    const QString path = "/home/user/" + QString(400, 'a') + "/tools.dll";
+    label->SetCaption(path);
+    QApplication::processEvents();
+    EXPECT_EQ(label->Caption(), path);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(label->toolTip(), path);
+    EXPECT_TRUE(label->text().startsWith("/home/")) << qPrintable(label->text());
+    EXPECT_TRUE(label->text().endsWith("/tools.dll")) << qPrintable(label->text());
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
+    EXPECT_LE(label->sizeHint().width(), 100 * label->fontMetrics().averageCharWidth());
+    label->SetCaption(path); // the same caption again raises nothing
+    EXPECT_EQ(changes, 1);
+    label->SetCaption("short.ico");
+    EXPECT_EQ(label->text(), "short.ico");
+    EXPECT_EQ(label->toolTip(), QString());
+}

@@ -228,3 +228,60 @@ TEST(ChangeIcon, AnswersOfCancelBrowseAndTheCloseBox) {
                      }),
               "1");
 }
+
+// Keys alone: Alt+C reaches the cells, the navigation keys move the selection through the whole
+// file with the scroll bar following, and Enter answers what is selected.
+TEST(ChangeIcon, KeysAloneReachEveryIcon) {
+    const struct {
+        const char* file;
+        std::vector<Qt::Key> keys;
+        int selected;
+        int scroll;
+    } cases[] = {
+        {"icons/twelve.dll", {Qt::Key_End}, 11, 7},
+        {"icons/twelve.dll", {Qt::Key_End, Qt::Key_Home}, 0, 0},
+        {"icons/twelve.dll", std::vector<Qt::Key>(6, Qt::Key_Right), 6, 2},
+        {"icons/twelve.dll", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}, 1, 0},
+        {"icons/twelve.dll", {Qt::Key_PageDown, Qt::Key_PageDown}, 8, 4},
+        {"icons/twelve.dll", {Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageDown}, 11, 7},
+        {"icons/twelve.dll", {Qt::Key_End, Qt::Key_PageUp, Qt::Key_Left}, 6, 6},
+        {"icons/twelve.dll", {Qt::Key_Left, Qt::Key_PageUp}, 0, 0},
+        {"icons/three.exe", {Qt::Key_End, Qt::Key_Right}, 2, 0},
+        {"icons/one.dll", {Qt::Key_End, Qt::Key_PageDown}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const std::vector<Qt::Key>& keys = c.keys;
+        const QString what = QString("%1 after %2 keys").arg(c.file).arg(keys.size());
+        const QString answer = choose(qxtest::fixturePath(c.file), [&](frmChangeIcon& chooser) {
+            chooser.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&chooser));
+            QTest::keyClick(&chooser, Qt::Key_C, Qt::AltModifier);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return chooser.shpHLite(0)->hasFocus(); }, 2000));
+            for (const Qt::Key key : keys)
+                QTest::keyClick(QApplication::focusWidget(), key);
+            EXPECT_EQ(chooser.SelectedIcon(), c.selected) << qPrintable(what);
+            EXPECT_EQ(chooser.HScroll1()->value(), c.scroll) << qPrintable(what);
+            const int cell = c.selected - c.scroll;
+            EXPECT_TRUE(chooser.IsHighlighted(cell)) << qPrintable(what);
+            EXPECT_EQ(QApplication::focusWidget(), chooser.shpHLite(cell)) << qPrintable(what);
+            if (std::string(c.file) == "icons/twelve.dll")
+                EXPECT_EQ(centre(chooser, cell), iconColour(c.selected)) << qPrintable(what);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        EXPECT_EQ(answer, QString::number(c.selected)) << qPrintable(what);
+    }
+}
+
+// The focused cell shows a mark the unfocused one does not, on the blue highlight too.
+TEST(ChangeIcon, TheFocusedCellIsMarked) {
+    choose(qxtest::fixturePath("icons/twelve.dll"), [](frmChangeIcon& c) {
+        c.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&c));
+        c.btnIconBtns(0)->setFocus();
+        const QImage before = c.shpHLite(0)->grab().toImage();
+        c.SelectIcon(0);
+        EXPECT_TRUE(c.shpHLite(0)->hasFocus());
+        EXPECT_NE(c.shpHLite(0)->grab().toImage(), before);
+        c.btnIconBtns(3)->click();
+    });
+}

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
+#include <QPushButton>
 #include <QTest>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -53,7 +54,14 @@ QImage libraryBitmap(const char* name) {
     return image;
 }
 
-// True when the control shows picture stretched over its whole area, pixel for pixel.
+// The ring the host draws its focus mark on: a rectangle two pixels inside the edge.
+bool onFocusMark(QSize size, int x, int y) {
+    const QRect mark(2, 2, size.width() - 4, size.height() - 4);
+    return mark.contains(x, y) && !mark.adjusted(1, 1, -1, -1).contains(x, y);
+}
+
+// True when the control shows picture stretched over its whole area, pixel for pixel; while
+// it has the focus, the focus mark's ring is left out.
 ::testing::AssertionResult showsStretched(QWidget* control, const QImage& picture) {
     const QImage shown = control->grab().toImage().convertToFormat(QImage::Format_RGB32);
     if (shown.size() != control->size())
@@ -61,6 +69,8 @@ QImage libraryBitmap(const char* name) {
                << "grabbed " << shown.width() << "x" << shown.height();
     for (int y = 0; y < shown.height(); ++y)
         for (int x = 0; x < shown.width(); ++x) {
+            if (control->hasFocus() && onFocusMark(shown.size(), x, y))
+                continue;
             // Each shown pixel takes the picture's pixel under its centre.
             const QRgb want = picture.pixel((2 * x + 1) * picture.width() / (2 * shown.width()),
                                             (2 * y + 1) * picture.height() / (2 * shown.height()));
@@ -171,7 +181,9 @@ TEST_F(SpinnerControlTest, PaintsTheWholePictureAtAnySize) {
         EXPECT_TRUE(showsStretched(spinner(), libraryBitmap(SPIN_NAME_NORMAL)))
             << size.width() << "x" << size.height();
     }
-    // A host-supplied context gets the same picture.
+    // A host-supplied context gets the same picture (the focus mark is the window's, not the
+    // picture's).
+    spinner()->clearFocus();
     spinner()->resize(26, 38);
     QImage supplied(26, 38, QImage::Format_RGB32);
     supplied.fill(Qt::red);
@@ -213,6 +225,38 @@ TEST_F(SpinnerControlTest, KeysSpinWithTheTypematicRepeatAndOtherKeysGoToTheForm
     // Escape passes through the control's default procedure to the dialog.
     QTest::keyClick(spinner(), Qt::Key_Escape);
     EXPECT_FALSE(m_form->isVisible());
+}
+
+// The control paints no focus of its own: the host marks it inside the edge while it has the
+// focus, and the mark goes with the focus.
+TEST_F(SpinnerControlTest, TheFocusIsMarkedAndTheMarkGoesWithIt) {
+    auto* other = new QPushButton("other", m_form.get());
+    other->setGeometry(60, 20, 50, 25);
+    other->show();
+    m_form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_form.get()));
+    const QImage normal = libraryBitmap(SPIN_NAME_NORMAL);
+    const auto markPixelsChanged = [&] {
+        const QImage shown = spinner()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int changed = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (onFocusMark(shown.size(), x, y) &&
+                    shown.pixel(x, y) !=
+                        normal.pixel((2 * x + 1) * normal.width() / (2 * shown.width()),
+                                     (2 * y + 1) * normal.height() / (2 * shown.height())))
+                    ++changed;
+        return changed;
+    };
+    other->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(showsStretched(spinner(), normal));
+    EXPECT_EQ(markPixelsChanged(), 0);
+    spinner()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(spinner()->hasFocus());
+    EXPECT_TRUE(showsStretched(spinner(), normal)) << "the picture outside the mark is kept";
+    EXPECT_GE(markPixelsChanged(), 10) << "a mark that can be seen";
+    other->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(markPixelsChanged(), 0);
 }
 
 TEST_F(SpinnerControlTest, HidingTheFormWhileHeldStopsTheRepeat) {
