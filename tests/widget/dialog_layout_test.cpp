@@ -112,8 +112,7 @@ TEST_P(DialogLayoutTest, NoCaptionIsClipped) {
 // A 400-character icon path (as Change leaves it in the open dialog) is shortened on one line:
 // the Size group keeps the height it had, every caption still fits, and the window is no wider.
 TEST_P(DialogLayoutTest, ALongIconPathKeepsTheSizeGroup) {
-    bar().CurrentButton = 1;
-    OpenButtonSetup();
+    OpenButtonSetup(1);
     auto* setup = qobject_cast<frmButtonSetup*>(FindOpenForm("Configure Button"));
     ASSERT_TRUE(setup);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(setup));
@@ -147,8 +146,7 @@ TEST_P(DialogLayoutTest, ALongIconPathKeepsTheSizeGroup) {
 // Each spinner stands in the tab order where it stands on screen: Tab reaches it from the
 // control before it and leaves it for the control after it, Shift+Tab the other way.
 TEST_P(DialogLayoutTest, SpinnersStandInTheTabOrderWhereTheyAreOnScreen) {
-    bar().CurrentButton = 1;
-    OpenButtonSetup();
+    OpenButtonSetup(1);
     auto* setup = qobject_cast<frmButtonSetup*>(FindOpenForm("Configure Button"));
     ASSERT_TRUE(setup);
     struct Place {
