@@ -105,3 +105,39 @@ wait_until 20 quiet_while_moving || fail "the bar keeps waking up for other wind
 pass "the idle bar gets no events from other windows"
 
 for w in "$CUSTOM" "$MIN" "$MAX" "$FORKED"; do xdotool windowclose "$w" 2>/dev/null || true; done
+
+# A document no application takes (bytes of no known type) opens in the viewer, which gets
+# the viewer's own run mode and place. Not as the shell: the viewer is read after the
+# start-up group has run.
+rm -f "$QXBAR_WINDOWS_DIR/SYSTEM.INI"
+kill "$BAR_PID"
+wait "$BAR_PID" 2>/dev/null || true
+printf '\x7f\x01\x02' >"$E2E_TMP/lonely.qxorphan"
+for mode in CUSTOM,120,130,220,140 MAX; do
+  title=qx-viewer-${mode%%,*}
+  write_ini "$E2E_TMP/viewer.ini" <<EOF
+[Options]
+Num_Buttons=2
+Use_HotKey=NO
+Use_Viewer=YES
+Viewer=Viewer,$BIN/xclient_window --title $title,,$mode
+[Button_01]
+Left=Document,$E2E_TMP/lonely.qxorphan,,NORMAL
+EOF
+  start_bar /I "$E2E_TMP/viewer.ini"
+  wait_bar
+  xdotool mousemove 48 16 click 1
+  wait_until 15 '[[ -n $(window_named $title) ]]' || fail "the viewer ($mode) did not open the document"
+  viewer=$(window_named "$title")
+  if [[ $mode == MAX ]]; then
+    wait_until 12 'state $viewer | grep -q _NET_WM_STATE_MAXIMIZED_VERT && state $viewer | grep -q _NET_WM_STATE_MAXIMIZED_HORZ' ||
+      fail "the viewer set to MAX is not maximised: $(state "$viewer")"
+  else
+    wait_until 12 '[[ $(outer $viewer) == "120 130 220 140" ]]' ||
+      fail "the viewer set to CUSTOM is at $(outer "$viewer"), wanted 120 130 220 140"
+  fi
+  xdotool windowclose "$viewer" 2>/dev/null || true
+  kill "$BAR_PID"
+  wait "$BAR_PID" 2>/dev/null || true
+done
+pass "a document opened in the viewer gets the viewer's run mode: CUSTOM places it, MAX maximises it"
