@@ -98,8 +98,8 @@ editors() { named "Edit QXBar StartUp Group" | wc -l; }
 ctrl_click 0
 wait_until 10 '[[ -n $(named "Configure QXBar") ]]' || fail "the bar setup did not open"
 focus "$(named "Configure QXBar" | head -n 1)"
-# From the location list: justification, start-up group list, Edit Startup Group.
-xdotool key alt+l Tab Tab Tab space
+# From the location list: justification, button size, start-up group list, Edit Startup Group.
+xdotool key alt+l Tab Tab Tab Tab space
 wait_until 10 '(($(editors) == 1))' || fail "Edit Startup Group opened no editor"
 ctrl_click 0
 sleep 0.5
