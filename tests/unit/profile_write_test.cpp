@@ -721,3 +721,142 @@ TEST_F(ProfileWriteTest, AKilledBatchLeavesTheOldOrTheNewFile) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ProfileWriteTest, AKilledInPlaceWriteOfAHardLinkedFileIsWholeAfterTheNextStart) {
+    constexpr int kKeys = 200;
+    const auto fileWith = [](const std::string& value) {
+        std::string text = "[a]\r\nbefore=1\r\n[s]\r\n";
+        for (int k = 0; k < kKeys; ++k)
+            text += "k" + std::to_string(k) + "=" + value + "\r\n";
+        return text + "[z]\r\nafter=1\r\n";
+    };
+    const std::string first(1000, 'A'), second(1500, 'B');
+    const std::string file = put("linked-atomic.ini", fileWith("start"));
+    const std::string other = file + ".link";
+    ASSERT_EQ(::link(file.c_str(), other.c_str()), 0);
+    const ino_t inode = statOf(file).st_ino;
+    const int changed = qxtest::KillWriterAtRandom(
+        q(file), 40, std::chrono::microseconds(30000), 20270102,
+        [&](int i) {
+            ProfileBatch batch(q(file));
+            for (int k = 0; k < kKeys; ++k)
+                WritePrivateProfileStringA("s", ("k" + std::to_string(k)).c_str(),
+                                           (i % 2 ? first : second).c_str(), file.c_str());
+            batch.commit();
+        },
+        {QByteArray::fromStdString(fileWith("start")), QByteArray::fromStdString(fileWith(first)),
+         QByteArray::fromStdString(fileWith(second))},
+        [&] { RecoverProfileFile(q(file)); });
+    EXPECT_GT(changed, 0) << "no write ever went through";
+    EXPECT_EQ(statOf(file).st_ino, inode) << "the file was replaced, not written in place";
+    EXPECT_EQ(contents(other), contents(file)) << "the other name no longer sees the file";
+    EXPECT_FALSE(QFile::exists(m_home.file(".linked-atomic.ini.journal")));
+}
+
+// What the next start finds beside the file, and what it leaves.
+struct Leftover {
+    const char* name;
+    std::function<void(const std::string& file, const std::string& dir)> leave;
+    bool rewritten; // the file holds the journal's text afterwards
+};
+
+TEST_F(ProfileWriteTest, TheNextStartCleansWhatAKilledWriterLeft) {
+    const std::string newText = withLocation(kUser);
+    const auto journalOf = [](const std::string& file, const std::string& dir) {
+        return ProfileJournalPath(dir, file.substr(file.rfind('/') + 1));
+    };
+    const Leftover rows[] = {
+        {"a temporary file, a full copy",
+         [](const std::string& file, const std::string& dir) {
+             qxtest::writeFile(QString::fromStdString(dir + ".left.ini.tmp"),
+                               QByteArray::fromStdString(contents(file)));
+         },
+         false},
+        {"a whole journal of this file",
+         [&](const std::string& file, const std::string& dir) {
+             EXPECT_FALSE(WriteProfileJournal(journalOf(file, dir), dir, statOf(file), newText));
+         },
+         true},
+        {"a journal cut short",
+         [&](const std::string& file, const std::string& dir) {
+             const std::string journal = journalOf(file, dir);
+             EXPECT_FALSE(WriteProfileJournal(journal, dir, statOf(file), newText));
+             ASSERT_EQ(::truncate(journal.c_str(), off_t(statOf(journal).st_size - 10)), 0);
+         },
+         false},
+        {"a journal of another file",
+         [&](const std::string& file, const std::string& dir) {
+             const std::string other = dir + "other.ini";
+             qxtest::writeFile(QString::fromStdString(other), "[x]\r\n");
+             EXPECT_FALSE(WriteProfileJournal(journalOf(file, dir), dir, statOf(other), newText));
+         },
+         false},
+        {"a journal the user's own later edit outdates",
+         [&](const std::string& file, const std::string& dir) {
+             const std::string journal = journalOf(file, dir);
+             EXPECT_FALSE(WriteProfileJournal(journal, dir, statOf(file), newText));
+             timespec later[2] = {statOf(journal).st_mtim, statOf(journal).st_mtim};
+             later[1].tv_sec += 60;
+             ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), later, 0), 0);
+         },
+         false},
+    };
+    const std::string dir = m_home.path().toStdString() + "/";
+    for (const Leftover& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string file = put("left.ini", kUser);
+        row.leave(file, dir);
+        RecoverProfileFile(q(file));
+        EXPECT_EQ(contents(file), row.rewritten ? newText : kUser);
+        EXPECT_FALSE(QFile::exists(m_home.file(".left.ini.tmp")));
+        EXPECT_FALSE(QFile::exists(m_home.file(".left.ini.journal")));
+    }
+    // The next write replays a journal as the start does.
+    const std::string file = put("left.ini", kUser);
+    EXPECT_FALSE(WriteProfileJournal(journalOf(file, dir), dir, statOf(file),
+                                     withLocation(kUser, "7")));
+    ASSERT_TRUE(WritePrivateProfileStringA("Options", "Num_Buttons", "3", file.c_str()));
+    EXPECT_EQ(contents(file), withLocation(kUser, "7"));
+}
+
+// A group-writable file of another owner, written by a member of its group who may not give a new
+// file that owner: written in place, owner, group and mode kept, and the writer check, without a
+// lease, looks through /proc.
+TEST_F(ProfileWriteTest, AGroupMemberWritingAnotherUsersFileKeepsItsOwnerGroupAndMode) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make a file of another owner and to become a group member";
+    char dirTemplate[] = "/tmp/qxbar-owner-XXXXXX";
+    ASSERT_NE(::mkdtemp(dirTemplate), nullptr);
+    const std::string dir = dirTemplate;
+    ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
+    const std::string file = dir + "/shared.ini";
+    qxtest::writeFile(QString::fromStdString(file), QByteArray::fromStdString(kUser));
+    constexpr uid_t kOwner = 4242, kMember = 4343;
+    constexpr gid_t kGroup = 4444;
+    ASSERT_EQ(::chown(file.c_str(), kOwner, kGroup), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0664), 0);
+    const ino_t inode = statOf(file).st_ino;
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const gid_t groups[] = {kGroup};
+        if (::setgroups(1, groups) != 0 || ::setgid(kGroup) != 0 || ::setuid(kMember) != 0)
+            ::_exit(2);
+        ::_exit(WriteProfileEntry("Options", "Location", "5", q(file)).ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    const struct stat st = statOf(file);
+    EXPECT_EQ(st.st_uid, kOwner);
+    EXPECT_EQ(st.st_gid, kGroup);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
+    EXPECT_EQ(st.st_ino, inode) << "written in place";
+    EXPECT_EQ(contents(file), withLocation(kUser));
+    QDir(QString::fromStdString(dir)).removeRecursively();
+}
+
+} // namespace
