@@ -1414,6 +1414,20 @@ bool HasPendingProfileWrite(const QString& file) {
     return pendingFor(resolveName(CPath(file).get())) != nullptr;
 }
 
+QString ProfileFileProblem(const QString& file) {
+    const std::string path = resolveName(CPath(file).get());
+    struct stat st;
+    Failure problem;
+    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+        problem = path.empty() || errno == ENOENT ? Failure() : errnoText(errno);
+    else if (!(problem = unusableReason(st))) {
+        FileDescriptor fd(openForReading(path));
+        if (fd.get() < 0)
+            problem = errnoText(errno);
+    }
+    return problem ? QString::fromLocal8Bit(QByteArray::fromStdString(*problem)) : QString();
+}
+
 void RecoverProfileFile(const QString& file) {
     const std::string path = resolveName(CPath(file).get());
     if (path.empty())

@@ -142,6 +142,10 @@ void FlushProfileWrites();
 // Whether this thread has writes to file waiting for another program to close it.
 bool HasPendingProfileWrite(const QString& file);
 
+// Why the settings file cannot be used (a directory, a device, over 64 MiB, unreadable), in words
+// a user can act on; empty when it can be read or does not exist.
+QString ProfileFileProblem(const QString& file);
+
 // At start, under the file's writer lock: replays a whole journal of an in-place rewrite cut
 // short, removes a broken one, and removes a temporary file left by a writer that died.
 void RecoverProfileFile(const QString& file);
