@@ -692,6 +692,13 @@ Failure changeFile(const std::string& path, const Edit& edit, bool* busy = nullp
             watch.release();
             if (Failure failed = readBase(target, base))
                 return failed;
+            // A writer holding the file open is waited for by the event loop, not here.
+            if (base.source.get() >= 0 &&
+                watch.writersPresent(base.source.get(), WriterWatch::Lease::Read,
+                                     g_writerCheck.load()))
+                return writerBusy();
+            // Taken again for the check and the exchange: the step hook runs without it.
+            watch.release();
             const Settling settled = settling(base, path, started);
             if (settled == Settling::Waiting) {
                 std::this_thread::sleep_for(kSettlePoll);

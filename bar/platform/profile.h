@@ -56,7 +56,8 @@ int GetPrivateProfileStringA(const char* section, const char* key, const char* d
 // bits; no leading digit gives 0; a missing or empty value gives def.
 int GetPrivateProfileIntA(const char* section, const char* key, int def, const char* file);
 // Sets key=value; a null value deletes the key, a null key the section; a null
-// section fails. False when the file could not be written.
+// section fails. False when the file could not be written; true also for a write kept pending
+// while another program writes the file (its outcome then goes to the write hook).
 bool WritePrivateProfileStringA(const char* section, const char* key, const char* value,
                                 const char* file);
 
