@@ -519,7 +519,7 @@ RoundResult afterExchange(const Target& target, const Base& base, const std::str
 
 // Writes text to a temporary file and puts it in the target's place, unless the target changed.
 RoundResult replaceByRename(const Target& target, const Base& base, const std::string& text,
-                            const WriterWatch& watch) {
+                            WriterWatch& watch) {
     const std::string temp = tempPath(target);
     // Any file of this name was left by a writer that died: the lock is ours.
     ::unlink(temp.c_str());
@@ -547,6 +547,13 @@ RoundResult replaceByRename(const Target& target, const Base& base, const std::s
         return fail(*failed);
     if (::fsync(fd.get()) != 0)
         return fail(errnoText(errno));
+    // Held through the check and the exchange, and only then: a writer coming in meanwhile
+    // waits for it (never for our fsync) and is seen.
+    if (base.source.get() >= 0 &&
+        watch.writersPresent(base.source.get(), WriterWatch::Lease::Read, g_writerCheck.load())) {
+        ::unlink(temp.c_str());
+        return {Round::Busy, {}};
+    }
     if (!targetUnchanged(target, base)) {
         ::unlink(temp.c_str());
         return {Round::Changed, {}};
@@ -608,14 +615,18 @@ RoundResult rewriteInPlace(const Target& target, Base& base, const std::string& 
     const std::optional<std::string> now = readAll(fd.get(), std::size_t(st.st_size));
     if (!now || *now != base.targetBytes || !targetUnchanged(target, base))
         return {Round::Changed, {}};
-    // Room first: a full disk then fails before a byte of the file changed.
-    if (text.size() > std::size_t(st.st_size)) {
-        if (const int error = ::posix_fallocate(fd.get(), 0, off_t(text.size())))
-            return {Round::Failed, errnoText(error)};
-    }
     const std::string journal = ProfileJournalPath(target.directory, target.name);
     if (Failure failed = WriteProfileJournal(journal, target.directory, st, text))
         return {Round::Failed, *failed};
+    // Room first: a full disk then fails before a byte of the file changed. The size stays: a
+    // kill before the journal was whole would leave the old text with a tail of NULs.
+    if (text.size() > std::size_t(st.st_size) &&
+        ::fallocate(fd.get(), FALLOC_FL_KEEP_SIZE, 0, off_t(text.size())) != 0 &&
+        errno != EOPNOTSUPP) {
+        const int error = errno;
+        RemoveProfileJournal(journal, target.directory);
+        return {Round::Failed, errnoText(error)};
+    }
     stepReached(ProfileWriteStep::Checked, target.path);
     Failure failed = writeAll(fd.get(), text, 0);
     if (!failed && (::ftruncate(fd.get(), off_t(text.size())) != 0 || ::fsync(fd.get()) != 0))
@@ -726,12 +737,6 @@ Failure changeFile(const std::string& path, const Edit& edit, bool* busy = nullp
         bool inPlace = base.targetExists && base.targetStatus.st_nlink > 1;
         RoundResult result{Round::InPlace, {}};
         if (!inPlace) {
-            // Held through the check and the exchange: a writer coming in meanwhile waits for
-            // it and is seen.
-            if (base.source.get() >= 0 &&
-                watch.writersPresent(base.source.get(), WriterWatch::Lease::Read,
-                                     g_writerCheck.load()))
-                return writerBusy();
             result = replaceByRename(target, base, newText, watch);
             inPlace = result.round == Round::InPlace;
         }
