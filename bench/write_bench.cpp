@@ -1,4 +1,5 @@
-// INI writes: one key into a 100-button file, the read of its bytes, 300 keys singly or batched.
+// INI writes: one key into a 100-button file (with each way of looking for other writers, and
+// hard-linked), the read of its bytes, the lease alone, 300 keys singly or batched.
 //   write_bench DIR  (writes DIR/write.ini; prints medians in ms and the renames of each way)
 #include "bench_files.h"
 #include "platform/ini_document.h"
@@ -78,6 +79,65 @@ int main(int argc, char** argv) {
     std::printf("one key into a %lld-byte 100-button INI: median %.3f ms (min %.3f) over 201 "
                 "writes\n",
                 static_cast<long long>(text.size()), one.median, one.minimum);
+
+    // The same write looking for other writers each way: the lease is what a write normally
+    // takes; the look through /proc is for a file of another owner.
+    const struct {
+        const char* name;
+        qxbar::WriterCheck check;
+    } checks[] = {{"no look for other writers", qxbar::WriterCheck::None},
+                  {"a read lease", qxbar::WriterCheck::Lease},
+                  {"a look through /proc", qxbar::WriterCheck::ProcessScan}};
+    for (const auto& way : checks) {
+        qxbar::SetProfileWriterCheck(way.check);
+        const Figure figure = measure(
+            201, [] {},
+            [&] {
+                qxbar::WritePrivateProfileString("Options", "Location",
+                                                 QString::number(1 + flip++ % 8), file);
+            });
+        std::printf("  with %s: median %.3f ms (min %.3f)\n", way.name, figure.median,
+                    figure.minimum);
+    }
+    qxbar::SetProfileWriterCheck(qxbar::WriterCheck::Lease);
+    {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        const Figure lease = measure(
+            2001, [] {},
+            [&] {
+                ::fcntl(fd, F_SETLEASE, F_RDLCK);
+                ::fcntl(fd, F_GETLEASE);
+                ::fcntl(fd, F_SETLEASE, F_UNLCK);
+            });
+        ::close(fd);
+        std::printf("the lease alone (take, look, give up): median %.4f ms (min %.4f)\n",
+                    lease.median, lease.minimum);
+        const struct stat st = [&] {
+            struct stat s {};
+            ::stat(path.c_str(), &s);
+            return s;
+        }();
+        const Figure scan = measure(
+            21, [] {}, [&] { qxbar::ProcessHasOpenForWriting(st.st_dev, st.st_ino); });
+        std::printf("the look through /proc alone: median %.3f ms (min %.3f)\n", scan.median,
+                    scan.minimum);
+    }
+    {
+        // In place, for its other names, under a write lease and a journal.
+        const std::string link = path + ".link";
+        ::unlink(link.c_str());
+        ::link(path.c_str(), link.c_str());
+        const Figure linked = measure(
+            201, [] {},
+            [&] {
+                qxbar::WritePrivateProfileString("Options", "Location",
+                                                 QString::number(1 + flip++ % 8), file);
+            });
+        ::unlink(link.c_str());
+        std::printf("one key into the same file hard-linked (in place, journal): median %.3f ms "
+                    "(min %.3f)\n",
+                    linked.median, linked.minimum);
+    }
 
     // What a write's fresh read of the bytes costs by itself: open, fstat, read, close.
     const Figure read = measure(

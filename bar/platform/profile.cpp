@@ -4,10 +4,15 @@
 
 #include "platform/byte_text.h"
 #include "platform/ini_document.h"
+#include "platform/profile_journal.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSocketNotifier>
+#include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -30,7 +35,9 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,6 +60,13 @@ constexpr auto kSettlePoll = 5ms;
 constexpr int kWriteRounds = 8;
 constexpr std::size_t kCachedFiles = 8;
 constexpr off_t kMaxFileBytes = off_t(IniDocument::kMaxBytes);
+// A write waiting for another program to close the file is tried again this often even without
+// word from inotify (a writer on another machine of a network file system).
+constexpr auto kPendingPoll = 250ms;
+constexpr char kBusyReason[] = "another program is writing it";
+
+std::atomic<WriterCheck> g_writerCheck{WriterCheck::Lease};
+std::atomic<std::int64_t> g_pendingBoundMs{5000};
 
 std::atomic<int> g_parseCount{0};
 
@@ -466,17 +480,48 @@ bool sourceChangedAfterRename(const Base& base) {
     return bytes && *bytes != base.bytes;
 }
 
-enum class Round { Written, Changed, Failed };
+// Busy: another process has the file open for writing. InPlace: the new file could not get the
+// old one's owner or group.
+enum class Round { Written, Changed, Failed, Busy, InPlace };
 
 struct RoundResult {
     Round round;
     std::string reason;
     struct stat written {};
+    bool verified = false; // the exchange showed the file replaced was the one read, untouched
 };
 
-// Writes text to a temporary file and renames it over the target, unless the target changed.
-RoundResult replaceByRename(const Target& target, const Base& base, const std::string& text) {
-    const std::string temp = target.directory + "." + target.name + ".tmp";
+std::string tempPath(const Target& target) {
+    return target.directory + "." + target.name + ".tmp";
+}
+
+bool isFile(const std::string& path, const struct stat& file) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && st.st_dev == file.st_dev && st.st_ino == file.st_ino;
+}
+
+// After the exchange the file that was the target sits at the temporary path. It must be the one
+// read, unwritten since, with no writer come in while the lease was held; else it goes back.
+RoundResult afterExchange(const Target& target, const Base& base, const std::string& temp,
+                          const WriterWatch& watch, RoundResult written) {
+    const bool busy = watch.broken();
+    if (!busy && isFile(temp, base.sourceStatus) && !sourceChangedAfterRename(base)) {
+        ::unlink(temp.c_str());
+        written.verified = true;
+        return written;
+    }
+    if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.path.c_str(), RENAME_EXCHANGE) != 0 &&
+        ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.path.c_str(), RENAME_NOREPLACE) != 0)
+        return {Round::Failed, errnoText(errno)};
+    if (isFile(temp, written.written))
+        ::unlink(temp.c_str());
+    return {busy ? Round::Busy : Round::Changed, {}};
+}
+
+// Writes text to a temporary file and puts it in the target's place, unless the target changed.
+RoundResult replaceByRename(const Target& target, const Base& base, const std::string& text,
+                            WriterWatch& watch) {
+    const std::string temp = tempPath(target);
     // Any file of this name was left by a writer that died: the lock is ours.
     ::unlink(temp.c_str());
     FileDescriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
@@ -487,25 +532,54 @@ RoundResult replaceByRename(const Target& target, const Base& base, const std::s
         ::unlink(temp.c_str());
         return RoundResult{Round::Failed, std::move(reason)};
     };
-    if (Failure failed = writeAll(fd.get(), text, -1))
-        return fail(*failed);
     if (base.targetExists) {
         const struct stat& old = base.targetStatus;
-        // Keeping the owner works only with the right to do so; the bits always stay.
+        // Others of the file's group keep their access only through its group: without the
+        // right to keep owner and group, the file is written in place.
         if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
             ::fchown(fd.get(), old.st_uid, old.st_gid) != 0) {
+            ::unlink(temp.c_str());
+            return {Round::InPlace, {}};
         }
         if (::fchmod(fd.get(), old.st_mode & 07777) != 0)
             return fail(errnoText(errno));
     }
+    if (Failure failed = writeAll(fd.get(), text, -1))
+        return fail(*failed);
     if (::fsync(fd.get()) != 0)
         return fail(errnoText(errno));
+    // Held through the check and the exchange, and only then: a writer coming in meanwhile
+    // waits for it (never for our fsync) and is seen.
+    if (base.source.get() >= 0 &&
+        watch.writersPresent(base.source.get(), WriterWatch::Lease::Read, g_writerCheck.load())) {
+        ::unlink(temp.c_str());
+        return {Round::Busy, {}};
+    }
     if (!targetUnchanged(target, base)) {
         ::unlink(temp.c_str());
         return {Round::Changed, {}};
     }
     stepReached(ProfileWriteStep::Checked, target.path);
-    // A file that appeared since the read is never replaced unseen.
+    // Stated after the rename, which changes the file's ctime: the cache knows the file by it.
+    RoundResult written{Round::Written, {}};
+    const auto stated = [&] {
+        if (::fstat(fd.get(), &written.written) != 0)
+            written.written = {};
+        return written;
+    };
+    if (base.targetExists) {
+        if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.path.c_str(), RENAME_EXCHANGE) ==
+            0)
+            return afterExchange(target, base, temp, watch, stated());
+        if (errno == ENOENT) {
+            ::unlink(temp.c_str());
+            return {Round::Changed, {}};
+        }
+        if (errno != EINVAL && errno != ENOSYS)
+            return fail(errnoText(errno));
+    }
+    // A file that appeared since the read is never replaced unseen; a file system without
+    // exchange gets a plain rename, checked afterwards.
     const unsigned flags = base.targetExists ? 0 : RENAME_NOREPLACE;
     int renamed = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.path.c_str(), flags);
     if (renamed != 0 && flags && errno == EINVAL)
@@ -517,33 +591,60 @@ RoundResult replaceByRename(const Target& target, const Base& base, const std::s
             return {Round::Changed, {}};
         return {Round::Failed, errnoText(error)};
     }
-    RoundResult result{Round::Written, {}};
-    if (::fstat(fd.get(), &result.written) != 0)
-        result.written = {};
-    return result;
+    written.verified = !base.targetExists;
+    return stated();
 }
 
-// Rewrites a hard-linked file in place, so its other names see the change.
-RoundResult rewriteInPlace(const Target& target, const Base& base, const std::string& text) {
-    FileDescriptor fd(::open(target.path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY));
+// Rewrites the file in place (a hard-linked file, so its other names see the change; a file whose
+// owner or group a new file could not get), under a write lease: nobody opens the file while it is
+// half written. A crash meanwhile is undone by the journal.
+RoundResult rewriteInPlace(const Target& target, Base& base, const std::string& text,
+                           WriterWatch& watch) {
+    watch.release();
+    // A write lease is granted only to the file's one opener.
+    base.source.reset();
+    FileDescriptor fd(
+        ::open(target.path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK));
     if (fd.get() < 0)
-        return {Round::Failed, errnoText(errno)};
+        return {errno == EWOULDBLOCK ? Round::Busy : Round::Failed, errnoText(errno)};
     struct stat st;
     if (::fstat(fd.get(), &st) != 0 || st.st_ino != base.targetStatus.st_ino ||
-        !targetUnchanged(target, base))
+        st.st_dev != base.targetStatus.st_dev)
         return {Round::Changed, {}};
-    // Room first: a full disk then fails before a byte of the file changed.
-    if (text.size() > std::size_t(st.st_size)) {
-        if (const int error = ::posix_fallocate(fd.get(), 0, off_t(text.size())))
-            return {Round::Failed, errnoText(error)};
+    if (watch.writersPresent(fd.get(), WriterWatch::Lease::Write, g_writerCheck.load()))
+        return {Round::Busy, {}};
+    const std::optional<std::string> now = readAll(fd.get(), std::size_t(st.st_size));
+    if (!now || *now != base.targetBytes || !targetUnchanged(target, base))
+        return {Round::Changed, {}};
+    const std::string journal = ProfileJournalPath(target.directory, target.name);
+    if (Failure failed = WriteProfileJournal(journal, target.directory, st, text))
+        return {Round::Failed, *failed};
+    // Room first: a full disk then fails before a byte of the file changed. The size stays: a
+    // kill before the journal was whole would leave the old text with a tail of NULs.
+    if (text.size() > std::size_t(st.st_size) &&
+        ::fallocate(fd.get(), FALLOC_FL_KEEP_SIZE, 0, off_t(text.size())) != 0 &&
+        errno != EOPNOTSUPP) {
+        const int error = errno;
+        RemoveProfileJournal(journal, target.directory);
+        return {Round::Failed, errnoText(error)};
     }
     stepReached(ProfileWriteStep::Checked, target.path);
-    if (Failure failed = writeAll(fd.get(), text, 0))
+    Failure failed = writeAll(fd.get(), text, 0);
+    if (!failed && (::ftruncate(fd.get(), off_t(text.size())) != 0 || ::fsync(fd.get()) != 0))
+        failed = errnoText(errno);
+    if (failed) {
+        // The journal puts the whole text there; the file is never left torn.
+        ReplayProfileJournal(journal, target.directory, target.path);
         return {Round::Failed, *failed};
-    if (::ftruncate(fd.get(), off_t(text.size())) != 0 || ::fsync(fd.get()) != 0)
-        return {Round::Failed, errnoText(errno)};
+    }
+    RemoveProfileJournal(journal, target.directory);
     RoundResult result{Round::Written, {}};
     ::fstat(fd.get(), &result.written);
+    result.verified = true;
+    // A writer waiting on the lease saves after us and may take the bar's key with it: the edit
+    // is made again once it is done.
+    if (watch.broken())
+        return {Round::Busy, {}};
     return result;
 }
 
@@ -565,8 +666,16 @@ Settling settling(const Base& base, const std::string& path,
     return empty ? Settling::StillEmptied : Settling::Settled;
 }
 
-// Applies edit to the file under its writer lock.
-Failure changeFile(const std::string& path, const Edit& edit) {
+// A journal left by an in-place rewrite cut short: the file gets its whole text back.
+void replayJournal(const Target& target) {
+    const std::string journal = ProfileJournalPath(target.directory, target.name);
+    if (::access(journal.c_str(), F_OK) == 0)
+        ReplayProfileJournal(journal, target.directory, target.path);
+}
+
+// Applies edit to the file under its writer lock. busy is set when another process had the file
+// open for writing: nothing was written.
+Failure changeFile(const std::string& path, const Edit& edit, bool* busy = nullptr) {
     dropHeldReads();
     if (path.empty())
         return errnoText(ENOENT);
@@ -578,14 +687,30 @@ Failure changeFile(const std::string& path, const Edit& edit) {
     WriterLock lock(target.directory + "." + target.name + ".lock");
     if (Failure failed = lock.acquire())
         return failed;
+    replayJournal(target);
     const auto started = std::chrono::steady_clock::now();
     const auto settleEnd = started + kSettleBudget;
     Base base;
+    WriterWatch watch; // after base: the lease goes before the descriptor it is on
+    const auto writerBusy = [&] {
+        t_cache.forget(path);
+        if (busy)
+            *busy = true;
+        return Failure(kBusyReason);
+    };
     bool carried = false; // the base is a save rescued from a replaced file
     for (int round = 0; round < kWriteRounds;) {
         if (!carried) {
+            watch.release();
             if (Failure failed = readBase(target, base))
                 return failed;
+            // A writer holding the file open is waited for by the event loop, not here.
+            if (base.source.get() >= 0 &&
+                watch.writersPresent(base.source.get(), WriterWatch::Lease::Read,
+                                     g_writerCheck.load()))
+                return writerBusy();
+            // Taken again for the check and the exchange: the step hook runs without it.
+            watch.release();
             const Settling settled = settling(base, path, started);
             if (settled == Settling::Waiting) {
                 std::this_thread::sleep_for(kSettlePoll);
@@ -610,16 +735,24 @@ Failure changeFile(const std::string& path, const Edit& edit) {
         if (!text && (!base.exists || base.bytes == base.targetBytes))
             return std::nullopt;
         const std::string& newText = text ? *text : base.bytes;
-        const bool linked = base.targetExists && base.targetStatus.st_nlink > 1;
-        RoundResult result =
-            linked ? rewriteInPlace(target, base, newText) : replaceByRename(target, base, newText);
+        bool inPlace = base.targetExists && base.targetStatus.st_nlink > 1;
+        RoundResult result{Round::InPlace, {}};
+        if (!inPlace) {
+            result = replaceByRename(target, base, newText, watch);
+            inPlace = result.round == Round::InPlace;
+        }
+        if (inPlace)
+            result = rewriteInPlace(target, base, newText, watch);
+        watch.release();
         if (result.round == Round::Failed) {
             t_cache.forget(path);
             return result.reason;
         }
+        if (result.round == Round::Busy)
+            return writerBusy();
         if (result.round == Round::Changed)
             continue;
-        if (!linked && sourceChangedAfterRename(base)) {
+        if (!result.verified && sourceChangedAfterRename(base)) {
             // The rescued text becomes the base; the target must still be what we wrote.
             Base rescued;
             rescued.source = std::move(base.source);
@@ -761,6 +894,192 @@ const IniEditor* withBatch(const LoadedFile& file, ProfileBatch::State& batch) {
     return batch.viewExists ? batch.view.get() : nullptr;
 }
 
+// A write that found another program writing the file: its edits, kept in order, and the view
+// that reads of the file see meanwhile.
+struct Pending {
+    ProfileBatch::State edits;
+    bool batch = false; // a save the user asked for is among them
+    std::chrono::steady_clock::time_point deadline;
+};
+
+thread_local std::vector<std::unique_ptr<Pending>> t_pending;
+
+Pending* pendingFor(const std::string& path) {
+    for (const std::unique_ptr<Pending>& p : t_pending)
+        if (p->edits.path == path)
+            return p.get();
+    return nullptr;
+}
+
+QString fileName(const std::string& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+ProfileWriteResult pendingResult(const std::string& path, bool batch) {
+    ProfileWriteResult result{true, fileName(path), {}, batch};
+    result.pending = true;
+    return result;
+}
+
+// Wakes the event loop's thread when a file closes after writing in a directory that a pending
+// write waits on, and at least every kPendingPoll. Its objects belong to the application and go
+// with it.
+class PendingRetry {
+  public:
+    // The retry of the thread that runs the application's event loop, null on any other thread.
+    static PendingRetry* here() {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app || QThread::currentThread() != app->thread())
+            return nullptr;
+        static PendingRetry* retry = nullptr;
+        if (!retry) {
+            retry = new PendingRetry(app);
+            QObject::connect(app, &QObject::destroyed, [] {
+                if (retry && retry->m_inotify >= 0)
+                    ::close(retry->m_inotify);
+                delete retry;
+                retry = nullptr;
+            });
+            QObject::connect(app, &QCoreApplication::aboutToQuit, [] { FlushProfileWrites(); });
+        }
+        return retry;
+    }
+    void watch(const std::string& directory) {
+        if (m_inotify >= 0) {
+            const int wd = ::inotify_add_watch(m_inotify, directory.c_str(),
+                                               IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE);
+            if (wd >= 0 && std::find(m_watches.begin(), m_watches.end(), wd) == m_watches.end())
+                m_watches.push_back(wd);
+        }
+        m_timer->start();
+    }
+    void idle() {
+        for (int wd : m_watches)
+            ::inotify_rm_watch(m_inotify, wd);
+        m_watches.clear();
+        m_timer->stop();
+    }
+    // Waits at most timeout for a close in a watched directory.
+    void wait(std::chrono::milliseconds timeout) {
+        if (m_inotify < 0) {
+            std::this_thread::sleep_for(timeout);
+            return;
+        }
+        pollfd p{m_inotify, POLLIN, 0};
+        if (::poll(&p, 1, int(timeout.count())) > 0)
+            drain();
+    }
+
+  private:
+    explicit PendingRetry(QCoreApplication* app)
+        : m_inotify(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), m_timer(new QTimer(app)) {
+        m_timer->setInterval(kPendingPoll);
+        QObject::connect(m_timer, &QTimer::timeout, [] { retryPendingWrites(); });
+        if (m_inotify >= 0) {
+            auto* notifier = new QSocketNotifier(m_inotify, QSocketNotifier::Read, app);
+            QObject::connect(notifier, &QSocketNotifier::activated, [this] {
+                drain();
+                retryPendingWrites();
+            });
+        }
+    }
+    void drain() {
+        alignas(inotify_event) char events[4096];
+        while (::read(m_inotify, events, sizeof events) > 0) {
+        }
+    }
+    static void retryPendingWrites();
+
+    int m_inotify;
+    QTimer* m_timer;
+    std::vector<int> m_watches;
+};
+
+std::string directoryOf(const std::string& path) {
+    auto resolved = resolveTarget(path);
+    if (const Target* target = std::get_if<Target>(&resolved))
+        return target->directory;
+    return {};
+}
+
+// Tries the pending writes of path once more; a write still finding a writer waits on until its
+// deadline. The outcome of one that ends goes to the hook.
+ProfileWriteResult retryPending(const std::string& path) {
+    Pending* pending = pendingFor(path);
+    if (!pending)
+        return {true, fileName(path), {}};
+    const std::vector<WriteOp>& ops = pending->edits.ops;
+    bool busy = false;
+    const Failure failed = changeFile(
+        path, [&](const IniDocument& d, bool exists) { return replay(ops, d, exists); }, &busy);
+    if (busy && std::chrono::steady_clock::now() < pending->deadline)
+        return pendingResult(path, pending->batch);
+    const bool batch = pending->batch;
+    std::erase_if(t_pending, [&](const std::unique_ptr<Pending>& p) { return p.get() == pending; });
+    if (t_pending.empty())
+        if (PendingRetry* retry = PendingRetry::here())
+            retry->idle();
+    return report(path, failed, batch);
+}
+
+void PendingRetry::retryPendingWrites() {
+    std::vector<std::string> paths;
+    for (const std::unique_ptr<Pending>& p : t_pending)
+        paths.push_back(p->edits.path);
+    for (const std::string& path : paths)
+        retryPending(path);
+}
+
+// Writes ops to path, or, when another program is writing the file, keeps them pending. edit is
+// what the ops do to the file, given to spare single writes the batch replay.
+ProfileWriteResult submit(const std::string& path, std::vector<WriteOp> ops, bool batch,
+                          const Edit& edit) {
+    if (Pending* pending = pendingFor(path)) {
+        // After the pending ones, never before them.
+        pending->edits.ops.insert(pending->edits.ops.end(), std::make_move_iterator(ops.begin()),
+                                  std::make_move_iterator(ops.end()));
+        pending->batch = pending->batch || batch;
+        return retryPending(path);
+    }
+    bool busy = false;
+    const Failure failed = changeFile(path, edit, &busy);
+    if (!busy)
+        return report(path, failed, batch);
+    auto pending = std::make_unique<Pending>();
+    pending->edits.path = path;
+    pending->edits.ops = std::move(ops);
+    pending->batch = batch;
+    pending->deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(g_pendingBoundMs.load());
+    t_pending.push_back(std::move(pending));
+    if (PendingRetry* retry = PendingRetry::here()) {
+        retry->watch(directoryOf(path));
+        return pendingResult(path, batch);
+    }
+    // No event loop to wait in: this thread waits, bounded by the deadline.
+    for (;;) {
+        ProfileWriteResult result = retryPending(path);
+        if (!result.pending)
+            return result;
+        std::this_thread::sleep_for(kPendingPoll / 10);
+    }
+}
+
+// What a read of a file with pending writes sees: those writes made, then an open batch's.
+const IniEditor* withPending(const LoadedFile& file, Pending& pending, ProfileBatch::State* batch,
+                             std::unique_ptr<IniEditor>& combined) {
+    if (!batch)
+        return withBatch(file, pending.edits);
+    if (file.state == FileState::Unusable)
+        return nullptr;
+    const IniDocument missing(std::span<const char>{});
+    combined = std::make_unique<IniEditor>(file.document ? *file.document : missing);
+    bool exists = file.state == FileState::Readable;
+    applyOps(pending.edits.ops, 0, *combined, exists);
+    applyOps(batch->ops, 0, *combined, exists);
+    return exists ? combined.get() : nullptr;
+}
+
 } // namespace
 
 ProfileBatch::ProfileBatch(const QString& file) : m_state(std::make_unique<State>()) {
@@ -784,11 +1103,9 @@ ProfileWriteResult ProfileBatch::commit() {
     }
     if (m_state->ops.empty())
         return {true, QFile::decodeName(QByteArray::fromStdString(m_state->path)), {}};
-    const std::vector<WriteOp>& ops = m_state->ops;
-    return report(m_state->path,
-                  changeFile(m_state->path, [&](const IniDocument& d,
-                                                bool exists) { return replay(ops, d, exists); }),
-                  true);
+    const std::vector<WriteOp> ops = std::move(m_state->ops);
+    return submit(m_state->path, ops, true,
+                  [&](const IniDocument& d, bool exists) { return replay(ops, d, exists); });
 }
 
 ProfileReadScope::ProfileReadScope() {
@@ -845,7 +1162,14 @@ ProfileText readProfile(const char* section, const char* key, const char* def, c
     const std::string path = resolveName(file);
     LoadedFile unheld{FileState::Unusable, nullptr, {}};
     const LoadedFile& loaded = path.empty() ? unheld : heldLoad(path, unheld);
-    if (ProfileBatch::State* batch = path.empty() ? nullptr : openBatch(path)) {
+    std::unique_ptr<IniEditor> combined;
+    ProfileBatch::State* batch = path.empty() ? nullptr : openBatch(path);
+    if (Pending* pending = path.empty() ? nullptr : pendingFor(path)) {
+        if (const IniEditor* view = withPending(loaded, *pending, batch, combined)) {
+            if (readFrom(*view, section, key, result))
+                return result;
+        }
+    } else if (batch) {
         if (const IniEditor* view = withBatch(loaded, *batch)) {
             if (readFrom(*view, section, key, result))
                 return result;
@@ -1009,9 +1333,9 @@ ProfileWriteResult writeEntry(const char* section, const char* key, const char* 
         batch->ops.push_back(std::move(op));
         return {true, QFile::decodeName(QByteArray::fromStdString(path)), {}};
     }
-    return report(path, changeFile(path, [&](const IniDocument& d, bool exists) {
-                      return exists || !op.isDelete() ? op.apply(d) : std::nullopt;
-                  }));
+    return submit(path, {op}, false, [&](const IniDocument& d, bool exists) {
+        return exists || !op.isDelete() ? op.apply(d) : std::nullopt;
+    });
 }
 
 } // namespace
@@ -1081,6 +1405,66 @@ QString WindowsIniPath(const QString& name) {
         if (entry.compare(name, Qt::CaseInsensitive) == 0)
             return dir + u'/' + entry;
     return lower;
+}
+
+void FlushProfileWrites() {
+    PendingRetry* retry = PendingRetry::here();
+    while (!t_pending.empty()) {
+        std::vector<std::string> paths;
+        for (const std::unique_ptr<Pending>& p : t_pending)
+            paths.push_back(p->edits.path);
+        for (const std::string& path : paths)
+            retryPending(path);
+        if (t_pending.empty())
+            break;
+        if (retry)
+            retry->wait(kPendingPoll);
+        else
+            std::this_thread::sleep_for(kPendingPoll / 10);
+    }
+}
+
+bool HasPendingProfileWrite(const QString& file) {
+    return pendingFor(resolveName(CPath(file).get())) != nullptr;
+}
+
+QString ProfileFileProblem(const QString& file) {
+    const std::string path = resolveName(CPath(file).get());
+    struct stat st;
+    Failure problem;
+    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+        problem = path.empty() || errno == ENOENT ? Failure() : errnoText(errno);
+    else if (!(problem = unusableReason(st))) {
+        FileDescriptor fd(openForReading(path));
+        if (fd.get() < 0)
+            problem = errnoText(errno);
+    }
+    return problem ? QString::fromLocal8Bit(QByteArray::fromStdString(*problem)) : QString();
+}
+
+void RecoverProfileFile(const QString& file) {
+    const std::string path = resolveName(CPath(file).get());
+    if (path.empty())
+        return;
+    auto resolved = resolveTarget(path);
+    const Target* target = std::get_if<Target>(&resolved);
+    if (!target)
+        return;
+    WriterLock lock(target->directory + "." + target->name + ".lock");
+    if (lock.acquire())
+        return;
+    replayJournal(*target);
+    struct stat st;
+    const std::string temp = tempPath(*target);
+    // Only a writer of ours makes this name, and none is at work while the lock is ours.
+    if (::lstat(temp.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        ::unlink(temp.c_str());
+    t_cache.forget(path);
+}
+
+void SetProfileWriterCheck(WriterCheck check, std::chrono::milliseconds pendingBound) {
+    g_writerCheck = check;
+    g_pendingBoundMs = pendingBound.count();
 }
 
 int ProfileParseCount() {

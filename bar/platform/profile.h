@@ -2,8 +2,11 @@
 // writes and a parse cache.
 #pragma once
 
+#include "platform/open_writers.h"
+
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,9 +20,22 @@ namespace qxbar {
 //   FIFO, unreadable file or a file over 64 MiB reads as all defaults, and a
 //   write to it fails and leaves it alone.
 // - A write goes to ".<name>.tmp" in the file's directory, is fsynced and
-//   renamed over the file, keeping its permission bits (and owner where
-//   allowed). A symbolic link is followed: the link stays, its target is
-//   replaced. Writers are serialised by flock() on a side file ".<name>.lock"
+//   exchanged with the file (renameat2 RENAME_EXCHANGE): the file replaced is
+//   then at the temporary name, and when it is not the one read, or was written
+//   meanwhile, it is put back and the edit made again on it. The new file keeps
+//   the permission bits, owner and group; where the writer may not give it the
+//   owner or group, and for a hard-linked file, the file is rewritten in place
+//   instead, crash-safe through a journal ".<name>.journal" (the whole new text
+//   and its checksum, synced first, replayed by RecoverProfileFile or the next
+//   write). A symbolic link is followed: the link stays, its target is written.
+// - A file another process holds open for writing is never replaced or
+//   rewritten (a read lease, or where none is granted the descriptors of the
+//   processes this user can see). Such a write is kept pending in memory, in
+//   order, per file, and reads see its values; it is tried again whenever a
+//   writer in the file's directory closes, at most for a few seconds, then fails
+//   with "another program is writing it". On the thread of the application's
+//   event loop the waiting is done by that loop; on another thread the write
+//   waits where it was called. Writers are serialised by flock() on a side file ".<name>.lock"
 //   beside it (a lock on the file itself would be lost with the rename); a
 //   writer waits at most 200 ms for the lock, then the write fails: a lock held
 //   elsewhere never freezes the bar.
@@ -40,7 +56,8 @@ int GetPrivateProfileStringA(const char* section, const char* key, const char* d
 // bits; no leading digit gives 0; a missing or empty value gives def.
 int GetPrivateProfileIntA(const char* section, const char* key, int def, const char* file);
 // Sets key=value; a null value deletes the key, a null key the section; a null
-// section fails. False when the file could not be written.
+// section fails. False when the file could not be written; true also for a write kept pending
+// while another program writes the file (its outcome then goes to the write hook).
 bool WritePrivateProfileStringA(const char* section, const char* key, const char* value,
                                 const char* file);
 
@@ -69,6 +86,9 @@ struct ProfileWriteResult {
     QString file;       // the file as the caller named it (a bare name: its Windows directory path)
     QString reason;     // empty when ok
     bool batch = false; // a batch's commit: a save the user asked for, such as a dialog's OK
+    // Accepted but not yet written (ok is true): another program has the file open for writing.
+    // The outcome goes to the write hook when it is known; a failure then is told as any other.
+    bool pending = false;
 };
 
 // WritePrivateProfileString with the reason of a failure.
@@ -116,6 +136,24 @@ class ProfileReadScope {
     ProfileReadScope(const ProfileReadScope&) = delete;
     ProfileReadScope& operator=(const ProfileReadScope&) = delete;
 };
+
+// Writes the pending writes of this thread now, waiting here (bounded) for writers to close:
+// before the program ends.
+void FlushProfileWrites();
+// Whether this thread has writes to file waiting for another program to close it.
+bool HasPendingProfileWrite(const QString& file);
+
+// Why the settings file cannot be used (a directory, a device, over 64 MiB, unreadable), in words
+// a user can act on; empty when it can be read or does not exist.
+QString ProfileFileProblem(const QString& file);
+
+// At start, under the file's writer lock: replays a whole journal of an in-place rewrite cut
+// short, removes a broken one, and removes a temporary file left by a writer that died.
+void RecoverProfileFile(const QString& file);
+
+// How writes look for other writers, and how long a pending write waits (tests, benchmarks).
+void SetProfileWriterCheck(WriterCheck check,
+                           std::chrono::milliseconds pendingBound = std::chrono::seconds(5));
 
 // Tests disturb a write between its steps: after the file's bytes were read, and after the
 // final check before the rename (or the in-place write). The hook gets the file's path.

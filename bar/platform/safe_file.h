@@ -1,4 +1,5 @@
-// Reading outside files whole without ever blocking: regular files only, size capped.
+// Reading outside files whole without ever blocking: regular files only, size capped; creating a
+// file whole or not at all.
 #pragma once
 
 #include <QByteArray>
@@ -17,5 +18,10 @@ inline constexpr qint64 kMaxPictureFileBytes = 16 * 1024 * 1024;
 // a file larger than cap, and on any read error. The open never blocks: it
 // uses O_NONBLOCK, and the type is checked on the open descriptor.
 bool ReadRegularFile(const QString& path, QByteArray& out, qint64 cap = kMaxPictureFileBytes);
+
+// Creates path holding data, whole or not at all (a temporary file beside it, synced, then
+// renamed into place; never over a file already there). On failure false, with the reason
+// (errno text) in reason and nothing left behind.
+bool CreateWholeFile(const QString& path, const QByteArray& data, int mode, QString& reason);
 
 } // namespace qxbar

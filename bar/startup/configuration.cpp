@@ -2,8 +2,10 @@
 #include "startup/configuration.h"
 
 #include "platform/forms.h"
+#include "platform/messagebox.h"
 #include "platform/profile.h"
 #include "platform/program.h"
+#include "platform/safe_file.h"
 #include "platform/screens.h"
 #include "platform/startup_trace.h"
 #include "startup/button_pictures.h"
@@ -16,9 +18,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTimer>
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 namespace qxbar {
@@ -27,8 +31,26 @@ static QString absolute(const QString& path) {
     return QFileInfo(path).absoluteFilePath();
 }
 
+// "PATH: reason" of the last first run whose copy of the shipped default failed; empty when none
+// failed.
+static QString g_copyFailure;
+
+// Copies the shipped default whole or not at all: a copy cut short by a full disk would be taken
+// for the user's file at the next start.
+static bool copyDefault(const QString& shipped, const QString& path) {
+    QByteArray text;
+    QString reason;
+    if (!ReadRegularFile(shipped, text, qint64(64) << 20))
+        reason = QStringLiteral("Cannot read ") + shipped;
+    else if (CreateWholeFile(path, text, 0644, reason))
+        return true;
+    g_copyFailure = path + ": " + reason;
+    return false;
+}
+
 // The per-user copy of the shipped default, made on the first run.
 static QString userIniFile() {
+    g_copyFailure.clear();
     QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (configHome.isEmpty())
         configHome = QDir::homePath() + "/.config";
@@ -36,13 +58,13 @@ static QString userIniFile() {
     if (FileExists(path))
         return path;
     const QString shipped = SharedDataDirectory() + "/qxbar.ini";
-    if (!FileExists(shipped) || !QDir().mkpath(configHome + "/qxbar"))
+    if (!FileExists(shipped))
         return QString();
-    if (!QFile::copy(shipped, path))
+    if (!QDir().mkpath(configHome + "/qxbar")) {
+        g_copyFailure = path + ": " + QStringLiteral("Cannot make its directory");
         return QString();
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                    QFile::ReadOther);
-    return path;
+    }
+    return copyDefault(shipped, path) ? path : QString();
 }
 
 // The name after "/I" and one separator: the rest of that argument, or the next argument
@@ -110,14 +132,32 @@ static QStringList iniPlacesLookedAt(const QStringList& arguments) {
 }
 
 QString LocateIniFile(const QStringList& arguments) {
+    g_copyFailure.clear();
     const QString path = FindIniFile(arguments);
-    if (path.isEmpty())
+    if (path.isEmpty() && !g_copyFailure.isEmpty())
+        ShowMessage("Could not copy the default settings to " + g_copyFailure + LineBreak +
+                        "This application will now end.",
+                    16, "Error");
+    else if (path.isEmpty())
         ShowMessage("Could not find my initialization file." + LineBreak +
                         "It should be in the same directory as the executable." + LineBreak +
                         "This application will now end." + LineBreak + LineBreak +
                         "Looked for:" + LineBreak + iniPlacesLookedAt(arguments).join(LineBreak),
                     16, "Error");
     return path;
+}
+
+// A file that cannot be read gives a bar of defaults: said once per file and reason, without
+// stopping the bar, as a failed save is.
+static void tellUnusableIni(const QString& path) {
+    static QSet<QString> told;
+    const QString problem = ProfileFileProblem(path);
+    if (problem.isEmpty() || told.contains(path + u'\n' + problem))
+        return;
+    told.insert(path + u'\n' + problem);
+    const QString text = QStringLiteral("Could not read the settings in %1: %2").arg(path, problem);
+    std::fprintf(stderr, "qxbar: %s\n", text.toLocal8Bit().constData());
+    ShowMessageNonModal(text, MB_ICONEXCLAMATION, kProgramTitle);
 }
 
 // A number that does not fit 16 bits is an overflow: that step is skipped.
@@ -154,6 +194,8 @@ bool LoadConfiguration(const QStringList& arguments, int oldButtonCount) {
             w->EndProgram();
         return false;
     }
+    RecoverProfileFile(c.IniPath);
+    tellUnusableIni(c.IniPath);
     // Read once for the splash and the bar; a changed "Monitor" reads it again.
     InvalidateBarScreen();
     auto splash = std::make_unique<frmSplash>(w ? w->windowIcon() : QIcon());

@@ -13,7 +13,8 @@ namespace qxbar {
 // $XDG_CONFIG_HOME/qxbar/qxbar.ini (created from the shipped default on first run).
 // "" when all fail; the caller then shows MissingIniMessage and ends.
 QString FindIniFile(const QStringList& arguments);
-// As above, but shows the "Could not find my initialization file." message on failure.
+// As above, but on failure shows why: "Could not copy the default settings to PATH: reason" when
+// the first run's copy failed, else "Could not find my initialization file.".
 QString LocateIniFile(const QStringList& arguments);
 
 // A command text ("/I name" as an action's name) as arguments: cut at every blank, so that

@@ -1,5 +1,5 @@
 # The real bar on a real X server: geometry per location, pictures, single instance,
-# the missing-INI message.
+# the message of a first run whose INI cannot be made.
 source "$(dirname "$0")/lib.sh"
 
 start_x 1024 768
@@ -138,15 +138,17 @@ stop_bar
 grep -q $'FloatX=300\r' "$ini" && grep -q $'FloatY=200\r' "$ini" || fail "float position not saved: $(grep Float "$ini")"
 pass "float position saved on close"
 
-# No INI anywhere: the message, then the program ends.
+# No INI anywhere and none can be made (the config home is a file): the message says why, then
+# the program ends.
 : >"$QXBAR_MESSAGE_LOG"
 touch "$E2E_TMP/not-a-dir"
 XDG_CONFIG_HOME="$E2E_TMP/not-a-dir" "$QXBAR" >/dev/null 2>&1 &
 lonely=$!
 E2E_PIDS+=($lonely)
-wait_until 20 "grep -q 'Could not find my initialization file.' '$QXBAR_MESSAGE_LOG'" || fail "no missing-INI message"
-grep -q '^Error|16|' "$QXBAR_MESSAGE_LOG" || fail "missing-INI message title or style"
+wait_until 20 "grep -q 'Could not copy the default settings to $E2E_TMP/not-a-dir/qxbar/qxbar.ini: ' '$QXBAR_MESSAGE_LOG'" ||
+  fail "no message of the failed first copy"
+grep -q '^Error|16|' "$QXBAR_MESSAGE_LOG" || fail "first-copy message title or style"
 wait_until 10 "xdotool search --onlyvisible --name '^Error\$'" || fail "message box not shown"
 xdotool key Return
 wait_until 10 "! kill -0 $lonely" || fail "program did not end after the message"
-pass "missing INI ends the program"
+pass "a first run whose INI cannot be made says why and ends the program"

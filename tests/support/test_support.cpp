@@ -140,7 +140,8 @@ QStringList argvOf(const QJsonObject& record) {
 
 int KillWriterAtRandom(const QString& file, int rounds, std::chrono::microseconds maxDelay,
                        unsigned seed, const std::function<void(int i)>& write,
-                       const std::vector<QByteArray>& whole) {
+                       const std::vector<QByteArray>& whole,
+                       const std::function<void()>& afterKill) {
     const QByteArray start = readFile(file);
     std::mt19937 random(seed);
     int changed = 0;
@@ -167,6 +168,8 @@ int KillWriterAtRandom(const QString& file, int rounds, std::chrono::microsecond
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
+        if (afterKill)
+            afterKill();
         const QByteArray now = readFile(file);
         EXPECT_TRUE(std::find(whole.begin(), whole.end(), now) != whole.end())
             << "round " << round << ": torn file of " << now.size() << " bytes";

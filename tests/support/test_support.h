@@ -79,9 +79,11 @@ QStringList argvOf(const QJsonObject& record);
 // random moment up to maxDelay after its start; the last round first waits (up to 20 s) for the
 // file to change, so a slow machine still sees a write land. After each kill the file must hold
 // one of the whole texts (a test failure names the round otherwise). Returns how many rounds
-// found the file changed from how it began.
+// found the file changed from how it began. afterKill, when given, runs before that look: what
+// the next start does.
 int KillWriterAtRandom(const QString& file, int rounds, std::chrono::microseconds maxDelay,
                        unsigned seed, const std::function<void(int i)>& write,
-                       const std::vector<QByteArray>& whole);
+                       const std::vector<QByteArray>& whole,
+                       const std::function<void()>& afterKill = {});
 
 } // namespace qxtest

@@ -2,8 +2,10 @@
 // batches.
 #include "platform/ini_document.h"
 #include "platform/profile.h"
+#include "platform/profile_journal.h"
 #include "test_support.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/mount.h>
@@ -68,6 +71,45 @@ struct stat statOf(const std::string& path) {
     struct stat st {};
     ::stat(path.c_str(), &st);
     return st;
+}
+
+// Writers a row started on threads of their own; joined after the row.
+std::vector<std::thread>& rowWriters() {
+    static std::vector<std::thread> writers;
+    return writers;
+}
+
+void joinRowWriters() {
+    for (std::thread& writer : rowWriters())
+        writer.join();
+    rowWriters().clear();
+}
+
+// A saver that holds the file open: it truncates, writes the first `before` bytes of text,
+// pauses, then writes the rest and closes, as `(sleep 1; cat full) > file` does.
+void slowSave(const std::string& file, std::size_t before, std::chrono::milliseconds pause,
+              const std::string& text = kEdited) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    ASSERT_EQ(::write(fd, text.data(), before), ssize_t(before));
+    rowWriters().emplace_back([=] {
+        std::this_thread::sleep_for(pause);
+        [[maybe_unused]] ssize_t n = ::write(fd, text.data() + before, text.size() - before);
+        ::close(fd);
+    });
+}
+
+// Whether an open is waiting for a lease of this process to be given up.
+bool leaseBreaking() {
+    return qxtest::readFile(QStringLiteral("/proc/locks")).contains("BREAKING");
+}
+
+// Runs the event loop until the write hook saw an outcome, for at most ten seconds.
+template <class Recorded> void waitForOutcome(const Recorded& recorded) {
+    QElapsedTimer timer;
+    timer.start();
+    while (recorded.results().empty() && timer.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
 }
 
 // Installs a step hook for the life of the object; each action runs at the first time its
@@ -136,6 +178,9 @@ struct Disturbance {
     // How often the final check before the rename passes: once when a change after the read is
     // caught there, before anything was replaced. 0: not counted.
     int checks = 0;
+    bool pending = false; // the write must wait for another program's writer to close
+    bool inPlace = false; // the file keeps its inode
+    WriterCheck check = WriterCheck::Lease;
 };
 
 TEST_F(ProfileWriteTest, DisturbancesDuringAWriteKeepTheUsersBytesOrReportTheFailure) {
@@ -147,12 +192,33 @@ TEST_F(ProfileWriteTest, DisturbancesDuringAWriteKeepTheUsersBytesOrReportTheFai
          withLocation(kEdited),
          nullptr,
          1},
-        {"an in-place save between the last check and the rename",
+        {"a writer opening between the last check and the rename",
          {},
-         [](const std::string& f) { saveInPlace(f, kEdited); },
+         [](const std::string& f) {
+             // Its open waits for the bar's lease; the bar sees the wait after the exchange.
+             rowWriters().emplace_back([f] { saveInPlace(f, kEdited); });
+             QElapsedTimer waited;
+             waited.start();
+             while (!leaseBreaking() && waited.elapsed() < 2000)
+                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
+             EXPECT_TRUE(leaseBreaking()) << "the writer's open did not wait for the lease";
+         },
          {},
          withLocation(kEdited),
-         nullptr},
+         nullptr,
+         0,
+         true},
+        {"a rename-save landing between the last check and the rename",
+         {},
+         [](const std::string& f) {
+             const std::string other = f + ".saved";
+             qxtest::writeFile(QString::fromStdString(other), QByteArray::fromStdString(kEdited));
+             ASSERT_EQ(::rename(other.c_str(), f.c_str()), 0);
+         },
+         {},
+         withLocation(kEdited),
+         nullptr,
+         2},
         {"a same-size edit right after the read",
          [](const std::string& f) { saveInPlace(f, kSameSize); },
          {},
@@ -192,6 +258,83 @@ TEST_F(ProfileWriteTest, DisturbancesDuringAWriteKeepTheUsersBytesOrReportTheFai
          },
          std::string(),
          "The file kept changing while it was saved"},
+        {"a writer that truncated and saves 1 s late",
+         {},
+         {},
+         [](const std::string& f) {
+             slowSave(f, 0, std::chrono::milliseconds(1000));
+             return std::function<void()>();
+         },
+         withLocation(kEdited),
+         nullptr,
+         0,
+         true},
+        {"a writer that pauses 1 s half-way",
+         {},
+         {},
+         [](const std::string& f) {
+             slowSave(f, kEdited.size() / 2, std::chrono::milliseconds(1000));
+             return std::function<void()>();
+         },
+         withLocation(kEdited),
+         nullptr,
+         0,
+         true},
+        {"a writer that pauses 1 s half-way, found in /proc (no lease granted)",
+         {},
+         {},
+         [](const std::string& f) {
+             slowSave(f, kEdited.size() / 2, std::chrono::milliseconds(1000));
+             return std::function<void()>();
+         },
+         withLocation(kEdited),
+         nullptr,
+         0,
+         true,
+         false,
+         WriterCheck::ProcessScan},
+        {"a writer that pauses 1 s half-way in a hard-linked file",
+         {},
+         {},
+         [](const std::string& f) {
+             const std::string other = f + ".link";
+             EXPECT_EQ(::link(f.c_str(), other.c_str()), 0);
+             slowSave(f, kEdited.size() / 2, std::chrono::milliseconds(1000));
+             return std::function<void()>([other] { ::unlink(other.c_str()); });
+         },
+         withLocation(kEdited),
+         nullptr,
+         0,
+         true,
+         true},
+        {"a writer holding the file open for longer than the bar waits",
+         {},
+         {},
+         [](const std::string& f) {
+             slowSave(f, kEdited.size() / 2, std::chrono::milliseconds(3000));
+             return std::function<void()>(joinRowWriters);
+         },
+         kEdited,
+         "another program is writing it",
+         0,
+         true},
+        {"owned by another user and group, mode 0664 (as root)",
+         {},
+         {},
+         [](const std::string& f) {
+             if (::geteuid() != 0)
+                 return std::function<void()>();
+             EXPECT_EQ(::chown(f.c_str(), 4242, 4343), 0);
+             EXPECT_EQ(::chmod(f.c_str(), 02664), 0);
+             return std::function<void()>([f] {
+                 const struct stat st = statOf(f);
+                 EXPECT_EQ(st.st_uid, 4242u);
+                 EXPECT_EQ(st.st_gid, 4343u);
+                 EXPECT_EQ(st.st_mode & 07777, 02664u);
+             });
+         },
+         withLocation(kUser),
+         nullptr},
         {"a second hard link",
          {},
          {},
@@ -206,7 +349,10 @@ TEST_F(ProfileWriteTest, DisturbancesDuringAWriteKeepTheUsersBytesOrReportTheFai
              });
          },
          withLocation(kUser),
-         nullptr},
+         nullptr,
+         0,
+         false,
+         true},
         {"mode 0444 (also as root)",
          {},
          {},
@@ -229,8 +375,11 @@ TEST_F(ProfileWriteTest, DisturbancesDuringAWriteKeepTheUsersBytesOrReportTheFai
          kUser,
          "The file is locked by another program"},
     };
+    // Long enough for the one-second writers, short enough for a test.
+    SetProfileWriterCheck(WriterCheck::Lease, std::chrono::milliseconds(2000));
     for (const Disturbance& row : rows) {
         SCOPED_TRACE(row.name);
+        SetProfileWriterCheck(row.check, std::chrono::milliseconds(2000));
         const std::string file = put("disturbed.ini", kUser);
         const ino_t inode = statOf(file).st_ino;
         const std::function<void()> undo = row.prepare ? row.prepare(file) : nullptr;
@@ -248,21 +397,36 @@ TEST_F(ProfileWriteTest, DisturbancesDuringAWriteKeepTheUsersBytesOrReportTheFai
                 EXPECT_EQ(steps.checks(), row.checks);
             }
         }
-        EXPECT_EQ(result.ok, row.reason == nullptr) << result.reason.toStdString();
-        if (row.reason) {
-            EXPECT_EQ(result.reason, row.reason);
+        if (row.pending) {
+            EXPECT_TRUE(result.pending) << "the write did not wait for the writer";
+            EXPECT_TRUE(result.ok) << "a pending write is no failure yet";
+            char value[8];
+            GetPrivateProfileStringA("Options", "Location", "", value, 8, file.c_str());
+            EXPECT_STREQ(value, "5") << "reads see the pending write";
         }
+        waitForOutcome(recorded);
         ASSERT_EQ(recorded.results().size(), 1u) << "every write is reported to the hook";
-        EXPECT_EQ(recorded.results()[0].reason, result.reason);
-        EXPECT_EQ(contents(file), row.expected);
-        if (row.prepare && !row.reason) {
-            EXPECT_EQ(statOf(file).st_ino, inode) << "a linked file is written in place";
+        const ProfileWriteResult& outcome = recorded.results()[0];
+        EXPECT_EQ(outcome.ok, row.reason == nullptr) << outcome.reason.toStdString();
+        if (row.reason) {
+            EXPECT_EQ(outcome.reason, row.reason);
         }
+        if (!result.pending) {
+            EXPECT_EQ(result.reason, outcome.reason);
+        }
+        EXPECT_FALSE(HasPendingProfileWrite(q(file)));
         if (undo)
             undo();
+        joinRowWriters();
+        EXPECT_EQ(contents(file), row.expected);
+        if (row.inPlace) {
+            EXPECT_EQ(statOf(file).st_ino, inode) << "a linked file is written in place";
+        }
         EXPECT_FALSE(QFile::exists(m_home.file(".disturbed.ini.tmp")));
+        EXPECT_FALSE(QFile::exists(m_home.file(".disturbed.ini.journal")));
         QFile::remove(q(file));
     }
+    SetProfileWriterCheck(WriterCheck::Lease);
 }
 
 TEST_F(ProfileWriteTest, SameSizeEditsRightAfterAWriteAreSeenAndNeverReverted) {
@@ -554,6 +718,145 @@ TEST_F(ProfileWriteTest, AKilledBatchLeavesTheOldOrTheNewFile) {
         {QByteArray::fromStdString(fileWith("start")), QByteArray::fromStdString(fileWith(first)),
          QByteArray::fromStdString(fileWith(second))});
     EXPECT_GT(changed, 0) << "no batch ever went through";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ProfileWriteTest, AKilledInPlaceWriteOfAHardLinkedFileIsWholeAfterTheNextStart) {
+    constexpr int kKeys = 200;
+    const auto fileWith = [](const std::string& value) {
+        std::string text = "[a]\r\nbefore=1\r\n[s]\r\n";
+        for (int k = 0; k < kKeys; ++k)
+            text += "k" + std::to_string(k) + "=" + value + "\r\n";
+        return text + "[z]\r\nafter=1\r\n";
+    };
+    const std::string first(1000, 'A'), second(1500, 'B');
+    const std::string file = put("linked-atomic.ini", fileWith("start"));
+    const std::string other = file + ".link";
+    ASSERT_EQ(::link(file.c_str(), other.c_str()), 0);
+    const ino_t inode = statOf(file).st_ino;
+    const int changed = qxtest::KillWriterAtRandom(
+        q(file), 40, std::chrono::microseconds(30000), 20270102,
+        [&](int i) {
+            ProfileBatch batch(q(file));
+            for (int k = 0; k < kKeys; ++k)
+                WritePrivateProfileStringA("s", ("k" + std::to_string(k)).c_str(),
+                                           (i % 2 ? first : second).c_str(), file.c_str());
+            batch.commit();
+        },
+        {QByteArray::fromStdString(fileWith("start")), QByteArray::fromStdString(fileWith(first)),
+         QByteArray::fromStdString(fileWith(second))},
+        [&] { RecoverProfileFile(q(file)); });
+    EXPECT_GT(changed, 0) << "no write ever went through";
+    EXPECT_EQ(statOf(file).st_ino, inode) << "the file was replaced, not written in place";
+    EXPECT_EQ(contents(other), contents(file)) << "the other name no longer sees the file";
+    EXPECT_FALSE(QFile::exists(m_home.file(".linked-atomic.ini.journal")));
+}
+
+// What the next start finds beside the file, and what it leaves.
+struct Leftover {
+    const char* name;
+    std::function<void(const std::string& file, const std::string& dir)> leave;
+    bool rewritten; // the file holds the journal's text afterwards
+};
+
+TEST_F(ProfileWriteTest, TheNextStartCleansWhatAKilledWriterLeft) {
+    const std::string newText = withLocation(kUser);
+    const auto journalOf = [](const std::string& file, const std::string& dir) {
+        return ProfileJournalPath(dir, file.substr(file.rfind('/') + 1));
+    };
+    const Leftover rows[] = {
+        {"a temporary file, a full copy",
+         [](const std::string& file, const std::string& dir) {
+             qxtest::writeFile(QString::fromStdString(dir + ".left.ini.tmp"),
+                               QByteArray::fromStdString(contents(file)));
+         },
+         false},
+        {"a whole journal of this file",
+         [&](const std::string& file, const std::string& dir) {
+             EXPECT_FALSE(WriteProfileJournal(journalOf(file, dir), dir, statOf(file), newText));
+         },
+         true},
+        {"a journal cut short",
+         [&](const std::string& file, const std::string& dir) {
+             const std::string journal = journalOf(file, dir);
+             EXPECT_FALSE(WriteProfileJournal(journal, dir, statOf(file), newText));
+             ASSERT_EQ(::truncate(journal.c_str(), off_t(statOf(journal).st_size - 10)), 0);
+         },
+         false},
+        {"a journal of another file",
+         [&](const std::string& file, const std::string& dir) {
+             const std::string other = dir + "other.ini";
+             qxtest::writeFile(QString::fromStdString(other), "[x]\r\n");
+             EXPECT_FALSE(WriteProfileJournal(journalOf(file, dir), dir, statOf(other), newText));
+         },
+         false},
+        {"a journal the user's own later edit outdates",
+         [&](const std::string& file, const std::string& dir) {
+             const std::string journal = journalOf(file, dir);
+             EXPECT_FALSE(WriteProfileJournal(journal, dir, statOf(file), newText));
+             timespec later[2] = {statOf(journal).st_mtim, statOf(journal).st_mtim};
+             later[1].tv_sec += 60;
+             ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), later, 0), 0);
+         },
+         false},
+    };
+    const std::string dir = m_home.path().toStdString() + "/";
+    for (const Leftover& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string file = put("left.ini", kUser);
+        row.leave(file, dir);
+        RecoverProfileFile(q(file));
+        EXPECT_EQ(contents(file), row.rewritten ? newText : kUser);
+        EXPECT_FALSE(QFile::exists(m_home.file(".left.ini.tmp")));
+        EXPECT_FALSE(QFile::exists(m_home.file(".left.ini.journal")));
+    }
+    // The next write replays a journal as the start does.
+    const std::string file = put("left.ini", kUser);
+    EXPECT_FALSE(WriteProfileJournal(journalOf(file, dir), dir, statOf(file),
+                                     withLocation(kUser, "7")));
+    ASSERT_TRUE(WritePrivateProfileStringA("Options", "Num_Buttons", "3", file.c_str()));
+    EXPECT_EQ(contents(file), withLocation(kUser, "7"));
+}
+
+// A group-writable file of another owner, written by a member of its group who may not give a new
+// file that owner: written in place, owner, group and mode kept, and the writer check, without a
+// lease, looks through /proc.
+TEST_F(ProfileWriteTest, AGroupMemberWritingAnotherUsersFileKeepsItsOwnerGroupAndMode) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make a file of another owner and to become a group member";
+    char dirTemplate[] = "/tmp/qxbar-owner-XXXXXX";
+    ASSERT_NE(::mkdtemp(dirTemplate), nullptr);
+    const std::string dir = dirTemplate;
+    ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
+    const std::string file = dir + "/shared.ini";
+    qxtest::writeFile(QString::fromStdString(file), QByteArray::fromStdString(kUser));
+    constexpr uid_t kOwner = 4242, kMember = 4343;
+    constexpr gid_t kGroup = 4444;
+    ASSERT_EQ(::chown(file.c_str(), kOwner, kGroup), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0664), 0);
+    const ino_t inode = statOf(file).st_ino;
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const gid_t groups[] = {kGroup};
+        if (::setgroups(1, groups) != 0 || ::setgid(kGroup) != 0 || ::setuid(kMember) != 0)
+            ::_exit(2);
+        ::_exit(WriteProfileEntry("Options", "Location", "5", q(file)).ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    const struct stat st = statOf(file);
+    EXPECT_EQ(st.st_uid, kOwner);
+    EXPECT_EQ(st.st_gid, kGroup);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
+    EXPECT_EQ(st.st_ino, inode) << "written in place";
+    EXPECT_EQ(contents(file), withLocation(kUser));
+    QDir(QString::fromStdString(dir)).removeRecursively();
 }
 
 } // namespace

@@ -16,7 +16,14 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace qxbar;
 
@@ -116,13 +123,29 @@ TEST_F(ConfigurationTest, FallsBackToTheUserCopyOfTheShippedDefault) {
     EXPECT_EQ(qxtest::readFile(user), "[Options]\r\nNum_Buttons=2\r\n");
 }
 
-TEST_F(ConfigurationTest, MissingEverywhereShowsTheMessage) {
+TEST_F(ConfigurationTest, AFirstRunWhoseCopyFailsSaysSo) {
     qxtest::writeFile(m_home.file("blocker"), "");
     qputenv("XDG_CONFIG_HOME", m_home.file("blocker").toUtf8()); // cannot hold a directory
     QDir::setCurrent(m_home.path());
     EXPECT_EQ(LocateIniFile("/I nothing.ini"), "");
     ASSERT_EQ(m_messages.size(), 1);
-    // The text as it stands, then every place the bar looked, so the user knows where to put it.
+    EXPECT_EQ(m_messages[0], "Error|16|Could not copy the default settings to " +
+                                 m_home.file("blocker") +
+                                 "/qxbar/qxbar.ini: Cannot make its directory\r\n"
+                                 "This application will now end.");
+}
+
+// Nothing to copy either: the text as it stands, then every place the bar looked, so the user
+// knows where to put it.
+TEST_F(ConfigurationTest, MissingEverywhereShowsTheMessage) {
+    struct Restore {
+        QString shipped;
+        ~Restore() { OverrideSharedDataDirectory(shipped); }
+    } restore{SharedDataDirectory()};
+    OverrideSharedDataDirectory(m_home.file("no-share"));
+    QDir::setCurrent(m_home.path());
+    EXPECT_EQ(LocateIniFile("/I nothing.ini"), "");
+    ASSERT_EQ(m_messages.size(), 1);
     const QString head = "Error|16|Could not find my initialization file.\r\n"
                          "It should be in the same directory as the executable.\r\n"
                          "This application will now end.\r\n\r\nLooked for:\r\n";
@@ -130,12 +153,74 @@ TEST_F(ConfigurationTest, MissingEverywhereShowsTheMessage) {
     const QStringList places = m_messages[0].mid(head.size()).split("\r\n");
     const QStringList expected = {m_home.file("nothing.ini"), m_programDir + "/nothing.ini",
                                   m_programDir + "/qxbar.ini",
-                                  m_home.file("blocker") + "/qxbar/qxbar.ini"};
+                                  m_home.file("config/qxbar/qxbar.ini")};
     ASSERT_EQ(places.size(), expected.size() + 1) << m_messages[0].toStdString();
     for (qsizetype i = 0; i < expected.size(); ++i)
         EXPECT_EQ(places[i], expected[i]) << m_messages[0].toStdString();
     EXPECT_TRUE(places.last().startsWith(SharedDataDirectory() + "/qxbar.ini"))
         << places.last().toStdString();
+}
+
+TEST_F(ConfigurationTest, AFirstRunOnAFullDiskSaysSoAndLeavesNoHalfCopy) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to mount a small tmpfs";
+    const QString disk = m_home.file("disk");
+    QDir().mkpath(disk);
+    const QByteArray mountPoint = QFile::encodeName(disk);
+    ASSERT_EQ(::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=64k"), 0)
+        << std::strerror(errno);
+    QDir().mkpath(disk + "/qxbar");
+    const int filler = ::open((mountPoint + "/filler").constData(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(filler, 0);
+    const QByteArray block(4096, 'f');
+    while (::write(filler, block.constData(), std::size_t(block.size())) > 0) {
+    }
+    ::close(filler);
+    qputenv("XDG_CONFIG_HOME", mountPoint);
+    EXPECT_EQ(LocateIniFile(""), "");
+    ASSERT_EQ(m_messages.size(), 1);
+    EXPECT_TRUE(m_messages[0].startsWith("Error|16|Could not copy the default settings to " + disk +
+                                         "/qxbar/qxbar.ini: "))
+        << m_messages[0].toStdString();
+    EXPECT_FALSE(m_messages[0].contains("Could not find my initialization file"));
+    EXPECT_FALSE(QFileInfo::exists(disk + "/qxbar/qxbar.ini")) << "a half copy was left";
+    ::umount2(mountPoint.constData(), MNT_DETACH);
+}
+
+// A file the bar cannot read gives the bar of defaults and says why once, without stopping it.
+TEST_F(ConfigurationTest, AnUnusableIniIsSaidOnceAtStart) {
+    frmBar window({});
+    const QString huge = ini("huge.ini", "[Options]\r\n");
+    ASSERT_EQ(::truncate(QFile::encodeName(huge).constData(), (off_t(64) << 20) + 1), 0);
+    struct {
+        QString file, reason;
+    } cases[] = {{huge, "The file is larger than 64 MiB"},
+                 {ini("unreadable.ini", "[Options]\r\n"), "Permission denied"}};
+    ::chmod(QFile::encodeName(cases[1].file).constData(), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        if (::geteuid() == 0 && c.reason == "Permission denied")
+            continue; // root reads every file
+        m_messages.clear();
+        ASSERT_TRUE(LoadConfiguration("/I " + c.file, bar().ButtonsShown));
+        EXPECT_EQ(bar().ButtonsShown, 1);
+        ASSERT_EQ(m_messages.size(), 1);
+        EXPECT_EQ(m_messages[0],
+                  kProgramTitle + "|48|Could not read the settings in " + c.file + ": " + c.reason);
+        ASSERT_TRUE(LoadConfiguration("/I " + c.file, bar().ButtonsShown));
+        EXPECT_EQ(m_messages.size(), 1) << "said again at a reload";
+    }
+    m_messages.clear();
+    ASSERT_TRUE(LoadConfiguration("/I " + ini("fine.ini", "[Options]\r\n"), bar().ButtonsShown));
+    EXPECT_TRUE(m_messages.isEmpty());
+
+    // A directory where the user's copy belongs: the copy fails, and says why.
+    QDir().mkpath(m_home.file("config/qxbar/qxbar.ini"));
+    EXPECT_EQ(LocateIniFile(""), "");
+    ASSERT_EQ(m_messages.size(), 1);
+    EXPECT_TRUE(m_messages[0].startsWith("Error|16|Could not copy the default settings to " +
+                                         m_home.file("config/qxbar/qxbar.ini") + ": "))
+        << m_messages[0].toStdString();
 }
 
 TEST_F(ConfigurationTest, ReadsSettingsWithTheirLimits) {
