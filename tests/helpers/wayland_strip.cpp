@@ -111,6 +111,9 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    connection->SetCursorTheme(qgetenv("XCURSOR_THEME"),
+                               qEnvironmentVariableIntValue("XCURSOR_SIZE"));
+
     QFile record(recordPath);
     if (!recordPath.isEmpty() && !record.open(QIODevice::WriteOnly | QIODevice::Append)) {
         std::fprintf(stderr, "wayland_strip: cannot write %s\n", qPrintable(recordPath));

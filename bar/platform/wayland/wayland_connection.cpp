@@ -173,12 +173,12 @@ std::unique_ptr<WaylandConnection> WaylandConnection::Open(const QString& displa
     const QByteArray name = displayName.toLocal8Bit();
     c->m_display = wl_display_connect(name.isEmpty() ? nullptr : name.constData());
     if (!c->m_display) {
-        QString shown = displayName;
-        if (shown.isEmpty())
-            shown = qEnvironmentVariable("WAYLAND_DISPLAY", QStringLiteral("wayland-0"));
+        // libwayland looked for the socket $WAYLAND_DISPLAY names (wayland-0 without it).
         if (error)
-            *error = QStringLiteral("no Wayland compositor at \"%1\": %2")
-                         .arg(shown, QString::fromLocal8Bit(std::strerror(errno)));
+            *error = QStringLiteral("no Wayland compositor at %1: %2")
+                         .arg(name.isEmpty() ? QStringLiteral("the session's Wayland display")
+                                             : QStringLiteral("\"%1\"").arg(displayName),
+                              QString::fromLocal8Bit(std::strerror(errno)));
         return nullptr;
     }
     c->m_registry = wl_display_get_registry(c->m_display);
@@ -423,6 +423,15 @@ void WaylandConnection::seatCapabilities(uint32_t caps) {
     }
 }
 
+void WaylandConnection::SetCursorTheme(const QByteArray& theme, int size) {
+    m_cursorThemeName = theme;
+    m_cursorSize = size > 0 ? size : 24;
+    if (m_cursorTheme)
+        wl_cursor_theme_destroy(m_cursorTheme);
+    m_cursorTheme = nullptr;
+    applyCursor();
+}
+
 void WaylandConnection::SetCursor(const char* name) {
     m_cursorName = name;
     applyCursor();
@@ -437,10 +446,9 @@ void WaylandConnection::applyCursor() {
     if (!m_cursorTheme || m_cursorThemeScale != scale) {
         if (m_cursorTheme)
             wl_cursor_theme_destroy(m_cursorTheme);
-        const int size = qEnvironmentVariableIntValue("XCURSOR_SIZE");
-        const QByteArray theme = qgetenv("XCURSOR_THEME");
-        m_cursorTheme = wl_cursor_theme_load(theme.isEmpty() ? nullptr : theme.constData(),
-                                             (size > 0 ? size : 24) * scale, m_shm);
+        m_cursorTheme = wl_cursor_theme_load(
+            m_cursorThemeName.isEmpty() ? nullptr : m_cursorThemeName.constData(),
+            m_cursorSize * scale, m_shm);
         m_cursorThemeScale = scale;
     }
     wl_cursor* cursor =

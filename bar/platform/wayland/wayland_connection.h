@@ -4,6 +4,7 @@
 
 #include "wayland_input.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QSize>
 #include <QString>
@@ -84,6 +85,9 @@ class WaylandConnection : public QObject {
     void RemoveSurface(wl_surface* surface);
     // The pointer's picture over our surfaces, by cursor theme name ("left_ptr", "fleur").
     void SetCursor(const char* name);
+    // The cursor theme and size (the desktop's XCURSOR_THEME and XCURSOR_SIZE, which the
+    // caller reads); empty and 24 are libwayland-cursor's default theme.
+    void SetCursorTheme(const QByteArray& theme, int size);
     // Sends what is queued now, rather than when the event loop next waits.
     void Flush();
 
@@ -150,6 +154,8 @@ class WaylandConnection : public QObject {
     int m_cursorThemeScale = 0;
     wl_surface* m_cursorSurface = nullptr;
     const char* m_cursorName = "left_ptr";
+    QByteArray m_cursorThemeName;
+    int m_cursorSize = 24;
 
     xkb_context* m_xkb = nullptr;
     xkb_keymap* m_keymap = nullptr;
