@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The bar's own Wayland panel surface under a headless sway (no X server): a coloured strip
 # docked at the top edge shows there (grim), reserves its edge (the workspace starts below
-# it), takes clicks from the seat's cursor, paints itself sharp at scale 2, moves to the
-# right end with its justification, sleeps while idle, and ends cleanly when the
-# compositor goes.
+# it), takes clicks from the seat's cursor and Shift and Ctrl from a virtual keyboard,
+# paints itself sharp at scale 2, moves to the right end with its justification, sleeps
+# while idle, and ends cleanly when the compositor goes.
 source "$(dirname "$0")/sway_lib.sh"
 : "${QXBAR_TEST_BIN_DIR:?QXBAR_TEST_BIN_DIR must name the test helpers}"
 STRIP=$QXBAR_TEST_BIN_DIR/wayland_strip
@@ -17,7 +17,7 @@ sway_spawn "$SWAY_TMP/pointer.out" "$POINTER"
 sway_wait_for "$SWAY_TMP/pointer.out" '^ready' || fail "no virtual pointer: $(cat "$SWAY_TMP/pointer.out")"
 
 sway_spawn "$SWAY_TMP/strip.out" "$STRIP" --location 1 --justification 1 --size 300x34 \
-  --record "$record"
+  --keyboard --record "$record"
 strip_pid=$SWAY_PID
 sway_wait_for "$record" '^configured' || fail "the strip was never configured: $(cat "$SWAY_TMP/strip.out")"
 grep -q '^configured 1024x34 bar-at 0,0 scale 1' "$record" ||
@@ -62,6 +62,30 @@ sway_run swaymsg seat seat0 cursor release button3 >/dev/null
 sleep 0.3
 grep -q 'button=2' "$record" && fail "a click beside the bar reached it: $(grep button=2 "$record")"
 pass "a click on the strip reaches its callback; one beside it does not"
+
+# Shift held on the (virtual) keyboard while clicking, the focus elsewhere (the last click
+# was beside the bar): the click itself gives the strip the keyboard on demand, and with
+# it the modifiers. Then Ctrl+P comes as Qt's key.
+if command -v wtype >/dev/null; then
+  sway_command wtype -M shift -s 3000 -m shift
+  "${SWAY_CMD[@]}" &
+  wtype_pid=$!
+  sleep 1
+  sway_run swaymsg seat seat0 cursor set 160 17 >/dev/null
+  sway_run swaymsg seat seat0 cursor press button1 >/dev/null
+  sway_run swaymsg seat seat0 cursor release button1 >/dev/null
+  wait "$wtype_pid" || fail "wtype failed"
+  grep -q '^press button=1 buttons=1 at=160,17 mods=33554432 ' "$record" ||
+    fail "no Shift + click reached the strip: $(grep -E '^(press|release)' "$record")"
+  # A pause first: a new virtual keyboard sends its keymap before its keys count.
+  sway_run wtype -s 500 -M ctrl p -m ctrl || fail "wtype failed"
+  sway_wait_for "$record" '^key press qt=0x50 mods=67108864' ||
+    fail "no Ctrl+P reached the strip: $(grep '^key' "$record")"
+  pass "Shift + click comes with the Shift modifier, Ctrl+P as Key_P with Control"
+else
+  [[ $(id -u) == 0 ]] && fail "wtype is not installed (scripts/install-deps installs it)"
+  echo "note: no wtype, the keyboard is left unchecked"
+fi
 
 # At output scale 2 the strip is painted anew at two device pixels a pixel: sharp edges
 # where the thirds and the strip end, the reserved edge still 34 pixels of the layout.
