@@ -72,7 +72,8 @@ start_bar() {
   E2E_PIDS+=($BAR_PID)
 }
 
-bar_window() { xdotool search --all --onlyvisible --name "^QX's Button Bar\$" 2>/dev/null | head -n 1; }
+# A window that goes while xdotool walks the tree makes it fail: that is no window, not an end.
+bar_window() { { xdotool search --all --onlyvisible --name "^QX's Button Bar\$" 2>/dev/null || true; } | head -n 1; }
 
 wait_bar() {
   wait_until 20 '[[ -n $(bar_window) ]]' || { cat "$E2E_TMP/bar.out" >&2; fail "the bar window did not map"; }
