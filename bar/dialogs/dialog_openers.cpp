@@ -55,4 +55,9 @@ void OpenButtonSetup(int button) {
     (new frmButtonSetup(button))->Show();
 }
 
+void ConfigurationReloaded() {
+    if (auto* open = qobject_cast<frmButtonSetup*>(FindOpenForm(frmButtonSetup::kCaption)))
+        open->ConfigurationReloaded();
+}
+
 } // namespace qxbar
