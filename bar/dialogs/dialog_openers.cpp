@@ -58,6 +58,8 @@ void OpenButtonSetup(int button) {
 void ConfigurationReloaded() {
     if (auto* open = qobject_cast<frmButtonSetup*>(FindOpenForm(frmButtonSetup::kCaption)))
         open->ConfigurationReloaded();
+    if (frmBarSetup* open = frmBarSetup::Current())
+        open->ConfigurationReloaded();
 }
 
 } // namespace qxbar
