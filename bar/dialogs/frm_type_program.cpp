@@ -1,6 +1,7 @@
 // "Enter Program to Run": the type-in program window.
 #include "dialogs/frm_type_program.h"
 
+#include "dialogs/action_fields.h"
 #include "dialogs/dialog_openers.h"
 #include "dialogs/type_program_logic.h"
 #include "platform/forms.h"
@@ -56,6 +57,8 @@ void frmTypeProgram::buildControls() {
     for (int i = 0; i <= 3; ++i) {
         lblSizePosition.Add(i, new Label(QString::fromUtf8(sizeLabels[i]), m_sizeFields));
         txtSizePosition.Add(i, new TextBox(m_sizeFields));
+        txtSizePosition(i)->setMaxLength(6);
+        MakePlaceBox(txtSizePosition(i));
         lblSizePosition(i)->setBuddy(txtSizePosition(i));
         fields->addWidget(lblSizePosition(i));
         fields->addWidget(txtSizePosition(i), 1);
@@ -134,10 +137,9 @@ void frmTypeProgram::applyHeight(bool tall) {
 void frmTypeProgram::optSize_Click(int index) {
     TypedMode = int16_t(index);
     const bool custom = index == RunCustom;
-    for (int i = 0; i <= 3; ++i) {
+    for (int i = 0; i <= 3; ++i)
         lblSizePosition(i)->setEnabled(custom);
-        txtSizePosition(i)->setEnabled(custom);
-    }
+    ShowSizeBoxesFor(index, lblSizePosition, txtSizePosition);
     applyHeight(custom);
 }
 
@@ -166,12 +168,38 @@ void frmTypeProgram::btnOK_Brw_Cncl_Click(int index) {
     }
 }
 
+// The rule of every action editor: a box that holds no number, or a Custom window without a
+// size, is refused with the box named, never run as 0.
+bool frmTypeProgram::placeCanBeUsed() {
+    if (TypedMode != RunCustom)
+        return true;
+    const QString owner = QStringLiteral("the program to run");
+    if (const int box = FirstRefusedPlaceBox(txtSizePosition); box >= 0) {
+        ShowMessage(PlaceBoxMessage(box, txtSizePosition(box)->Text(), owner), 0,
+                    kTypeProgramTitle);
+        txtSizePosition(box)->setFocus();
+        return false;
+    }
+    ButtonAction place;
+    place.CommandLine = txtFileName->Text();
+    place.RunMode = RunCustom;
+    ReadSizeBoxes(txtSizePosition, place);
+    if (const auto problem = PlaceProblemOf(place)) {
+        ShowMessage(ActionProblemMessage(*problem, owner), 0, kTypeProgramTitle);
+        txtSizePosition(problem->Field - kPlaceFields)->setFocus();
+        return false;
+    }
+    return true;
+}
+
 void frmTypeProgram::okPressed() {
     const QString text = txtFileName->Text();
     if (text.isEmpty()) {
         QApplication::beep();
         return;
     }
+    if (!placeCanBeUsed())
+        return;
     QPointer<frmTypeProgram> self(this);
     hide();
     DoEvents();
