@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QShortcut>
 #include <QVBoxLayout>
+#include <cstdio>
 
 namespace qxbar {
 
@@ -218,8 +219,9 @@ void frmTypeProgram::okPressed() {
         return;
     }
     QApplication::beep();
-    // Said on stderr as well, as every failed launch of the bar is.
-    qWarning("%s: %s", qPrintable(text.left(200)), qPrintable(result));
+    // Said on stderr as well, as every failed launch of the bar is; the result names the file.
+    std::fprintf(stderr, "qxbar: %s: %s\n", qUtf8Printable(kTypeProgramTitle),
+                 qUtf8Printable(result));
     show();
     DoEvents();
     if (self)

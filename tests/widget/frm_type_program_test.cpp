@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -127,7 +128,14 @@ TEST_F(frmTypeProgramTest, StartDirectoryOfTheTypedProgram) {
 TEST_F(frmTypeProgramTest, ErrorTextInTheLabelUntilTheFirstEdit) {
     frmTypeProgram* form = open();
     EXPECT_EQ(form->lblFileName->Caption(), "&File Name:");
+    testing::internal::CaptureStderr();
     run("no-such-program-anywhere");
+    // stderr says it too, naming the file once.
+    EXPECT_EQ(
+        QString::fromStdString(testing::internal::GetCapturedStderr())
+            .split('\n')
+            .filter(QRegularExpression("^qxbar: ")),
+        QStringList{"qxbar: Enter Program to Run: Could Not Find File: no-such-program-anywhere"});
     EXPECT_EQ(form->lblFileName->Caption(), "Could Not Find File: no-such-program-anywhere");
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(form->txtFileName->selectedText(), "no-such-program-anywhere");
