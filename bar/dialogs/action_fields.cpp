@@ -43,6 +43,10 @@ std::optional<ActionProblem> ActionProblemOf(const ButtonAction& action) {
                                      ActionFault::Blank};
         return ActionProblem{fault->Field, kinds[int(fault->Fault)]};
     }
+    return PlaceProblemOf(action);
+}
+
+std::optional<ActionProblem> PlaceProblemOf(const ButtonAction& action) {
     ButtonAction written = action;
     FormatButtonAction(written);
     // An action that runs nothing, or a command word, keeps no size.

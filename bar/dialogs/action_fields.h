@@ -26,6 +26,9 @@ struct ActionProblem {
 // The first field of action that would not read back as shown (a comma, a line break), or a
 // Custom window with a width or height below 1; nothing when the action can be written.
 std::optional<ActionProblem> ActionProblemOf(const ButtonAction& action);
+// A Custom window with a width or height below 1 (a command word or an action that runs nothing
+// keeps no size): the part of ActionProblemOf that an editor which writes nothing needs too.
+std::optional<ActionProblem> PlaceProblemOf(const ButtonAction& action);
 // A picture file the "Icon" value cannot hold: its comma separates the file from the icon number.
 std::optional<ActionProblem> PictureProblemOf(const ButtonIcon& icon);
 // The refusal, one text for every editor: "The Name of " + owner + " holds a comma, which

@@ -196,6 +196,64 @@ ButtonIcon SavedIcon(const Settings& settings, const ButtonSetupCopy& copy, int 
     return savedIconAt(settings, originOf(copy, button));
 }
 
+namespace {
+
+bool buttonEdited(const Settings& base, const ButtonSetupCopy& copy, int b, int origin) {
+    for (int m = 1; m <= 3; ++m)
+        for (int s = 0; s <= 2; ++s)
+            if (!(copy.EditActions(m, s, b) == savedAction(base, m, s, origin)))
+                return true;
+    return !(copy.EditIcons[std::size_t(b)] == savedIconAt(base, origin));
+}
+
+} // namespace
+
+ButtonSetupCopy RebaseButtonCopy(const Settings& base, const Settings& current,
+                                 const ButtonSetupCopy& copy, int16_t& currentButton) {
+    const int baseCount = std::max<int>(1, base.NumButtons);
+    const int currentCount = std::max<int>(1, current.NumButtons);
+    std::vector<int> kept; // the copy's buttons that stay, in order
+    int shown = 0;
+    for (int b = 0; b <= copy.Highest(); ++b) {
+        const int origin = originOf(copy, b);
+        if (b > 0 && origin >= currentCount && !buttonEdited(base, copy, b, origin))
+            continue;
+        if (b <= currentButton)
+            shown = int(kept.size());
+        kept.push_back(b);
+    }
+    const int gained = std::max(0, currentCount - baseCount);
+    ButtonSetupCopy rebased;
+    resizeCopy(rebased, int(kept.size()) + gained);
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        const int b = kept[i];
+        const int origin = originOf(copy, b);
+        const bool inFile = origin >= 0 && origin < currentCount;
+        for (int m = 1; m <= 3; ++m)
+            for (int s = 0; s <= 2; ++s) {
+                const ButtonAction& working = copy.EditActions(m, s, b);
+                rebased.EditActions(m, s, int(i)) =
+                    inFile && working == savedAction(base, m, s, origin)
+                        ? savedAction(current, m, s, origin)
+                        : working;
+            }
+        const ButtonIcon& icon = copy.EditIcons[std::size_t(b)];
+        rebased.EditIcons[i] =
+            inFile && icon == savedIconAt(base, origin) ? savedIconAt(current, origin) : icon;
+        rebased.Origins[i] = inFile ? origin : -1;
+    }
+    for (int n = baseCount; n < currentCount; ++n) {
+        const int i = int(kept.size()) + (n - baseCount);
+        for (int m = 1; m <= 3; ++m)
+            for (int s = 0; s <= 2; ++s)
+                rebased.EditActions(m, s, i) = savedAction(current, m, s, n);
+        rebased.EditIcons[std::size_t(i)] = savedIconAt(current, n);
+        rebased.Origins[std::size_t(i)] = n;
+    }
+    currentButton = int16_t(shown);
+    return rebased;
+}
+
 void ClearButtonActions(ButtonSetupCopy& copy, int button) {
     for (int m = 1; m <= 3; ++m)
         for (int s = 0; s <= 2; ++s)

@@ -33,6 +33,14 @@ int EditedButtonOf(const ButtonSetupCopy& copy, int origin);
 // The saved picture of the copy's button: that of its origin, none for an added one.
 ButtonIcon SavedIcon(const Settings& settings, const ButtonSetupCopy& copy, int button);
 
+// The copy made from base taken onto current, base's file as the bar has loaded it again:
+// whatever the user changed against base stays, every other action and picture is current's.
+// A button the file no longer holds stays only when the user changed it (then as an added
+// one); buttons the file gained come last. currentButton follows the button it showed (the one
+// before it when that one went). The Origins of the result are current's numbers.
+ButtonSetupCopy RebaseButtonCopy(const Settings& base, const Settings& current,
+                                 const ButtonSetupCopy& copy, int16_t& currentButton);
+
 // The nine actions of button emptied, as parsing an empty action text leaves them.
 void ClearButtonActions(ButtonSetupCopy& copy, int button);
 

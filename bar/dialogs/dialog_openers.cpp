@@ -55,4 +55,11 @@ void OpenButtonSetup(int button) {
     (new frmButtonSetup(button))->Show();
 }
 
+void ConfigurationReloaded() {
+    if (auto* open = qobject_cast<frmButtonSetup*>(FindOpenForm(frmButtonSetup::kCaption)))
+        open->ConfigurationReloaded();
+    if (frmBarSetup* open = frmBarSetup::Current())
+        open->ConfigurationReloaded();
+}
+
 } // namespace qxbar

@@ -14,5 +14,8 @@ void OpenBarSetup();
 // The button setup for that button. Open already, it comes forward and shows that button, the
 // edits made so far kept.
 void OpenButtonSetup(int button);
+// The configuration load has replaced the settings: an open setup dialog takes the reloaded
+// ones under the user's edits, or keeps to its own file when another one was loaded.
+void ConfigurationReloaded();
 
 } // namespace qxbar

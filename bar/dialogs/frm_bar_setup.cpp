@@ -253,6 +253,7 @@ frmBarSetup* frmBarSetup::Open() {
 void frmBarSetup::Form_Load() {
     bLoading = true;
     const Settings& c = config();
+    m_base = c;
     nButtonSize = c.ButtonSize;
     lblButtonSize->SetCaption(QString::number(nButtonSize));
     for (const char* location : {"Top", "Right", "Bottom", "Left", "Float Horizontal",
@@ -266,23 +267,61 @@ void frmBarSetup::Form_Load() {
     for (const CheckSetting& check : kChecks)
         chkAll(check.box)->SetValue(BoolToCheck(c.*check.setting));
     chkAll(kShellBox)->SetValue(BoolToCheck(IsCurrentShell()));
-    txtFViewer->SetText(c.ViewerAction.CommandLine);
-    const int mode = c.ViewerAction.RunMode >= 1 && c.ViewerAction.RunMode <= 4
-                         ? c.ViewerAction.RunMode
-                         : int(RunNormal);
+    showViewer(c.ViewerAction);
+    lstStartupGrp->AddItem("None");
+    lstStartupGrp->AddItem("QX Bar");
+    m_baseStartupGroup = StartupGroupIndex(GetIniString("Options", "StartupGroup"));
+    lstStartupGrp->SetListIndex(m_baseStartupGroup);
+    adjustSize();
+    PlaceForm(this, 3);
+    bLoading = false;
+}
+
+void frmBarSetup::showViewer(const ButtonAction& viewer) {
+    txtFViewer->SetText(viewer.CommandLine);
+    const int mode = viewer.RunMode >= 1 && viewer.RunMode <= 4 ? viewer.RunMode : int(RunNormal);
     optFileViewerSize(mode)->SetValue(true);
     optFileViewerSize_Click(mode);
     if (mode == RunCustom) {
-        const int values[] = {c.ViewerAction.X, c.ViewerAction.Y, c.ViewerAction.Width,
-                              c.ViewerAction.Height};
+        const int values[] = {viewer.X, viewer.Y, viewer.Width, viewer.Height};
         for (int i = 0; i < 4; ++i)
             txtSizePosition(i)->SetText(QString::number(values[i]));
     }
-    lstStartupGrp->AddItem("None");
-    lstStartupGrp->AddItem("QX Bar");
-    lstStartupGrp->SetListIndex(StartupGroupIndex(GetIniString("Options", "StartupGroup")));
-    adjustSize();
-    PlaceForm(this, 3);
+}
+
+void frmBarSetup::ConfigurationReloaded() {
+    if (!IsLoaded() || config().IniPath != m_base.IniPath)
+        return;
+    showUnchanged(config(), StartupGroupIndex(GetIniString("Options", "StartupGroup")));
+    m_base = config();
+}
+
+void frmBarSetup::showUnchanged(const Settings& now, int startupGroup) {
+    bLoading = true;
+    for (const CheckSetting& check : kChecks)
+        if (chkAll(check.box)->Value() == BoolToCheck(m_base.*check.setting))
+            chkAll(check.box)->SetValue(BoolToCheck(now.*check.setting));
+    if (nButtonSize == m_base.ButtonSize) {
+        nButtonSize = now.ButtonSize;
+        lblButtonSize->SetCaption(QString::number(nButtonSize));
+    }
+    if (cboAll(0)->ListIndex() == m_base.BarLocation - 1)
+        cboAll(0)->SetListIndex(now.BarLocation - 1);
+    if (cboAll(1)->ListIndex() == m_base.BarJustification - 1)
+        cboAll(1)->SetListIndex(now.BarJustification - 1);
+    // The viewer is one setting: taken whole when none of its boxes was changed.
+    ButtonAction opened = m_base.ViewerAction;
+    opened.Name.clear();
+    opened.StartDir.clear();
+    if (opened.RunMode < RunNormal || opened.RunMode > RunCustom)
+        opened.RunMode = RunNormal;
+    if (opened.RunMode != RunCustom)
+        opened.X = opened.Y = opened.Width = opened.Height = 0;
+    if (viewerFromControls() == opened && FirstRefusedPlaceBox(txtSizePosition) < 0)
+        showViewer(now.ViewerAction);
+    if (lstStartupGrp->ListIndex() == m_baseStartupGroup)
+        lstStartupGrp->SetListIndex(startupGroup);
+    m_baseStartupGroup = startupGroup;
     bLoading = false;
 }
 
@@ -315,7 +354,7 @@ void frmBarSetup::optFileViewerSize_Click(int index) {
     ShowSizeBoxesFor(index, lblSizePosition, txtSizePosition);
     // What Custom would save: the viewer's numbers when it is Custom, nothing typed yet else.
     if (index == RunCustom && txtSizePosition(0)->Text().isEmpty()) {
-        ButtonAction shown = config().ViewerAction;
+        ButtonAction shown = m_base.ViewerAction;
         shown.RunMode = RunCustom;
         ShowSizeNumbers(txtSizePosition, shown);
     }
@@ -401,7 +440,7 @@ void frmBarSetup::btnFinished_Click(int index) {
 }
 
 ButtonAction frmBarSetup::viewerFromControls() {
-    ButtonAction viewer = config().ViewerAction;
+    ButtonAction viewer = m_base.ViewerAction;
     // Trimmed as the bar reads it back, and shown so.
     viewer.CommandLine = TrimActionField(txtFViewer->Text());
     if (txtFViewer->Text() != viewer.CommandLine)
@@ -443,40 +482,54 @@ bool frmBarSetup::viewerCanBeSaved() {
 }
 
 void frmBarSetup::saveAndApply() {
-    Settings& c = config();
+    // The file the window was opened for; the bar takes the settings only when it still reads it.
+    const QString ini = m_base.IniPath;
+    const bool barsFile = config().IniPath == ini;
+    Settings chosen = barsFile ? config() : m_base;
+    for (const CheckSetting& check : kChecks)
+        chosen.*check.setting = CheckToBool(chkAll(check.box)->Value());
+    chosen.ViewerAction = viewerFromControls();
+    if (cboAll(0)->ListIndex() != -1)
+        chosen.BarLocation = int16_t(cboAll(0)->ListIndex() + 1);
+    if (cboAll(1)->ListIndex() != -1)
+        chosen.BarJustification = int16_t(cboAll(1)->ListIndex() + 1);
+    const bool rearrange =
+        chosen.BarLocation != m_base.BarLocation || nButtonSize != m_base.ButtonSize;
+    if (rearrange)
+        chosen.ButtonSize = nButtonSize;
+
     // One atomic rewrite of the INI file for all of OK's writes.
-    ProfileBatch batch(c.IniPath);
+    ProfileBatch batch(ini);
+    const auto writeOption = [&ini](const QString& key, const QString& value) {
+        WritePrivateProfileString("Options", key, value, ini);
+    };
     for (const CheckSetting& check : kChecks)
-        c.*check.setting = CheckToBool(chkAll(check.box)->Value());
-    SetAlwaysOnTop(c.AlwaysOnTop);
-    for (const CheckSetting& check : kChecks)
-        WriteIniFlag(QString::fromLatin1(check.key), c.*check.setting);
+        writeOption(QString::fromLatin1(check.key), chosen.*check.setting ? "YES" : "NO");
+    const ButtonAction& viewer = chosen.ViewerAction;
+    writeOption("Viewer", ViewerValue(viewer.CommandLine, viewer.RunMode, viewer.X, viewer.Y,
+                                      viewer.Width, viewer.Height));
+    writeOption("StartupGroup", StartupGroupValue(lstStartupGrp->ListIndex()));
+    writeOption("Location", QString::number(chosen.BarLocation));
+    writeOption("Justification", QString::number(chosen.BarJustification));
+    if (rearrange)
+        writeOption("Button_Size", QString::number(chosen.ButtonSize));
+    const bool written = batch.commit().ok;
+    if (!barsFile) {
+        if (written)
+            ShowMessage("The settings were saved in " + ini + "." + LineBreak +
+                            "QXBar has loaded " + config().IniPath +
+                            " since this window was opened, so the bar does not show them.",
+                        64, kProgramTitle);
+        return;
+    }
 
-    ButtonAction& viewer = c.ViewerAction;
-    viewer = viewerFromControls();
-    WritePrivateProfileString("Options", "Viewer",
-                              ViewerValue(viewer.CommandLine, viewer.RunMode, viewer.X, viewer.Y,
-                                          viewer.Width, viewer.Height),
-                              c.IniPath);
-    WritePrivateProfileString("Options", "StartupGroup",
-                              StartupGroupValue(lstStartupGrp->ListIndex()), c.IniPath);
-
+    Settings& c = config();
     const int oldLocation = c.BarLocation;
     const int oldJustification = c.BarJustification;
-    if (cboAll(0)->ListIndex() != -1)
-        c.BarLocation = int16_t(cboAll(0)->ListIndex() + 1);
-    if (cboAll(1)->ListIndex() != -1)
-        c.BarJustification = int16_t(cboAll(1)->ListIndex() + 1);
-    WriteIniNumber("Location", c.BarLocation);
-    WriteIniNumber("Justification", c.BarJustification);
-    const bool rearrange = c.BarLocation != oldLocation || nButtonSize != c.ButtonSize;
-    if (rearrange) {
-        WriteIniNumber("Button_Size", nButtonSize);
-        c.ButtonSize = nButtonSize;
-    }
-    batch.commit();
-
-    if (rearrange)
+    const bool moved = chosen.BarLocation != oldLocation || chosen.ButtonSize != c.ButtonSize;
+    c = chosen;
+    SetAlwaysOnTop(c.AlwaysOnTop);
+    if (moved)
         ArrangeBar(oldLocation);
     else if (c.BarJustification != oldJustification)
         // A new justification is shown at once as well, not only at the next start.

@@ -36,6 +36,10 @@ class frmBarSetup : public Form {
     void btnProgImport_Click();
     void btnEditStartup_Click();
     void FillJustificationList();
+    // The bar has loaded its configuration again. From the file this window edits: every
+    // control the user has not changed shows the reloaded setting. From another file: the
+    // window keeps editing its own, and OK saves there without touching the bar.
+    void ConfigurationReloaded();
 
     ControlArray<Label> lblAll;
     ControlArray<CheckBox> chkAll;
@@ -68,6 +72,13 @@ class frmBarSetup : public Form {
     // False, with the message naming the field, when the viewer cannot be written as shown.
     bool viewerCanBeSaved();
     void saveAndApply();
+    // The controls that still show what they showed at opening take the settings now.
+    void showUnchanged(const Settings& now, int startupGroup);
+    void showViewer(const ButtonAction& viewer);
+
+    // What the window opened with: the bar's settings, until it loads another file.
+    Settings m_base;
+    int m_baseStartupGroup = 0;
 };
 
 } // namespace qxbar

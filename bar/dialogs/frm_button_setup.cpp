@@ -222,6 +222,7 @@ void frmButtonSetup::Form_Load() {
         current = 0;
     imgIconPreview->setFixedSize(c.ButtonSize, c.ButtonSize);
     lblButtonNo->SetCaption(QString::number(current));
+    m_base = c;
     m_copy = CopyOfButtons(c);
     const char* mice[] = {"Left Button", "Right Button", "Middle Button"};
     const char* shifts[] = {"Not Shifted", "Shift", "Alt"};
@@ -255,6 +256,18 @@ void frmButtonSetup::ShowBarButton(int barButton) {
     // What is being typed belongs to the button shown until now.
     commitFocusedBox();
     m_current = int16_t(button);
+    lblButtonNo->SetCaption(QString::number(m_current));
+    ShowCurrentButton();
+}
+
+void frmButtonSetup::ConfigurationReloaded() {
+    if (!IsLoaded() || config().IniPath != m_base.IniPath)
+        return;
+    commitFocusedBox();
+    m_copy = RebaseButtonCopy(m_base, config(), m_copy, m_current);
+    m_base = config();
+    m_maxButtons = ButtonsThatFit();
+    imgIconPreview->setFixedSize(m_base.ButtonSize, m_base.ButtonSize);
     lblButtonNo->SetCaption(QString::number(m_current));
     ShowCurrentButton();
 }
@@ -368,13 +381,13 @@ void frmButtonSetup::ShowCurrentButton() {
     if (current == 0) {
         lblIconName->SetCaption("QXBar's Icon");
         imgIconPreview->setPicture(
-            ButtonZeroPicture(ButtonPictureScale(config().ButtonSize, imgIconPreview)));
+            ButtonZeroPicture(ButtonPictureScale(m_base.ButtonSize, imgIconPreview)));
     } else {
         const ButtonIcon& icon = selectedIcon();
         lblIconName->SetCaption(icon.IconFile.isEmpty() ? QString("NONE") : icon.IconFile);
         if (!loadPreview(icon.IconFile, icon.IconIndex)) {
             QApplication::beep();
-            const ButtonIcon saved = SavedIcon(config(), m_copy, current);
+            const ButtonIcon saved = SavedIcon(m_base, m_copy, current);
             loadPreview(saved.IconFile, saved.IconIndex);
             selectedIcon() = saved;
         }
@@ -409,7 +422,7 @@ void frmButtonSetup::ShowCurrentAction() {
 bool frmButtonSetup::loadPreview(const QString& file, int index) {
     QImage picture;
     const int result = ButtonIconPicture(picture, ButtonIcon{file, int16_t(index)},
-                                         ButtonPictureScale(config().ButtonSize, imgIconPreview));
+                                         ButtonPictureScale(m_base.ButtonSize, imgIconPreview));
     imgIconPreview->setPicture(picture);
     return result == 0;
 }
@@ -498,13 +511,13 @@ void frmButtonSetup::btnIconOps_Click(int index) {
         }
     case 1:
         imgIconPreview->setPicture(
-            BlankButtonFace(ButtonPictureScale(config().ButtonSize, imgIconPreview)));
+            BlankButtonFace(ButtonPictureScale(m_base.ButtonSize, imgIconPreview)));
         lblIconName->SetCaption("NONE");
         selectedIcon() = ButtonIcon{};
         break;
     case 2: {
         // The saved picture of the button shown, wherever Add, Remove or Swap have put it.
-        const ButtonIcon saved = SavedIcon(config(), m_copy, current);
+        const ButtonIcon saved = SavedIcon(m_base, m_copy, current);
         loadPreview(saved.IconFile, saved.IconIndex);
         selectedIcon() = saved;
         lblIconName->SetCaption(saved.IconFile.isEmpty() ? QString("NONE") : saved.IconFile);
@@ -533,9 +546,11 @@ void frmButtonSetup::btnOK_Can_Sav_Click(int index) {
         Unload();
         break;
     case 4: {
-        m_copy = CopyOfButtons(config());
+        if (config().IniPath == m_base.IniPath)
+            m_base = config();
+        m_copy = CopyOfButtons(m_base);
         int16_t& current = m_current;
-        if (current > bar().ButtonsShown || current >= config().NumButtons)
+        if (current > bar().ButtonsShown || current >= m_base.NumButtons)
             current = 0;
         lblButtonNo->SetCaption(QString::number(current));
         ShowCurrentButton();
@@ -551,6 +566,7 @@ void frmButtonSetup::btnOK_Can_Sav_Click(int index) {
 void frmButtonSetup::save(bool editIniFile) {
     commitFocusedBox();
     Settings& c = config();
+    const QString& iniPath = m_base.IniPath;
     // The boxes of the action shown: a number that is no number is not saved as the old one.
     if (selectedAction().RunMode == RunCustom) {
         if (const int box = FirstRefusedPlaceBox(txtSizePosition); box >= 0) {
@@ -561,7 +577,7 @@ void frmButtonSetup::save(bool editIniFile) {
             return;
         }
     }
-    if (const auto bad = FindUnstorableField(c, m_copy)) {
+    if (const auto bad = FindUnstorableField(m_base, m_copy)) {
         ShowMessage(UnstorableFieldMessage(*bad), 0, kCaption);
         m_current = int16_t(bad->Place.Button);
         lblButtonNo->SetCaption(QString::number(bad->Place.Button));
@@ -578,8 +594,8 @@ void frmButtonSetup::save(bool editIniFile) {
         return;
     }
     // Writing into a file that is gone would leave one holding only the changed keys.
-    if (!QFileInfo(c.IniPath).isFile()) {
-        ShowMessage("The initialization file " + c.IniPath +
+    if (!QFileInfo(iniPath).isFile()) {
+        ShowMessage("The initialization file " + iniPath +
                         " is gone, so the buttons were not "
                         "saved." +
                         LineBreak + "Press Cancel to leave them as they are.",
@@ -588,6 +604,11 @@ void frmButtonSetup::save(bool editIniFile) {
     }
     hide();
     DoEvents();
+    // A reload of the bar's file meanwhile has rebased the copy; one of another file has not.
+    if (c.IniPath != iniPath) {
+        saveIntoOtherFile();
+        return;
+    }
     ProfileWriteResult result;
     const ButtonSavePlan plan = SaveButtons(c, m_copy, c.IniPath, result);
     if (!result.ok) {
@@ -632,6 +653,22 @@ void frmButtonSetup::save(bool editIniFile) {
         edit.CommandLine = edit.Name;
         RunButtonAction(edit);
     }
+    Unload();
+}
+
+// The bar has loaded another file since the dialog opened: the edits go into the file they were
+// made for, as an OK before that load would have written them, and the bar is left as it is.
+void frmButtonSetup::saveIntoOtherFile() {
+    ProfileWriteResult result;
+    SaveButtons(m_base, m_copy, m_base.IniPath, result);
+    if (!result.ok) {
+        show();
+        return;
+    }
+    ShowMessage("The buttons were saved in " + m_base.IniPath + "." + LineBreak +
+                    "QXBar has loaded " + config().IniPath +
+                    " since this window was opened, so the bar does not show them.",
+                64, kCaption);
     Unload();
 }
 

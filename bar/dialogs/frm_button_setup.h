@@ -24,6 +24,10 @@ class frmButtonSetup : public Form {
     // A Ctrl + click on bar button barButton while the dialog is open: the dialog shows that
     // button, the edits so far kept; a button removed in the dialog leaves it where it is.
     void ShowBarButton(int barButton);
+    // The bar has loaded its configuration again. From the file this dialog edits: the working
+    // copy is laid over what the file now holds, the user's edits kept. From another file: the
+    // dialog keeps editing its own, and OK saves there.
+    void ConfigurationReloaded();
     int MaxButtons() const { return m_maxButtons; }
     int CurrentMouse() const { return m_currentMouse; }
     int CurrentShift() const { return m_currentShift; }
@@ -65,6 +69,7 @@ class frmButtonSetup : public Form {
     void commitNames();
     void commitFocusedBox();
     void save(bool editIniFile);
+    void saveIntoOtherFile();
     void showIcon(const ButtonIcon& icon);
     bool loadPreview(const QString& file, int index);
     static bool holdsPicture(const QString& file);
@@ -72,6 +77,8 @@ class frmButtonSetup : public Form {
     ButtonIcon& selectedIcon();
     void buildControls();
 
+    // The settings the working copy was made from: the bar's, until it loads another file.
+    Settings m_base;
     ButtonSetupCopy m_copy;
     int16_t m_current = 0;
     int m_maxButtons = 1;

@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QShortcut>
 #include <QVBoxLayout>
+#include <cstdio>
 
 namespace qxbar {
 
@@ -239,8 +240,8 @@ void frmSelector::okPressed() {
         return;
     }
     QApplication::beep();
-    // Said on stderr as well, as every failed launch of the bar is.
-    qWarning("%s: %s", qPrintable(name.left(200)), qPrintable(result));
+    // Said on stderr as well, as every failed launch of the bar is; the result names the file.
+    std::fprintf(stderr, "qxbar: %s: %s\n", qUtf8Printable(kSelectorTitle), qUtf8Printable(result));
     show();
     DoEvents();
     if (self)

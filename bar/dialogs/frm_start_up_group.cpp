@@ -142,7 +142,8 @@ frmStartUpGroup* frmStartUpGroup::BringForward() {
 }
 
 void frmStartUpGroup::Form_Load() {
-    StartupLines = LoadStartupLines(config().IniPath);
+    m_iniPath = config().IniPath;
+    StartupLines = LoadStartupLines(m_iniPath);
     CurrentLine = 0;
     lblButtonNo->SetCaption(LineNumberText(CurrentLine));
     showLine();
@@ -317,11 +318,16 @@ void frmStartUpGroup::btnOK_Can_Sav_Click(int index) {
             break;
         hide();
         DoEvents();
-        if (!SaveStartupLines(StartupLines, config().IniPath)) {
+        if (!SaveStartupLines(StartupLines, m_iniPath)) {
             // The save failure report has said why; the lines stay for another try or Cancel.
             show();
             break;
         }
+        if (config().IniPath != m_iniPath)
+            ShowMessage("The start-up group was saved in " + m_iniPath + "." + LineBreak +
+                            "QXBar has loaded " + config().IniPath +
+                            " since this window was opened.",
+                        64, kStartUpGroupCaption);
         if (index == IniFile) {
             ButtonAction edit;
             edit.Name = "EDIT INI FILE";

@@ -57,6 +57,9 @@ class frmStartUpGroup : public Form {
     // False, with the message naming the line and field, when a line cannot be written as shown.
     bool canBeSaved();
     bool m_showing = false;
+    // The file the lines were read from, and are saved into: the bar may load another one
+    // while the window is open, whose start-up group these lines are not.
+    QString m_iniPath;
 };
 
 } // namespace qxbar

@@ -1,6 +1,7 @@
 // "Enter Program to Run": the type-in program window.
 #include "dialogs/frm_type_program.h"
 
+#include "dialogs/action_fields.h"
 #include "dialogs/dialog_openers.h"
 #include "dialogs/type_program_logic.h"
 #include "platform/forms.h"
@@ -14,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QShortcut>
 #include <QVBoxLayout>
+#include <cstdio>
 
 namespace qxbar {
 
@@ -56,6 +58,8 @@ void frmTypeProgram::buildControls() {
     for (int i = 0; i <= 3; ++i) {
         lblSizePosition.Add(i, new Label(QString::fromUtf8(sizeLabels[i]), m_sizeFields));
         txtSizePosition.Add(i, new TextBox(m_sizeFields));
+        txtSizePosition(i)->setMaxLength(6);
+        MakePlaceBox(txtSizePosition(i));
         lblSizePosition(i)->setBuddy(txtSizePosition(i));
         fields->addWidget(lblSizePosition(i));
         fields->addWidget(txtSizePosition(i), 1);
@@ -134,10 +138,9 @@ void frmTypeProgram::applyHeight(bool tall) {
 void frmTypeProgram::optSize_Click(int index) {
     TypedMode = int16_t(index);
     const bool custom = index == RunCustom;
-    for (int i = 0; i <= 3; ++i) {
+    for (int i = 0; i <= 3; ++i)
         lblSizePosition(i)->setEnabled(custom);
-        txtSizePosition(i)->setEnabled(custom);
-    }
+    ShowSizeBoxesFor(index, lblSizePosition, txtSizePosition);
     applyHeight(custom);
 }
 
@@ -166,12 +169,38 @@ void frmTypeProgram::btnOK_Brw_Cncl_Click(int index) {
     }
 }
 
+// The rule of every action editor: a box that holds no number, or a Custom window without a
+// size, is refused with the box named, never run as 0.
+bool frmTypeProgram::placeCanBeUsed() {
+    if (TypedMode != RunCustom)
+        return true;
+    const QString owner = QStringLiteral("the program to run");
+    if (const int box = FirstRefusedPlaceBox(txtSizePosition); box >= 0) {
+        ShowMessage(PlaceBoxMessage(box, txtSizePosition(box)->Text(), owner), 0,
+                    kTypeProgramTitle);
+        txtSizePosition(box)->setFocus();
+        return false;
+    }
+    ButtonAction place;
+    place.CommandLine = txtFileName->Text();
+    place.RunMode = RunCustom;
+    ReadSizeBoxes(txtSizePosition, place);
+    if (const auto problem = PlaceProblemOf(place)) {
+        ShowMessage(ActionProblemMessage(*problem, owner), 0, kTypeProgramTitle);
+        txtSizePosition(problem->Field - kPlaceFields)->setFocus();
+        return false;
+    }
+    return true;
+}
+
 void frmTypeProgram::okPressed() {
     const QString text = txtFileName->Text();
     if (text.isEmpty()) {
         QApplication::beep();
         return;
     }
+    if (!placeCanBeUsed())
+        return;
     QPointer<frmTypeProgram> self(this);
     hide();
     DoEvents();
@@ -190,8 +219,9 @@ void frmTypeProgram::okPressed() {
         return;
     }
     QApplication::beep();
-    // Said on stderr as well, as every failed launch of the bar is.
-    qWarning("%s: %s", qPrintable(text.left(200)), qPrintable(result));
+    // Said on stderr as well, as every failed launch of the bar is; the result names the file.
+    std::fprintf(stderr, "qxbar: %s: %s\n", qUtf8Printable(kTypeProgramTitle),
+                 qUtf8Printable(result));
     show();
     DoEvents();
     if (self)

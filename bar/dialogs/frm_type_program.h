@@ -40,6 +40,8 @@ class frmTypeProgram : public Form {
     void buildControls();
     void applyHeight(bool tall);
     void okPressed();
+    // False, with a message naming the box, when Custom cannot place the window as shown.
+    bool placeCanBeUsed();
 
     ActionRunner m_run;
     QWidget* m_sizeFields = nullptr;

@@ -21,7 +21,8 @@ namespace {
 struct ExecValues {
     QStringList paths, uris;
     QString name, icon, desktopFile;
-    bool usedFile = false; // a file code stood in the line
+    bool usedFile = false;  // a file code stood in the line
+    bool everyFile = false; // a %F or %U gave every file, not the first alone
 };
 
 // Where a POSIX shell reading a script is at one point of it: outside quotes, inside '...'
@@ -100,6 +101,7 @@ QStringList codeValues(QChar code, ExecValues& values) {
 void expandArgument(const QString& arg, bool writtenQuoted, ExecValues& values, QStringList& out) {
     if (!writtenQuoted && arg.size() == 2 && arg[0] == u'%') {
         out << (arg[1] == u'%' ? QStringList{"%"} : codeValues(arg[1], values));
+        values.everyFile |= arg[1] == u'F' || arg[1] == u'U';
         return;
     }
     ShellQuoting shell;
@@ -117,8 +119,12 @@ void expandArgument(const QString& arg, bool writtenQuoted, ExecValues& values, 
             continue;
         }
         QStringList words = codeValues(code, values);
-        if (!writtenQuoted && (code == u'F' || code == u'U'))
-            words = words.mid(0, 1); // several files only where a shell splits them again
+        if (code == u'F' || code == u'U') {
+            if (writtenQuoted)
+                values.everyFile = true;
+            else
+                words = words.mid(0, 1); // several files only where a shell splits them again
+        }
         if (writtenQuoted)
             for (QString& each : words)
                 each = shell.quoted(each);
@@ -127,17 +133,14 @@ void expandArgument(const QString& arg, bool writtenQuoted, ExecValues& values, 
     out << word;
 }
 
-} // namespace
-
-CommandSplit ExpandDesktopExec(QStringView exec, const QStringList& files, const QString& name,
-                               const QString& icon, const QString& desktopFile,
-                               UnusedFiles unused) {
+// The Exec line expanded, with what its field codes took.
+CommandSplit expandExec(QStringView exec, ExecValues& values, UnusedFiles unused) {
     // Exec knows no "~": the entry's own quoting is all there is.
     QList<bool> writtenQuoted;
     CommandSplit split = SplitCommandLine(exec, Tilde::Keep, writtenQuoted);
     if (!split.ok())
         return split;
-    ExecValues values{files, {}, name, icon, desktopFile};
+    const QStringList& files = values.paths;
     for (const QString& path : files)
         values.uris << QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
     QStringList expanded;
@@ -149,6 +152,20 @@ CommandSplit ExpandDesktopExec(QStringView exec, const QStringList& files, const
         split.error = QStringLiteral("The application's command line is empty.");
     split.arguments = expanded;
     return split;
+}
+
+} // namespace
+
+CommandSplit ExpandDesktopExec(QStringView exec, const QStringList& files, const QString& name,
+                               const QString& icon, const QString& desktopFile,
+                               UnusedFiles unused) {
+    ExecValues values{files, {}, name, icon, desktopFile};
+    return expandExec(exec, values, unused);
+}
+
+bool ExecTakesEveryFile(QStringView exec) {
+    ExecValues values{{QStringLiteral("/a"), QStringLiteral("/b")}, {}, {}, {}, {}};
+    return expandExec(exec, values, UnusedFiles::Drop).ok() && values.everyFile;
 }
 
 CommandSplit ExpandDesktopExec(QStringView exec, const QString& path, const QString& name,
@@ -261,8 +278,7 @@ OpenResult StartDesktopEntry(const QString& desktopFile, const QStringList& file
     const EntryFacts facts = entryFacts(*gio, reinterpret_cast<GAppInfo*>(info.get()));
     const QString directory = ChildDirectory(startDir.isEmpty() ? facts.path : startDir);
     // A program that takes one file at a time is started once for each, as GIO does.
-    const bool oneAtATime = files.size() > 1 && !facts.exec.contains(QLatin1String("%F")) &&
-                            !facts.exec.contains(QLatin1String("%U"));
+    const bool oneAtATime = files.size() > 1 && !ExecTakesEveryFile(facts.exec);
     // Taken in the start directory, where the entry itself was found, not in its Path;
     // made absolute, a name such as "-x" stays a file rather than an option.
     const QString filesDirectory = startDir.isEmpty() ? ChildDirectory(QString()) : directory;

@@ -48,6 +48,10 @@ enum class UnusedFiles { Append, Drop };
 // Inside a quoted argument %F and %U give every file, each quoted, blank-separated.
 CommandSplit ExpandDesktopExec(QStringView exec, const QStringList& files, const QString& name,
                                const QString& icon, const QString& desktopFile, UnusedFiles unused);
+// True when the Exec line takes every file in one start: a %F or %U standing as an argument
+// of its own, or inside a quoted shell script. Read from the field codes as expansion reads
+// them, so "%%F" is text and "--files=%F", which can hold one file, takes one at a time.
+bool ExecTakesEveryFile(QStringView exec);
 
 // The terminal for Terminal=true entries: $TERMINAL when it names a program, else
 // x-terminal-emulator, else xterm. The command follows it after "-e".

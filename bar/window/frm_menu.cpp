@@ -10,6 +10,7 @@
 #include "window/shared_routines.h"
 
 #include <QMenu>
+#include <algorithm>
 #include <memory>
 
 namespace qxbar {
@@ -55,7 +56,8 @@ void frmMenu::SubMenu_Click(int index) {
         OpenBarSetup();
         break;
     case MenuChoice::OpenButtonSetup:
-        OpenButtonSetup(button);
+        // The location menu stands for no button: the setup opens on button 0.
+        OpenButtonSetup(std::max(0, button));
         break;
     case MenuChoice::MoveBar: {
         const int old = c.BarLocation;

@@ -144,6 +144,8 @@ std::vector<MenuItem> MenuItems(int currentButton, int barLocation, const Action
         {1,
          barItem ? QStringLiteral("Configure QX&Bar...") : QStringLiteral("Configure &Button..."),
          false});
+    if (barItem && actions.buttons() == 1)
+        items.push_back({kFirstButtonItem, QStringLiteral("Configure &Button..."), false});
     items.push_back({2, QStringLiteral("-"), false});
     if (currentButton == kLocationMenu) {
         for (int location = 1; location <= 8; ++location)
@@ -169,6 +171,8 @@ MenuChoice DecideMenuChoice(int index, int currentButton, int barLocation) {
     if (index == 1)
         return {currentButton == 0 || currentButton == kLocationMenu ? MenuChoice::OpenBarSetup
                                                                      : MenuChoice::OpenButtonSetup};
+    if (index == kFirstButtonItem && (currentButton == 0 || currentButton == kLocationMenu))
+        return {MenuChoice::OpenButtonSetup};
     if (currentButton == kLocationMenu) {
         if (index >= 3 && index <= 10 && index - 2 != barLocation)
             return {MenuChoice::MoveBar, index - 2};

@@ -66,14 +66,18 @@ int DropTarget(QPoint point, const std::vector<QRect>& buttons, int buttonsShown
 std::vector<ButtonAction> DropActions(const ButtonAction& target, const QStringList& files);
 
 // One item of the pop-up menu: its index (0 Cancel, 1 setup, 2 separator, 3 .. 10 the
-// locations, 10*m + s the actions), the caption as the menu shows it, and its check.
+// locations, 10*m + s the actions, kFirstButtonItem the button setup of a bar without
+// buttons), the caption as the menu shows it, and its check.
 struct MenuItem {
     int index = 0;
     QString caption;
     bool checked = false;
     bool operator==(const MenuItem&) const = default;
 };
-// The items of the menu for currentButton (-666: the location menu), in menu order.
+inline constexpr int kFirstButtonItem = 40;
+// The items of the menu for currentButton (-666: the location menu), in menu order. While the
+// bar has button 0 alone, its menus offer "Configure &Button..." as well: the button setup,
+// whose Add makes button 1, could not be reached otherwise.
 // A name's '&' shows literally (doubled) and a tab in it becomes a blank, so that only
 // the key name stands right-aligned.
 std::vector<MenuItem> MenuItems(int currentButton, int barLocation, const ActionTable& actions);

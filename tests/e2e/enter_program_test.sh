@@ -48,7 +48,7 @@ pass "a typed command runs once in its program's directory, each word one argume
 open_enter_program
 xdotool type --delay 5 "no-such-program-here"
 xdotool key Return
-wait_until 10 'grep -q "no-such-program-here: Could Not Find File" "$E2E_TMP/bar.out"' ||
+wait_until 10 'grep -qxF "qxbar: Enter Program to Run: Could Not Find File: no-such-program-here" "$E2E_TMP/bar.out"' ||
   { cat "$E2E_TMP/bar.out" >&2; fail "no error said for a wrong name"; }
 wait_until 5 '[[ -n $(window_named "Enter Program to Run") ]]' || fail "the window went away after a failed run"
 (( $(records) == 1 )) || fail "something ran for a wrong name"

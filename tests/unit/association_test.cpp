@@ -263,3 +263,46 @@ TEST(OpenWithDefaultApplication, ReportsWhatStandsInTheWay) {
     }
     EXPECT_EQ(UnreapedChildren(), 0);
 }
+
+// Whether an entry takes every file in one start is read from its field codes: "%%F" is text,
+// and a %F inside a plain word can hold one file, so such entries start once for each.
+TEST(StartDesktopEntry, EveryFileAtOnceOnlyWhereAFieldCodeTakesThem) {
+    struct Case {
+        const char* exec; // after the recorder
+        bool everyFile;
+    };
+    const Case cases[] = {
+        {"%F", true},      {"%U", true},        {"%f", false},
+        {"%%F %f", false}, {"'%%U' %u", false}, {"--files=%F", false},
+        {"%%%F", false},   {"\"x %F\"", true},  {"%%F %F", true},
+    };
+    ASSERT_TRUE(desktop().ready);
+    const QString dir = desktop().home.file("several");
+    const QStringList files = {"one.txt", "two.txt"};
+    for (const QString& f : files)
+        qxtest::writeFile(dir + "/" + f, "x");
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.exec);
+        const QString exec = qxtest::helperPath("recorder") + " " + c.exec;
+        EXPECT_EQ(ExecTakesEveryFile(exec), c.everyFile);
+        const QString entry = qxtest::writeFile(
+            dir + "/app" + QString::number(n) + ".desktop",
+            "[Desktop Entry]\nType=Application\nName=App\nExec=" + exec.toUtf8() + "\n");
+        const QString record = dir + "/record" + QString::number(n++) + ".jsonl";
+        qputenv("QXBAR_RECORD", record.toUtf8());
+        const OpenResult started = StartDesktopEntry(entry, files, dir);
+        ASSERT_EQ(started.status, OpenResult::Started) << started.message.toStdString();
+        const int starts = c.everyFile ? 1 : 2;
+        const QList<QJsonObject> records = waitForRecords(record, starts);
+        EXPECT_EQ(records.size(), starts);
+        // Every file reaches the application, whichever way it is started.
+        QString all;
+        for (const QJsonObject& r : records)
+            all += QJsonDocument(r["argv"].toArray()).toJson();
+        for (const QString& f : files)
+            EXPECT_TRUE(all.contains(dir + "/" + f)) << all.toStdString();
+    }
+    qputenv("QXBAR_RECORD", desktop().record.toUtf8());
+    QTRY_COMPARE_WITH_TIMEOUT(UnreapedChildren(), 0, 10000);
+}

@@ -267,6 +267,78 @@ TEST(ButtonSetupLogic, SaveOfEmptiedActionsCustomModesAndClearedIcons) {
     EXPECT_FALSE(plan.Edits[2].Value.isNull()); // the key stays, empty
 }
 
+// A reload of the file while the dialog is open: the user's edits are laid over what the file
+// now holds, and the save planned against it writes only those edits.
+TEST(ButtonSetupLogic, AReloadKeepsTheEditsOverWhatTheFileNowHolds) {
+    struct Case {
+        const char* what;
+        int baseCount, currentCount;
+        int removed;     // button removed in the dialog, 0 for none
+        int edited;      // button whose Left command line the user typed
+        int shownBefore; // the dialog's button before the reload
+        QStringList names;
+        std::vector<int> origins;
+        int shownAfter;
+    };
+    const Case cases[] = {
+        {"same count", 4, 4, 0, 2, 2, {"B0", "Out1", "B2", "B3"}, {0, 1, 2, 3}, 2},
+        {"the file gained two",
+         3,
+         5,
+         0,
+         1,
+         1,
+         {"B0", "B1", "Out2", "B3", "B4"},
+         {0, 1, 2, 3, 4},
+         1},
+        // Button 3 went from the file and was not touched; button 4 went but holds an edit.
+        {"the file lost two", 5, 3, 0, 4, 4, {"B0", "Out1", "Out2", "B4"}, {0, 1, 2, -1}, 3},
+        {"after a Remove", 4, 4, 1, 3, 2, {"B0", "Out2", "B3"}, {0, 2, 3}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Settings base = numbered(c.baseCount);
+        Settings current = numbered(c.currentCount);
+        // Another program changed the Left names of buttons 1 and 2 and the Middle of 3.
+        for (int b = 1; b <= 2 && b < c.currentCount; ++b)
+            current.ButtonActions(1, 0, b).Name = "Out" + QString::number(b);
+        if (c.currentCount > 3)
+            current.ButtonActions(3, 0, 3) = {"Mid", "mid", "", RunNormal, 0, 0, 0, 0};
+        ButtonSetupCopy copy = CopyOfButtons(base);
+        int16_t at = int16_t(c.removed);
+        if (c.removed > 0) {
+            ASSERT_EQ(RemoveButton(copy, at), RemoveResult::Removed);
+        }
+        const int edited = EditedButtonOf(copy, c.edited);
+        ASSERT_GE(edited, 0);
+        copy.EditActions(1, 0, edited).CommandLine = "mine";
+        int16_t shown = int16_t(c.shownBefore);
+        const ButtonSetupCopy rebased = RebaseButtonCopy(base, current, copy, shown);
+        QStringList got;
+        for (int b = 0; b <= rebased.Highest(); ++b)
+            got << rebased.EditActions(1, 0, b).Name;
+        EXPECT_EQ(got, c.names);
+        EXPECT_EQ(rebased.Origins, c.origins);
+        EXPECT_EQ(shown, c.shownAfter);
+        const int mine =
+            int(std::find(c.origins.begin(), c.origins.end(), c.edited) - c.origins.begin());
+        const int at2 = mine < int(c.origins.size()) ? mine : rebased.Highest();
+        EXPECT_EQ(rebased.EditActions(1, 0, at2).CommandLine, "mine");
+        const ButtonSavePlan plan = PlanButtonSave(current, rebased, sectionsOf(current, rebased));
+        // Nothing another program wrote is written back over, but for the one action the user
+        // edited: an action is one key, and the user's is the newer word on it.
+        for (const ProfileEdit& e : plan.Edits)
+            EXPECT_FALSE((e.Value.startsWith("B1,") || e.Value.startsWith("B2,")) &&
+                         !e.Value.contains("mine"))
+                << qPrintable(e.Section + " " + e.Key + "=" + e.Value);
+        if (c.currentCount > 3 && c.removed == 0) {
+            EXPECT_EQ(plan.ButtonActions(3, 0, 3).Name, "Mid");
+        }
+        EXPECT_EQ(plan.ButtonActions(1, 0, at2).CommandLine, "mine");
+        EXPECT_EQ(plan.NumButtons, rebased.Highest() + 1);
+    }
+}
+
 // The lines of a section of an INI text, without line ends; empty when there is none.
 QStringList sectionLines(const QByteArray& text, const QString& section) {
     QStringList lines;

@@ -297,6 +297,32 @@ TEST(InputMapping, MenuChoices) {
             << c.index << " on " << c.button;
 }
 
+// A bar of button 0 alone (an INI edited to Num_Buttons=1): its menus, by mouse on button 0 or
+// by Alt+P, lead into the button setup too, whose Add makes button 1. With any other button
+// they stay as they were.
+TEST(InputMapping, ABarOfButtonZeroAloneOffersTheButtonSetup) {
+    using C = MenuChoice;
+    ActionTable alone;
+    alone.resize(1);
+    alone(1, 0, 0) = named("ABOUT QXBAR", "ABOUT QXBAR");
+    ActionTable two;
+    two.resize(2);
+    const MenuItem item{kFirstButtonItem, "Configure &Button...", false};
+    for (const int menu : {0, -666}) {
+        SCOPED_TRACE(menu);
+        const std::vector<MenuItem> items = MenuItems(menu, 1, alone);
+        ASSERT_GE(items.size(), 4u);
+        EXPECT_EQ(items[1].caption, "Configure QX&Bar...");
+        EXPECT_EQ(items[2], item);
+        EXPECT_EQ(items[3].index, 2); // then the separator
+        EXPECT_EQ(DecideMenuChoice(kFirstButtonItem, menu, 1), C{C::OpenButtonSetup});
+        EXPECT_EQ(DecideMenuChoice(1, menu, 1), C{C::OpenBarSetup});
+        const std::vector<MenuItem> more = MenuItems(menu, 1, two);
+        EXPECT_EQ(std::count(more.begin(), more.end(), item), 0);
+    }
+    EXPECT_EQ(DecideMenuChoice(kFirstButtonItem, 2, 1), C{});
+}
+
 TEST(InputMapping, KeysInTableOrder) {
     using K = KeyCommand;
     const int F5 = 116, F12 = 123;

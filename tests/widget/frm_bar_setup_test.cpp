@@ -427,3 +427,48 @@ TEST_F(BarSetupTest, TheViewerNeedsASizeForCustomAndNumbersInItsBoxes) {
     EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join('\n').toStdString();
     EXPECT_EQ(ini("Options", "Viewer"), ",less,,CUSTOM,0,0,640,480");
 }
+
+// The bar loads its file again while the window is open: the settings the user changed stay,
+// the others show (and OK saves) what the file now holds.
+TEST_F(BarSetupTest, AReloadWhileOpenKeepsTheChangesAndTakesTheRest) {
+    frmBar window({});
+    frmBarSetup* dialog = open("Confirm_Bar_Exit=NO\r\nAlways_On_Top=NO\r\nLocation=1\r\n"
+                               "Viewer=,less,,NORMAL\r\n");
+    dialog->chkAll(1)->SetValue(1); // Quitting QXBar: the user's change
+    // Another program sets Always_On_Top, Location and the viewer; the bar loads the file again.
+    WritePrivateProfileString("Options", "Always_On_Top", "YES", m_ini);
+    WritePrivateProfileString("Options", "Location", "3", m_ini);
+    WritePrivateProfileString("Options", "Viewer", ",more,,MAX", m_ini);
+    WritePrivateProfileString("Options", "Confirm_Bar_Exit", "NO", m_ini);
+    ASSERT_TRUE(LoadConfiguration(QStringList{"/I", m_ini}, 1));
+    ASSERT_EQ(frmBarSetup::Current(), dialog);
+    EXPECT_EQ(dialog->chkAll(6)->Value(), 1);
+    EXPECT_EQ(dialog->cboAll(0)->ListIndex(), 2);
+    EXPECT_EQ(dialog->txtFViewer->Text(), "more");
+    EXPECT_EQ(dialog->chkAll(1)->Value(), 1);
+    dialog->btnFinished(2)->click();
+    EXPECT_EQ(ini("Options", "Confirm_Bar_Exit"), "YES");
+    EXPECT_EQ(ini("Options", "Always_On_Top"), "YES");
+    EXPECT_EQ(ini("Options", "Location"), "3");
+    EXPECT_EQ(ini("Options", "Viewer"), ",more,,MAX");
+    EXPECT_TRUE(config().ConfirmBarExit);
+    EXPECT_EQ(config().BarLocation, 3);
+}
+
+// The bar loads another file while the window is open: OK saves into the window's own file and
+// leaves the bar and the other file as they are.
+TEST_F(BarSetupTest, AnotherFileLoadedWhileOpenIsNotWrittenOrApplied) {
+    frmBar window({});
+    frmBarSetup* dialog = open("Confirm_Bar_Exit=NO\r\nLocation=1\r\n");
+    dialog->chkAll(1)->SetValue(1);
+    const QByteArray otherText = "[Options]\r\nConfirm_Bar_Exit=NO\r\nLocation=2\r\n";
+    const QString other = qxtest::writeFile(m_programDir + "/other.ini", otherText);
+    ASSERT_TRUE(LoadConfiguration(QStringList{"/I", other}, 1));
+    dialog->btnFinished(2)->click();
+    EXPECT_EQ(qxtest::readFile(other), otherText);
+    EXPECT_EQ(ini("Options", "Confirm_Bar_Exit"), "YES");
+    EXPECT_FALSE(config().ConfirmBarExit);
+    EXPECT_EQ(config().BarLocation, 2);
+    ASSERT_EQ(m_messages.size(), 1);
+    EXPECT_TRUE(m_messages[0].contains("saved in " + m_ini)) << m_messages[0].toStdString();
+}

@@ -760,3 +760,52 @@ TEST_F(ButtonSetupTest, ALongPictureNameSavedIsReadWholeAtTheNextStart) {
         << "the green picture, not the blank face";
     EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join('\n').toStdString();
 }
+
+// The bar loads its file again while the dialog is open (another program has added a button
+// and changed button 2): OK saves the user's edit over the file as it now is.
+TEST_F(ButtonSetupTest, AReloadWhileOpenKeepsTheEditsAndWhatTheFileNowHolds) {
+    loadNumbered(4);
+    frmButtonSetup* form = open(1);
+    ASSERT_TRUE(form);
+    type(form->txtPrgmInfo(1), "mine");
+    QByteArray outside = ini();
+    outside.replace("Num_Buttons=4", "Num_Buttons=5");
+    outside.replace("Left=B2,prog2,,NORMAL", "Left=Out2,out2,,NORMAL");
+    outside += "[Button_04]\r\nLeft=Out4,out4,,NORMAL\r\n";
+    qxtest::writeFile(m_ini, outside);
+    ASSERT_TRUE(LoadConfiguration(QStringList{"/I", m_ini}, bar().ButtonsShown));
+    ASSERT_EQ(FindOpenForm("Configure Button"), form);
+    EXPECT_EQ(form->WorkingCopy().Highest(), 4);
+    EXPECT_EQ(form->txtPrgmInfo(1)->Text(), "mine");
+    form->btnOK_Can_Sav(3)->click();
+    QTRY_VERIFY(!FindOpenForm("Configure Button"));
+    EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join("\n").toStdString();
+    EXPECT_EQ(value(ini(), "Options", "Num_Buttons"), "5");
+    EXPECT_EQ(value(ini(), "Button_01", "Left"), "B1,mine,,NORMAL");
+    EXPECT_EQ(value(ini(), "Button_02", "Left"), "Out2,out2,,NORMAL");
+    EXPECT_EQ(value(ini(), "Button_04", "Left"), "Out4,out4,,NORMAL");
+    EXPECT_EQ(config().NumButtons, 5);
+    EXPECT_EQ(config().ButtonActions(1, 0, 1).CommandLine, "mine");
+    EXPECT_EQ(config().ButtonActions(1, 0, 2).Name, "Out2");
+}
+
+// The bar loads another file while the dialog is open: the edits go into the file they were
+// made for, said in a message, and the other file is not touched.
+TEST_F(ButtonSetupTest, AnotherFileLoadedWhileOpenTakesNothingOfTheEdits) {
+    loadNumbered(3);
+    frmButtonSetup* form = open(1);
+    ASSERT_TRUE(form);
+    type(form->txtPrgmInfo(1), "mine");
+    const QByteArray otherText = "[Options]\r\nNum_Buttons=2\r\nUse_HotKey=NO\r\n"
+                                 "[Button_01]\r\nLeft=Other,other,,NORMAL\r\n";
+    const QString other = qxtest::writeFile(m_programDir + "/other.ini", otherText);
+    ASSERT_TRUE(LoadConfiguration(QStringList{"/I", other}, bar().ButtonsShown));
+    form->btnOK_Can_Sav(3)->click();
+    QTRY_VERIFY(!FindOpenForm("Configure Button"));
+    EXPECT_EQ(qxtest::readFile(other), otherText);
+    EXPECT_EQ(value(ini(), "Button_01", "Left"), "B1,mine,,NORMAL");
+    EXPECT_EQ(value(ini(), "Button_02", "Left"), "B2,prog2,,NORMAL");
+    ASSERT_EQ(m_messages.size(), 1);
+    EXPECT_TRUE(m_messages[0].contains("saved in " + m_ini)) << m_messages[0].toStdString();
+    EXPECT_EQ(config().ButtonActions(1, 0, 1).Name, "Other");
+}

@@ -1,6 +1,7 @@
 // The pop-up command menu on a loaded bar: its items, every choice, the real pop-up.
 #include "window/frm_menu.h"
 
+#include "dialogs/frm_button_setup.h"
 #include "input_fixture.h"
 #include "window/button_input.h"
 
@@ -16,6 +17,14 @@ namespace {
 
 class MenuTest : public InputFixture {
   protected:
+    // A setup the menu opened goes with its test.
+    void TearDown() override {
+        for (Form* f : OpenForms())
+            f->Unload();
+        QApplication::processEvents();
+        InputFixture::TearDown();
+    }
+
     QString loadButtons(int location) {
         return load("[Options]\r\nNum_Buttons=4\r\nUse_HotKey=NO\r\nLocation=" +
                     QByteArray::number(location) +
@@ -167,4 +176,36 @@ TEST_F(MenuTest, CtrlRightPressPopsTheMenuBelowTheButton) {
     EXPECT_FALSE(m_bar->imgButton(2)->border());
     m_bar->Input()->imgButton_MouseUp(2, 2, 2, 5, 5);
     EXPECT_TRUE(records().isEmpty());
+}
+
+// An INI edited to Num_Buttons=1: the menu of button 0 (and Alt+P's) lead into the button
+// setup, whose Add makes button 1; Ctrl + left click on button 0 still opens the bar setup.
+TEST_F(MenuTest, ABarOfButtonZeroAloneGetsItsFirstButtonThroughTheMenu) {
+    const QString ini = load("[Options]\r\nNum_Buttons=1\r\nUse_HotKey=NO\r\nLocation=1\r\n");
+    for (const int menu : {0, -666}) {
+        bar().CurrentButton = int16_t(menu);
+        frmMenu form;
+        form.Form_Load();
+        EXPECT_TRUE(itemsOf(form).contains("40|Configure &Button...")) << menu;
+    }
+    bar().CurrentButton = 0;
+    {
+        frmMenu form;
+        form.Form_Load();
+        form.SubMenu_Click(40);
+    }
+    auto* setup = qobject_cast<frmButtonSetup*>(FindOpenForm(frmButtonSetup::kCaption));
+    ASSERT_NE(setup, nullptr);
+    EXPECT_EQ(setup->CurrentButton(), 0);
+    setup->btnButtonOps(0)->click(); // Add
+    EXPECT_EQ(setup->CurrentButton(), 1);
+    setup->txtPrgmInfo(1)->setFocus();
+    setup->txtPrgmInfo(1)->SetText("xterm");
+    setup->btnOK_Can_Sav(3)->click();
+    EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join("\n").toStdString();
+    QTRY_VERIFY(!FindOpenForm(frmButtonSetup::kCaption));
+    EXPECT_TRUE(qxtest::readFile(ini).contains("Num_Buttons=2")) << qxtest::readFile(ini).data();
+    EXPECT_EQ(config().NumButtons, 2);
+    EXPECT_EQ(bar().ButtonsShown, 2);
+    EXPECT_EQ(config().ButtonActions(1, 0, 1).CommandLine, "xterm");
 }

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSemaphore>
 #include <QTest>
 #include <fcntl.h>
@@ -252,10 +253,16 @@ TEST_F(frmSelectorTest, DriveNotReady) {
 }
 
 TEST_F(frmSelectorTest, FailedRunShowsItsTextInTheCaption) {
-    frmSelector* form = open(false, "Could Not Find File");
+    frmSelector* form = open(false, "Could Not Find File: no-such-program");
     form->txtFileName->SetText("no-such-program");
+    testing::internal::CaptureStderr();
     form->btnOKCancel(0)->click();
-    EXPECT_EQ(form->windowTitle(), "Could Not Find File");
+    // stderr says it too, naming the file once, as the result does.
+    EXPECT_EQ(QString::fromStdString(testing::internal::GetCapturedStderr())
+                  .split('\n')
+                  .filter(QRegularExpression("^qxbar: ")),
+              QStringList{"qxbar: Select File To Run: Could Not Find File: no-such-program"});
+    EXPECT_EQ(form->windowTitle(), "Could Not Find File: no-such-program");
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(form->txtFileName->selectedText(), "no-such-program");
     form->txtFileName->SetText("other");

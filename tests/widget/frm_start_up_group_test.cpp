@@ -188,3 +188,18 @@ TEST_F(StartUpGroupTest, TheBoxesShowTheLinesOwnNumbersAndOkWantsASize) {
     EXPECT_EQ(section(), "[Startup]\r\n00=W,xclock,,CUSTOM,5,6,400,300\r\n"
                          "01=N,xterm,,CUSTOM,0,0,640,480\r\n");
 }
+
+// The bar loads another file while the editor is open: the lines go back into the file they
+// were read from, never over the other file's start-up group.
+TEST_F(StartUpGroupTest, AnotherFileLoadedWhileOpenKeepsItsStartUpGroup) {
+    frmStartUpGroup* editor = open("00=Ed,ed,,NORMAL\r\n");
+    const QString mine = config().IniPath;
+    editor->txtPrgmInfo(1)->setFocus();
+    editor->txtPrgmInfo(1)->SetText("edited");
+    const QByteArray otherText = "[Options]\r\nX=1\r\n[Startup]\r\n00=Other,other,,NORMAL\r\n";
+    config().IniPath = qxtest::writeFile(m_home.file("other.ini"), otherText);
+    editor->btnOK_Can_Sav(3)->click();
+    EXPECT_EQ(qxtest::readFile(config().IniPath), otherText);
+    config().IniPath = mine;
+    EXPECT_EQ(section(), "[Startup]\r\n00=Ed,edited,,NORMAL\r\n");
+}

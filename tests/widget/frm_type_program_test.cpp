@@ -2,15 +2,18 @@
 // a typed line (real recorder runs), the error text in the label, Browse.
 #include "dialogs/frm_type_program.h"
 
+#include "dialogs/action_fields.h"
 #include "dialogs/type_program_logic.h"
 #include "platform/form.h"
 #include "platform/forms.h"
+#include "platform/messagebox.h"
 #include "platform/process.h"
 #include "startup/command_words.h"
 #include "test_support.h"
 
 #include <QDir>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -125,7 +128,14 @@ TEST_F(frmTypeProgramTest, StartDirectoryOfTheTypedProgram) {
 TEST_F(frmTypeProgramTest, ErrorTextInTheLabelUntilTheFirstEdit) {
     frmTypeProgram* form = open();
     EXPECT_EQ(form->lblFileName->Caption(), "&File Name:");
+    testing::internal::CaptureStderr();
     run("no-such-program-anywhere");
+    // stderr says it too, naming the file once.
+    EXPECT_EQ(
+        QString::fromStdString(testing::internal::GetCapturedStderr())
+            .split('\n')
+            .filter(QRegularExpression("^qxbar: ")),
+        QStringList{"qxbar: Enter Program to Run: Could Not Find File: no-such-program-anywhere"});
     EXPECT_EQ(form->lblFileName->Caption(), "Could Not Find File: no-such-program-anywhere");
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(form->txtFileName->selectedText(), "no-such-program-anywhere");
@@ -170,4 +180,54 @@ TEST_F(frmTypeProgramTest, TwoBlanksInsideAndBlanksAtBothEndsReachTheProgramExac
     EXPECT_EQ(m_runs.last().CommandLine,
               "  " + QuoteArgument(recorder) + " \"two  blanks\"  'and  these'   last  ");
     QTRY_VERIFY(!m_form);
+}
+
+// Custom takes the numbers the boxes show: text that is no number is refused in the box (a red
+// frame, a message at OK naming it), a width or height below 1 is refused at OK; nothing runs.
+TEST_F(frmTypeProgramTest, CustomBoxesRefuseWhatIsNoNumberOrNoSize) {
+    QStringList messages;
+    SetMessageHandler([&messages](const QString& text, int, const QString& title) {
+        messages << title + "|" + text;
+        return IDOK;
+    });
+    frmTypeProgram* form = open();
+    form->optSize(4)->SetValue(true);
+    struct Case {
+        QStringList typed; // X, Y, Width, Height as typed
+        QString message;   // the start of what OK says; empty: it runs
+    };
+    const Case cases[] = {
+        {{"5", "6", "abc", "300"}, "The Width of the program to run is \"\", which is no"},
+        {{"5", "6", "40000", "300"}, "The Width of the program to run is \"40000\""},
+        {{"5", "-", "400", "300"}, "The Y of the program to run is \"-\""},
+        {{"5", "6", "0", "300"}, "The Width of the program to run is below 1"},
+        {{"5", "6", "400", "-3"}, "The Height of the program to run is below 1"},
+        {{"5", "6", "4x0a0", "3b00"}, ""}, // letters never reach the box
+    };
+    const QString tool = qxtest::helperPath("recorder");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.join(' ').toStdString());
+        messages.clear();
+        m_runs.clear();
+        for (int i = 0; i < 4; ++i) {
+            form->txtSizePosition(i)->clear();
+            QTest::keyClicks(form->txtSizePosition(i), c.typed[i]);
+        }
+        const bool refused = FirstRefusedPlaceBox(form->txtSizePosition) >= 0;
+        run(tool);
+        if (c.message.isEmpty()) {
+            EXPECT_FALSE(refused);
+            EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+            ASSERT_EQ(m_runs.size(), 1);
+            EXPECT_EQ(m_runs[0].Width, 400);
+            EXPECT_EQ(m_runs[0].Height, 300);
+            break;
+        }
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].startsWith("Enter Program to Run|" + c.message))
+            << messages[0].toStdString();
+        EXPECT_TRUE(m_runs.isEmpty());
+        EXPECT_TRUE(form->isVisible());
+    }
+    SetMessageHandler({});
 }
