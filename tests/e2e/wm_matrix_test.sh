@@ -2,31 +2,39 @@
 # each in its own process on its own X server: all eight locations by Ctrl+P and by command
 # word, at the computed geometry, viewable, with its strut and the work area it leaves,
 # out of task bars and pagers, on all desktops; a maximised xterm stops at a docked bar;
-# keys reach the bar after a click; the hot key brings it back after a minimise.
+# keys reach the bar after a click; Alt+M and MINIMIZE minimise it and the hot key brings it back.
 set -euo pipefail
 
-# name | how to start it | what it honours: "strut" when it keeps other windows off struts |
-# "panel" when it shows a panel of its own that takes room off the screen
+# name | how to start it | what it does, any of: "strut" when it keeps other windows off struts,
+# "panel" when it shows a panel of its own that takes room off the screen, "iconify" when it
+# iconifies the docked bar on request
 WM_TABLE=(
-  "openbox|openbox --sm-disable|strut"
-  "xfwm4|xfwm4 --compositor=off --sm-client-disable|strut"
-  "icewm|icewm|strut|panel"
-  "fluxbox|fluxbox|strut|panel"
+  "openbox|openbox --sm-disable|strut iconify"
+  "xfwm4|xfwm4 --compositor=off --sm-client-disable|strut iconify"
+  # icewm keeps a dock window on screen whatever is asked of it.
+  "icewm|icewm|strut panel"
+  "fluxbox|fluxbox|strut panel iconify"
   # i3 keeps no window off a floating window's strut; its own docks span the whole output.
-  # It runs with its own bar, i3bar, at the bottom, which the bar keeps clear of.
+  # It runs with its own bar, i3bar, at the bottom, which the bar keeps clear of. It has no
+  # minimise at all.
   "i3|i3 -c \$E2E_TMP/i3.config|"
 )
 
 if [[ -z ${WM_MATRIX_ROW:-} ]]; then
+  # Under CI every row must run: a manager missing there is a broken image, not a pass.
+  ci=0
+  [[ ${CI:-} == true ]] && ci=1
   dir=$(mktemp -d "${TMPDIR:-/tmp}/qxbar-wm.XXXXXX")
   trap 'rm -rf "$dir"' EXIT
-  pids=() names=()
+  pids=() names=() known=() skipped=()
   for row in "${WM_TABLE[@]}"; do
     name=${row%%|*}
+    known+=("$name")
     # WM_MATRIX_ONLY=icewm runs one row.
     [[ -z ${WM_MATRIX_ONLY:-} || $WM_MATRIX_ONLY == "$name" ]] || continue
     if ! command -v "$name" >/dev/null; then
       echo "skip: $name is not installed (scripts/install-deps installs it)"
+      skipped+=("$name")
       continue
     fi
     WM_MATRIX_ROW=$row bash "$0" >"$dir/$name.log" 2>&1 &
@@ -38,11 +46,19 @@ if [[ -z ${WM_MATRIX_ROW:-} ]]; then
     sed "s/^/[${names[$i]}] /" "$dir/${names[$i]}.log"
     echo "${names[$i]}: $status"
   done
+  if ((${#pids[@]} == 0)); then
+    echo "FAIL: no row ran (WM_MATRIX_ONLY=${WM_MATRIX_ONLY:-}; rows: ${known[*]})" >&2
+    failed=1
+  elif ((ci && ${#skipped[@]} > 0)); then
+    echo "FAIL: CI=true and rows were skipped: ${skipped[*]}" >&2
+    failed=1
+  fi
   exit $failed
 fi
 
 source "$(dirname "$0")/lib.sh"
-IFS='|' read -r WM WM_COMMAND WM_HONOURS WM_PANEL <<<"$WM_MATRIX_ROW"
+IFS='|' read -r WM WM_COMMAND WM_DOES <<<"$WM_MATRIX_ROW"
+does() { [[ " $WM_DOES " == *" $1 "* ]]; }
 
 start_x 1024 768
 printf '# i3 config file (v4)\nfont pango:monospace 8\nbar {\n  position bottom\n}\n' >"$E2E_TMP/i3.config"
@@ -60,7 +76,7 @@ unset DBUS_SESSION_BUS_ADDRESS
 workarea() { xprop -root _NET_WORKAREA | sed -n 's/.*= \([0-9]*\), \([0-9]*\), \([0-9]*\), \([0-9]*\).*/\1 \2 \3 \4/p'; }
 # The manager's own panel (icewm's task bar, fluxbox's toolbar) settles its work area first;
 # on a busy machine it may show well after the manager.
-if [[ $WM_PANEL == panel ]]; then
+if does panel; then
   wait_until 20 '[[ -n $(workarea) && $(workarea) != "0 0 1024 768" ]]' ||
     fail "$WM's own panel took no room: $(workarea)"
 fi
@@ -171,7 +187,7 @@ check() {
     xprop -id "$BAR_WIN" _NET_WM_STRUT_PARTIAL | grep -Eq 'not found|= 0(, 0){11}$' ||
       fail "$how to $loc: a floating or fixed bar reserves $(xprop -id "$BAR_WIN" _NET_WM_STRUT_PARTIAL)"
   fi
-  if [[ $WM_HONOURS == *strut* ]]; then
+  if does strut; then
     local area
     area=$(workarea_with "$loc")
     wait_until 5 '[[ "$(workarea)" == "$area" ]]' || fail "$how to $loc: work area $(workarea), expected $area"
@@ -219,7 +235,7 @@ for target in 3 5 7 2 4 6 8 1; do
 done
 pass "$WM: all eight locations by command word"
 
-if [[ $WM_HONOURS == *strut* ]]; then
+if does strut; then
   xterm -title maxterm >/dev/null 2>&1 &
   E2E_PIDS+=($!)
   wait_until 10 '[[ -n $(xdotool search --onlyvisible --name "^maxterm$") ]]' || fail "xterm did not map"
@@ -234,10 +250,40 @@ if [[ $WM_HONOURS == *strut* ]]; then
   kill "${E2E_PIDS[-1]}"
 fi
 
-# Minimise (button 2's middle click runs MINIMIZE), then the hot key.
-click_button 1 2 2
-wait_until 5 '! viewable' || echo "note: $WM keeps the panel on screen when it is minimised"
-xdotool key shift+Scroll_Lock
-wait_until 5 viewable || fail "the hot key did not bring the bar back"
-check 1 "hot key"
-pass "$WM: the hot key brings the bar back after a minimise"
+# Minimise by Alt+M and by the MINIMIZE word (button 2's middle click), each undone by the hot
+# key. A manager that iconifies the bar shows it three ways. Where the manager keeps the docked
+# bar (icewm, i3), the bar must stay whole where it stands: neither hidden by itself nor moved.
+window_state() { echo "$(xprop -id "$BAR_WIN" WM_STATE | tr -s '\t\n' ' ') $(xprop -id "$BAR_WIN" _NET_WM_STATE)"; }
+iconic() {
+  local state
+  state=$(window_state)
+  [[ $state == *"window state: Iconic"* && $state == *_NET_WM_STATE_HIDDEN* ]] && ! viewable
+}
+shown() {
+  local state
+  state=$(window_state)
+  [[ $state == *"window state: Normal"* && $state != *_NET_WM_STATE_HIDDEN* ]] && viewable
+}
+for how in Alt+M MINIMIZE; do
+  if [[ $how == Alt+M ]]; then
+    click_button 1 3 1
+    wait_until 5 '[[ $(xdotool getwindowfocus) == "$BAR_WIN" ]]' ||
+      fail "a click on the bar left the focus with $(xdotool getwindowfocus)"
+    xdotool key alt+m
+  else
+    click_button 1 2 2
+  fi
+  if does iconify; then
+    wait_until 5 iconic || fail "$how did not minimise the bar: $(window_state)"
+    pass "$WM: $how minimises the bar"
+  else
+    sleep 1
+    shown || fail "$how under $WM, which keeps the docked bar: $(window_state)"
+    check 1 "$how"
+    pass "$WM: $how leaves the bar in place, as $WM keeps a docked bar"
+  fi
+  xdotool key shift+Scroll_Lock
+  wait_until 5 shown || fail "the hot key did not bring the bar back after $how: $(window_state)"
+  check 1 "hot key"
+  pass "$WM: the hot key brings the bar back after $how"
+done
