@@ -4,7 +4,12 @@
 source "$(dirname "$0")/lib.sh"
 
 session="$(dirname "$0")/../../scripts/qxbar-session"
-command -v openbox >/dev/null || { echo "skip: openbox is not installed"; exit 0; }
+# Under CI scripts/install-deps has installed it: a missing one is a fault, not a skip.
+if ! command -v openbox >/dev/null; then
+  [[ ${CI:-} == true ]] && { echo "FAIL: openbox is not installed (scripts/install-deps installs it)" >&2; exit 1; }
+  echo "skip: openbox is not installed"
+  exit 0
+fi
 start_x 800 600
 unset QXBAR_SESSION QXBAR_SESSION_RUNFILE QXBAR_WINDOW_MANAGER
 bin="$E2E_TMP/bin"
