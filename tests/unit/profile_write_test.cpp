@@ -815,8 +815,8 @@ TEST_F(ProfileWriteTest, TheNextStartCleansWhatAKilledWriterLeft) {
     }
     // The next write replays a journal as the start does.
     const std::string file = put("left.ini", kUser);
-    EXPECT_FALSE(WriteProfileJournal(journalOf(file, dir), dir, statOf(file),
-                                     withLocation(kUser, "7")));
+    EXPECT_FALSE(
+        WriteProfileJournal(journalOf(file, dir), dir, statOf(file), withLocation(kUser, "7")));
     ASSERT_TRUE(WritePrivateProfileStringA("Options", "Num_Buttons", "3", file.c_str()));
     EXPECT_EQ(contents(file), withLocation(kUser, "7"));
 }
