@@ -132,7 +132,7 @@ QString asProfileReadsIt(QString text) {
 
 FieldFault faultOf(const QString& field) {
     if (field.contains(u'\r') || field.contains(u'\n'))
-        return FieldFault::LineBreak;
+        return FieldFault::LineEnd;
     if (field.contains(u','))
         return FieldFault::Comma;
     if (field.contains(u'\0'))
