@@ -2,6 +2,7 @@
 #include "window/frm_bar.h"
 
 #include "platform/byte_text.h"
+#include "platform/device_scale.h"
 #include "platform/forms.h"
 #include "platform/help.h"
 #include "platform/instance.h"
@@ -29,7 +30,6 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
-#include <QtGui/private/qhighdpiscaling_p.h>
 #include <algorithm>
 #include <cstdio>
 
@@ -362,7 +362,7 @@ void frmBar::showStandIn(const QImage& picture) {
     QScreen* screen = CurrentBarScreen().Screen;
     if (!screen)
         return;
-    m_standIn = PictureWindow::Show(QHighDpi::toNativePixels(geometry(), screen), picture, {});
+    m_standIn = PictureWindow::Show(NativePixels(geometry(), screen), picture, {});
     if (m_standIn && !m_standIn->PassesInput())
         m_standIn.reset(); // it would take the clicks meant for the bar
     // Never left standing for a window the window manager keeps from showing.
