@@ -6,6 +6,7 @@
 #include "platform/forms.h"
 #include "platform/messagebox.h"
 #include "platform/profile.h"
+#include "startup/command_words.h"
 
 #include <QDir>
 #include <QFileInfo>
