@@ -137,7 +137,8 @@ QImage decodeDib(const ByteReader& r) {
                 c = paletteColor(b[row + x]);
                 break;
             case 16: {
-                const unsigned v = b[row + 2 * x] | (b[row + 2 * x + 1] << 8);
+                const std::uint32_t v =
+                    std::uint32_t{b[row + 2 * x]} | std::uint32_t{b[row + 2 * x + 1]} << 8;
                 const int r5 = (v >> 10) & 31, g5 = (v >> 5) & 31, b5 = v & 31;
                 c = qRgb(r5 * 255 / 31, g5 * 255 / 31, b5 * 255 / 31);
                 break;

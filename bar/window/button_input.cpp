@@ -114,10 +114,10 @@ void ButtonInput::imgButton_MouseUp(int index, int button, int shift, int x, int
     switch (decision.kind) {
     case ReleaseDecision::Nothing:
         break;
-    case ReleaseDecision::OpenBarSetup:
+    case ReleaseDecision::BarSetup:
         OpenBarSetup();
         break;
-    case ReleaseDecision::OpenButtonSetup:
+    case ReleaseDecision::ButtonSetup:
         bar().CurrentButton = int16_t(index);
         OpenButtonSetup(index);
         break;

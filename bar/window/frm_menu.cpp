@@ -51,10 +51,10 @@ void frmMenu::SubMenu_Click(int index) {
     switch (choice.kind) {
     case MenuChoice::Nothing:
         break;
-    case MenuChoice::OpenBarSetup:
+    case MenuChoice::BarSetup:
         OpenBarSetup();
         break;
-    case MenuChoice::OpenButtonSetup:
+    case MenuChoice::ButtonSetup:
         OpenButtonSetup(button);
         break;
     case MenuChoice::MoveBar: {
