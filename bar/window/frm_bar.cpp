@@ -166,6 +166,33 @@ void frmBar::DestroyButtonsFrom(int first) {
     }
 }
 
+std::vector<int> frmBar::ShowButtons(int count, ButtonRefresh refresh,
+                                     const std::vector<int>& alsoRepaint) {
+    count = std::max(count, 1);
+    if (refresh == ButtonRefresh::AllElements)
+        DestroyButtonsFrom(1);
+    const int had = imgButtonCount();
+    if (count > had)
+        CreateButtons(count);
+    else if (count < had)
+        DestroyButtonsFrom(count);
+    bar().ButtonsShown = int16_t(count);
+    const int firstNew = refresh == ButtonRefresh::AllPictures ? 1 : had;
+    std::vector<bool> repaint(std::size_t(count), false);
+    for (int b = std::max(firstNew, 1); b < count; ++b)
+        repaint[std::size_t(b)] = true;
+    for (const int b : alsoRepaint)
+        if (b >= 1 && b < count)
+            repaint[std::size_t(b)] = true;
+    // An icon named by several buttons is made once.
+    const ButtonPictureMemo memo;
+    std::vector<int> failed;
+    for (int b = 1; b < count; ++b)
+        if (repaint[std::size_t(b)] && ShowButtonPicture(b) == 1)
+            failed.push_back(b);
+    return failed;
+}
+
 void frmBar::SetButtonZeroPicture() {
     const PictureScale scale = ButtonPictureScale(config().ButtonSize, this);
     // The blank face follows the button's size, as imgTemplate(0) is resized to it.
@@ -579,20 +606,12 @@ void ArrangeBar(int oldLocation) {
         return;
     // Other panels may have come or gone since the last layout.
     InvalidateBarScreen();
-    Settings& c = config();
-    const int P = bar().ButtonsShown;
-    const int N = buttonsToShow();
-    bar().ButtonsShown = int16_t(N);
-    const PictureScale scale = ButtonPictureScale(c.ButtonSize, w);
+    const PictureScale scale = ButtonPictureScale(config().ButtonSize, w);
     // Pictures made for another button size are made again rather than stretched.
-    const int firstToLoad = IsMadeFor(w->imgTemplate(0), scale) ? std::max(P, 1) : 1;
+    const bool sameScale = IsMadeFor(w->imgTemplate(0), scale);
     w->SetButtonZeroPicture();
-    if (N > P)
-        w->CreateButtons(N);
-    else if (N < P)
-        w->DestroyButtonsFrom(N);
-    for (int i = firstToLoad; i < N; ++i)
-        ShowButtonPicture(i);
+    w->ShowButtons(buttonsToShow(), sameScale ? frmBar::ButtonRefresh::NewButtons
+                                              : frmBar::ButtonRefresh::AllPictures);
     // Moved and resized in place: a withdrawn and re-mapped window is placed again by the
     // window manager's policy, and some leave it withdrawn.
     LayoutBar(oldLocation);
