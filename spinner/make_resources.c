@@ -151,7 +151,7 @@ static void Put32(Buffer* b, unsigned long v) {
 }
 
 static void Patch32(Buffer* b, size_t at, unsigned long v) {
-    for (int i = 0; i < 4; ++i)
+    for (size_t i = 0; i < 4; ++i)
         b->data[at + i] = (uint8_t)((v >> (8 * i)) & 0xFF);
 }
 

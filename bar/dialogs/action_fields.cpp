@@ -39,7 +39,7 @@ void markPlaceBox(TextBox* box) {
 std::optional<ActionProblem> ActionProblemOf(const ButtonAction& action) {
     if (const auto fault = FieldThatDoesNotReadBack(action)) {
         const ActionFault kinds[] = {ActionFault::OtherCharacter, ActionFault::Comma,
-                                     ActionFault::LineBreak, ActionFault::OtherCharacter,
+                                     ActionFault::LineEnd, ActionFault::OtherCharacter,
                                      ActionFault::Blank};
         return ActionProblem{fault->Field, kinds[int(fault->Fault)]};
     }
@@ -62,7 +62,7 @@ std::optional<ActionProblem> PlaceProblemOf(const ButtonAction& action) {
 std::optional<ActionProblem> PictureProblemOf(const ButtonIcon& icon) {
     const QString& file = icon.IconFile;
     if (file.contains(u'\r') || file.contains(u'\n'))
-        return ActionProblem{kPictureField, ActionFault::LineBreak};
+        return ActionProblem{kPictureField, ActionFault::LineEnd};
     if (file.contains(u','))
         return ActionProblem{kPictureField, ActionFault::Comma};
     if (file.contains(u'\0'))
@@ -84,7 +84,7 @@ QString ActionProblemMessage(const ActionProblem& problem, const QString& owner)
     case ActionFault::Comma:
         return what + " holds a comma, which cannot be stored in the initialization file." +
                LineBreak + "Please remove it and save again.";
-    case ActionFault::LineBreak:
+    case ActionFault::LineEnd:
         return what + " holds a line break, which cannot be stored in the initialization file." +
                LineBreak + "Please remove it and save again.";
     case ActionFault::OtherCharacter:

@@ -18,7 +18,7 @@ namespace qxbar {
 // button's icon file.
 inline constexpr int kPlaceFields = 3;
 inline constexpr int kPictureField = 7;
-enum class ActionFault { Comma, LineBreak, OtherCharacter, Blank, NoSize };
+enum class ActionFault { Comma, LineEnd, OtherCharacter, Blank, NoSize };
 struct ActionProblem {
     int Field = 0;
     ActionFault Fault = ActionFault::OtherCharacter;

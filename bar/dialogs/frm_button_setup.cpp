@@ -619,34 +619,14 @@ void frmButtonSetup::save(bool editIniFile) {
     c.NumButtons = plan.NumButtons;
     c.ButtonActions = plan.ButtonActions;
     c.ButtonIcons = plan.ButtonIcons;
-    frmBar* w = BarWindow();
-    bool changed = false;
-    if (plan.CountChanged && w) {
-        const int target = std::max(1, std::min<int>(c.NumButtons, m_maxButtons));
+    if (frmBar* w = BarWindow()) {
         const int shown = bar().ButtonsShown;
-        if (shown < target) {
-            w->CreateButtons(target);
-            for (int i = shown; i < target; ++i)
-                w->imgButton(i)->setPicture(w->imgTemplate(0));
-            changed = true;
-        } else if (shown > target) {
-            w->DestroyButtonsFrom(target);
-            changed = true;
-        }
-        bar().ButtonsShown = int16_t(target);
+        const int target =
+            plan.CountChanged ? std::max(1, std::min<int>(c.NumButtons, m_maxButtons)) : shown;
+        w->ShowButtons(target, frmBar::ButtonRefresh::NewButtons, plan.ChangedIcons);
+        if (target != shown)
+            LayoutBar(c.BarLocation);
     }
-    if (w) {
-        const PictureScale scale = ButtonPictureScale(c.ButtonSize, w);
-        for (const int b : plan.ChangedIcons) {
-            if (b < 1 || b >= bar().ButtonsShown || !w->imgButton(b))
-                continue;
-            QImage picture;
-            ButtonIconPicture(picture, c.ButtonIcons[std::size_t(b)], scale);
-            w->imgButton(b)->setPicture(picture);
-        }
-    }
-    if (changed)
-        LayoutBar(c.BarLocation);
     if (editIniFile) {
         ButtonAction edit;
         edit.Name = "EDIT INI FILE";

@@ -8,7 +8,7 @@ namespace qxbar {
 // The length of the valid UTF-8 sequence at the start of bytes, or 0 when there is none
 // (an overlong form, a surrogate, a code point past U+10FFFF, a cut sequence).
 static qsizetype utf8SequenceLength(QByteArrayView bytes) {
-    const auto at = [&bytes](qsizetype i) { return i < bytes.size() ? uchar(bytes[i]) : 0; };
+    const auto at = [&bytes](qsizetype i) { return i < bytes.size() ? uchar(bytes[i]) : uchar(0); };
     const uchar lead = at(0);
     const auto trail = [&at](qsizetype i) { return at(i) >= 0x80 && at(i) <= 0xBF; };
     if (lead < 0x80)

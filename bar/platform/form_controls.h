@@ -20,7 +20,7 @@ class TextBox : public QLineEdit {
     QString Text() const { return text(); }
     void SetText(const QString& text) { setText(text); }
     int SelStart() const;
-    int SelLength() const { return selectedText().size(); }
+    int SelLength() const { return selectionLength(); }
     void SetSelection(int start, int length) { setSelection(start, length); }
 
   signals:

@@ -33,13 +33,14 @@ QImage decodePng(const ByteReader& r) {
     return img.convertToFormat(QImage::Format_ARGB32);
 }
 
+// Unsigned throughout: every size and offset is checked against the file's bytes.
 struct DibLayout {
-    int width = 0;
-    int height = 0; // of the image, half the stored height
-    int bpp = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0; // of the image, half the stored height
+    std::uint32_t bpp = 0;
     std::uint64_t paletteOffset = 0;
     std::uint32_t paletteCount = 0;
-    int paletteEntry = 4; // RGBQUAD, or 3 for the old core header's RGBTRIPLE
+    std::uint32_t paletteEntry = 4; // RGBQUAD, or 3 for the old core header's RGBTRIPLE
     std::uint64_t pixelOffset = 0;
 };
 
@@ -49,15 +50,14 @@ bool dibLayout(const ByteReader& r, DibLayout& out) {
         return false;
     const std::int64_t width = header->width, storedHeight = header->height;
     const std::uint32_t compression = header->compression, colorsUsed = header->colorsUsed;
-    out.bpp = header->bitCount;
-    out.paletteEntry = header->paletteEntrySize;
     // The stored height covers the colour image and the AND mask below it.
     const std::int64_t height = storedHeight / 2;
     if (width < 1 || width > kMaxIconSide || height < 1 || height > kMaxIconSide)
         return false;
     if (compression != 0)
         return false;
-    switch (out.bpp) {
+    out.paletteEntry = std::uint32_t(header->paletteEntrySize);
+    switch (header->bitCount) {
     case 1:
     case 4:
     case 8:
@@ -68,14 +68,15 @@ bool dibLayout(const ByteReader& r, DibLayout& out) {
     default:
         return false;
     }
+    out.bpp = std::uint32_t(header->bitCount);
     if (out.bpp <= 8)
         out.paletteCount = colorsUsed ? colorsUsed : (1u << out.bpp);
     else
         out.paletteCount = colorsUsed; // skipped, as Windows does
     if (out.paletteCount > 256)
         return false;
-    out.width = int(width);
-    out.height = int(height);
+    out.width = std::uint32_t(width);
+    out.height = std::uint32_t(height);
     out.paletteOffset = header->headerSize;
     out.pixelOffset = out.paletteOffset + std::uint64_t(out.paletteCount) * out.paletteEntry;
     return true;
@@ -104,8 +105,8 @@ QImage decodeDib(const ByteReader& r) {
 
     bool useAlpha = false;
     if (d.bpp == 32) {
-        for (std::uint64_t y = 0; y < std::uint64_t(d.height) && !useAlpha; ++y)
-            for (int x = 0; x < d.width; ++x)
+        for (std::uint64_t y = 0; y < d.height && !useAlpha; ++y)
+            for (std::uint64_t x = 0; x < d.width; ++x)
                 if (b[d.pixelOffset + y * xorStride + std::uint64_t(x) * 4 + 3] != 0) {
                     useAlpha = true;
                     break;
@@ -114,15 +115,16 @@ QImage decodeDib(const ByteReader& r) {
     if (!hasMask && !useAlpha)
         return {};
 
-    QImage img(d.width, d.height, QImage::Format_ARGB32);
+    // Both sides are at most kMaxIconSide, so they fit an int.
+    QImage img(int(d.width), int(d.height), QImage::Format_ARGB32);
     if (img.isNull())
         return {};
-    for (int y = 0; y < d.height; ++y) {
+    for (std::uint32_t y = 0; y < d.height; ++y) {
         // DIB rows are stored bottom-up.
         const std::uint64_t row = d.pixelOffset + std::uint64_t(d.height - 1 - y) * xorStride;
         const std::uint64_t maskRow = maskOffset + std::uint64_t(d.height - 1 - y) * andStride;
-        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < d.width; ++x) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(int(y)));
+        for (std::uint64_t x = 0; x < d.width; ++x) {
             QRgb c = 0;
             switch (d.bpp) {
             case 1:
@@ -135,7 +137,8 @@ QImage decodeDib(const ByteReader& r) {
                 c = paletteColor(b[row + x]);
                 break;
             case 16: {
-                const unsigned v = b[row + 2 * x] | (b[row + 2 * x + 1] << 8);
+                const std::uint32_t v =
+                    std::uint32_t{b[row + 2 * x]} | std::uint32_t{b[row + 2 * x + 1]} << 8;
                 const int r5 = (v >> 10) & 31, g5 = (v >> 5) & 31, b5 = v & 31;
                 c = qRgb(r5 * 255 / 31, g5 * 255 / 31, b5 * 255 / 31);
                 break;

@@ -22,8 +22,8 @@ constexpr std::size_t kMaxJournalBytes = std::size_t(64) << 20;
 
 std::uint64_t checksum(std::string_view text) {
     std::uint64_t hash = 14695981039346656037ull; // FNV-1a
-    for (unsigned char c : text)
-        hash = (hash ^ c) * 1099511628211ull;
+    for (const char c : text)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
     return hash;
 }
 

@@ -4,16 +4,21 @@
 #include "startup/settings.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace qxbar {
 
-// True when the action is a command word the bar carries out itself (no program starts).
+// The 23 command words, in the order the action format recognises them.
+const QStringList& CommandWords();
+// True when text is one of them, compared upper-cased.
+bool IsCommandWord(const QString& text);
+
+// True when the action's name is a command word, or begins with "/I" or "MOVE QXBAR ": the
+// bar carries it out itself and no program starts. Anything else is launched.
 bool RunsInsideBar(const ButtonAction& action);
 
-// "" when the action ran (or there was nothing to report), else why it did not run.
+// Runs the action, inside the bar or as a launch, as RunsInsideBar tells: "" when it ran (or
+// there was nothing to report), else why it did not run.
 QString RunButtonAction(const ButtonAction& action);
-
-// Location code of a "MOVE QXBAR " rest ("TOP" 1 ... "FIXED VERTICAL" 8), 0 for any other text.
-int LocationFromWord(const QString& rest);
 
 } // namespace qxbar

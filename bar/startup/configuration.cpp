@@ -234,11 +234,6 @@ bool LoadConfiguration(const QStringList& arguments, int oldButtonCount) {
         c.NumButtons = 1;
 
     bar().ButtonsShown = int16_t(std::clamp<int>(ButtonsThatFit(), 1, c.NumButtons));
-    if (w) {
-        if (oldButtonCount != 0)
-            w->DestroyButtonsFrom(1);
-        w->CreateButtons(bar().ButtonsShown);
-    }
     c.ButtonActions.resize(c.NumButtons);
     c.ButtonIcons.assign(std::size_t(c.NumButtons), ButtonIcon{});
     LoadButtonIcons(c.NumButtons);
@@ -279,18 +274,20 @@ void LoadButtonActions(int count) {
 
 void LoadButtonIcons(int count) {
     Settings& c = config();
-    QString failures;
-    const ButtonPictureMemo pictures;
     for (int b = 1; b < count; ++b) {
-        const QString section = ButtonSection(b);
         QStringList parts;
-        SplitString(GetIniString(section, "Icon"), ",", 2, parts);
+        SplitString(GetIniString(ButtonSection(b), "Icon"), ",", 2, parts);
         ButtonIcon& icon = c.ButtonIcons[std::size_t(b)];
         icon.IconFile = parts[0];
         icon.IconIndex = FieldNumber(parts[1]);
-        if (ShowButtonPicture(b) == 1)
-            failures += LineBreak + section + " - Icon=" + icon.IconFile;
     }
+    frmBar* w = BarWindow();
+    if (!w)
+        return;
+    QString failures;
+    for (const int b : w->ShowButtons(bar().ButtonsShown, frmBar::ButtonRefresh::AllElements))
+        failures +=
+            LineBreak + ButtonSection(b) + " - Icon=" + c.ButtonIcons[std::size_t(b)].IconFile;
     if (!failures.isEmpty())
         ShowMessage("Could not load some images" + LineBreak +
                         "Please edit the following lines in " + c.IniPath + LineBreak + LineBreak +

@@ -31,7 +31,8 @@ bool LoadConfiguration(const QString& commandText, int oldButtonCount);
 
 // Fills ButtonActions for buttons 0 .. count-1 from their sections.
 void LoadButtonActions(int count);
-// Fills ButtonIcons and the pictures of the shown buttons; one message lists failures.
+// Fills ButtonIcons and shows the buttons afresh with their pictures; one message lists
+// the pictures that could not be read.
 void LoadButtonIcons(int count);
 
 } // namespace qxbar

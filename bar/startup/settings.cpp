@@ -1,8 +1,6 @@
 // The program-wide settings and button tables that a configuration load fills.
 #include "startup/settings.h"
 
-#include <algorithm>
-
 namespace qxbar {
 
 void ActionTable::resize(int buttons) {
@@ -26,45 +24,6 @@ const ButtonAction& ActionTable::operator()(int mouse, int shift, int button) co
 Settings& config() {
     static Settings settings;
     return settings;
-}
-
-const QStringList& CommandWords() {
-    static const QStringList words = {"MENU",
-                                      "EXIT AND RUN",
-                                      "EXIT WINDOWS",
-                                      "EXIT QXBAR",
-                                      "RESTART WINDOWS",
-                                      "RESTART QXBAR",
-                                      "REBOOT SYSTEM",
-                                      "EDIT INI FILE",
-                                      "ABOUT QXBAR",
-                                      "CONFIGURE QXBAR",
-                                      "SELECT PROGRAM",
-                                      "ENTER PROGRAM",
-                                      "MINIMIZE",
-                                      "QXBAR HELP",
-                                      "QXBAR TUTORIAL",
-                                      "MOVE QXBAR TOP",
-                                      "MOVE QXBAR BOTTOM",
-                                      "MOVE QXBAR LEFT",
-                                      "MOVE QXBAR RIGHT",
-                                      "MOVE QXBAR FLOAT HORIZONTAL",
-                                      "MOVE QXBAR FLOAT VERTICAL",
-                                      "MOVE QXBAR FIXED HORIZONTAL",
-                                      "MOVE QXBAR FIXED VERTICAL"};
-    return words;
-}
-
-bool IsCommandWord(const QString& text) {
-    // Upper-casing changes the length of some letters (ß is SS): only ASCII text may be
-    // compared letter by letter.
-    const bool ascii =
-        std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
-    if (!ascii)
-        return CommandWords().contains(text.toUpper());
-    return std::any_of(CommandWords().begin(), CommandWords().end(), [&](const QString& word) {
-        return word.size() == text.size() && word.compare(text, Qt::CaseInsensitive) == 0;
-    });
 }
 
 } // namespace qxbar

@@ -88,8 +88,4 @@ struct Settings {
 // The one program-wide copy.
 Settings& config();
 
-// The 23 command words, in the order the action format recognises them.
-const QStringList& CommandWords();
-bool IsCommandWord(const QString& text); // compared upper-cased
-
 } // namespace qxbar

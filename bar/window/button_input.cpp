@@ -83,15 +83,14 @@ void ButtonInput::imgButton_MouseUp(int index, int button, int shift, int x, int
     // A program starts before anything else happens: the repaint of the released button and
     // the events waiting need not hold up its exec (nor does stopping the border timer, which
     // cannot fire before the events run). Command words still see the button drawn released
-    // first (they may open a window or reload the buttons).
+    // first (they may open a window or reload the buttons): RunsInsideBar tells which runs now.
     if (ImageControl* now = m_bar->imgButton(index);
         now && ReleaseOnButton(x, y, now->width(), now->height()) &&
         decision.kind == ReleaseDecision::Run &&
         actions.has(decision.mouse, decision.shift, index) &&
         !RunsInsideBar(actions(decision.mouse, decision.shift, index))) {
         const ButtonAction action = actions(decision.mouse, decision.shift, index);
-        // What RunButtonAction does with an action that is no command word.
-        const QString message = LaunchAction(action);
+        const QString message = RunButtonAction(action);
         m_bar->Timer1()->stop();
         DoEvents();
         if (ImageControl* img = m_bar->imgButton(index))
@@ -114,10 +113,10 @@ void ButtonInput::imgButton_MouseUp(int index, int button, int shift, int x, int
     switch (decision.kind) {
     case ReleaseDecision::Nothing:
         break;
-    case ReleaseDecision::OpenBarSetup:
+    case ReleaseDecision::BarSetup:
         OpenBarSetup();
         break;
-    case ReleaseDecision::OpenButtonSetup:
+    case ReleaseDecision::ButtonSetup:
         bar().CurrentButton = int16_t(index);
         OpenButtonSetup(index);
         break;

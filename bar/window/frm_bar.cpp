@@ -2,6 +2,7 @@
 #include "window/frm_bar.h"
 
 #include "platform/byte_text.h"
+#include "platform/device_scale.h"
 #include "platform/forms.h"
 #include "platform/help.h"
 #include "platform/instance.h"
@@ -29,7 +30,6 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
-#include <QtGui/private/qhighdpiscaling_p.h>
 #include <algorithm>
 #include <cstdio>
 
@@ -164,6 +164,33 @@ void frmBar::DestroyButtonsFrom(int first) {
         delete m_buttons.back();
         m_buttons.pop_back();
     }
+}
+
+std::vector<int> frmBar::ShowButtons(int count, ButtonRefresh refresh,
+                                     const std::vector<int>& alsoRepaint) {
+    count = std::max(count, 1);
+    if (refresh == ButtonRefresh::AllElements)
+        DestroyButtonsFrom(1);
+    const int had = imgButtonCount();
+    if (count > had)
+        CreateButtons(count);
+    else if (count < had)
+        DestroyButtonsFrom(count);
+    bar().ButtonsShown = int16_t(count);
+    const int firstNew = refresh == ButtonRefresh::AllPictures ? 1 : had;
+    std::vector<bool> repaint(std::size_t(count), false);
+    for (int b = std::max(firstNew, 1); b < count; ++b)
+        repaint[std::size_t(b)] = true;
+    for (const int b : alsoRepaint)
+        if (b >= 1 && b < count)
+            repaint[std::size_t(b)] = true;
+    // An icon named by several buttons is made once.
+    const ButtonPictureMemo memo;
+    std::vector<int> failed;
+    for (int b = 1; b < count; ++b)
+        if (repaint[std::size_t(b)] && ShowButtonPicture(b) == 1)
+            failed.push_back(b);
+    return failed;
 }
 
 void frmBar::SetButtonZeroPicture() {
@@ -362,7 +389,7 @@ void frmBar::showStandIn(const QImage& picture) {
     QScreen* screen = CurrentBarScreen().Screen;
     if (!screen)
         return;
-    m_standIn = PictureWindow::Show(QHighDpi::toNativePixels(geometry(), screen), picture, {});
+    m_standIn = PictureWindow::Show(NativePixels(geometry(), screen), picture, {});
     if (m_standIn && !m_standIn->PassesInput())
         m_standIn.reset(); // it would take the clicks meant for the bar
     // Never left standing for a window the window manager keeps from showing.
@@ -579,20 +606,12 @@ void ArrangeBar(int oldLocation) {
         return;
     // Other panels may have come or gone since the last layout.
     InvalidateBarScreen();
-    Settings& c = config();
-    const int P = bar().ButtonsShown;
-    const int N = buttonsToShow();
-    bar().ButtonsShown = int16_t(N);
-    const PictureScale scale = ButtonPictureScale(c.ButtonSize, w);
+    const PictureScale scale = ButtonPictureScale(config().ButtonSize, w);
     // Pictures made for another button size are made again rather than stretched.
-    const int firstToLoad = IsMadeFor(w->imgTemplate(0), scale) ? std::max(P, 1) : 1;
+    const bool sameScale = IsMadeFor(w->imgTemplate(0), scale);
     w->SetButtonZeroPicture();
-    if (N > P)
-        w->CreateButtons(N);
-    else if (N < P)
-        w->DestroyButtonsFrom(N);
-    for (int i = firstToLoad; i < N; ++i)
-        ShowButtonPicture(i);
+    w->ShowButtons(buttonsToShow(), sameScale ? frmBar::ButtonRefresh::NewButtons
+                                              : frmBar::ButtonRefresh::AllPictures);
     // Moved and resized in place: a withdrawn and re-mapped window is placed again by the
     // window manager's policy, and some leave it withdrawn.
     LayoutBar(oldLocation);

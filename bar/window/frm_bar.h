@@ -52,6 +52,16 @@ class frmBar : public QWidget {
     int imgButtonCount() const { return int(m_buttons.size()); }
     void CreateButtons(int count);      // elements 1 .. count-1 created, hidden
     void DestroyButtonsFrom(int first); // elements first .. end destroyed (first >= 1)
+    // What ShowButtons makes again beside what it creates: nothing more, the picture of every
+    // button shown, or every element but 0 (a reload starts from fresh elements).
+    enum class ButtonRefresh { NewButtons, AllPictures, AllElements };
+    // The one way the bar's buttons change in number: `count` buttons are shown (at least
+    // one; bar().ButtonsShown follows), elements created or destroyed to match, and the
+    // pictures of the new elements, of `refresh` and of each of `alsoRepaint` made from the
+    // settings. Returns the buttons, in order, whose picture could not be read. Laying the
+    // bar out is the caller's.
+    std::vector<int> ShowButtons(int count, ButtonRefresh refresh,
+                                 const std::vector<int>& alsoRepaint = {});
 
     QImage imgTemplate(int index) const { return index == 0 ? m_blankFace : m_smallPicture; }
     void SetButtonZeroPicture();

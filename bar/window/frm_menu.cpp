@@ -52,10 +52,10 @@ void frmMenu::SubMenu_Click(int index) {
     switch (choice.kind) {
     case MenuChoice::Nothing:
         break;
-    case MenuChoice::OpenBarSetup:
+    case MenuChoice::BarSetup:
         OpenBarSetup();
         break;
-    case MenuChoice::OpenButtonSetup:
+    case MenuChoice::ButtonSetup:
         // The location menu stands for no button: the setup opens on button 0.
         OpenButtonSetup(std::max(0, button));
         break;

@@ -1,13 +1,14 @@
 // Painting the splash window shown while the configuration loads.
 #include "window/frm_splash.h"
 
+#include "platform/device_scale.h"
 #include "platform/forms.h"
 #include "platform/picture_window.h"
 #include "platform/screens.h"
 #include "startup/button_pictures.h"
 
 #include <QPainter>
-#include <QtGui/private/qhighdpiscaling_p.h>
+#include <QScreen>
 
 namespace qxbar {
 
@@ -94,7 +95,7 @@ QImage frmSplash::Picture(qreal devicePixelRatio) const {
 void frmSplash::ShowNow() {
     QScreen* screen = CurrentBarScreen().Screen;
     if (!isVisible() && !m_native && screen) {
-        const QRect native = QHighDpi::toNativePixels(geometry(), screen);
+        const QRect native = NativePixels(geometry(), screen);
         m_native = PictureWindow::Show(native, Picture(screen->devicePixelRatio()), Caption());
         if (m_native)
             return;

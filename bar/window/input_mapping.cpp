@@ -60,7 +60,7 @@ bool PressOpensMenu(int buttonValue, int shiftValue, bool rightButtonForMenus,
 
 ReleaseDecision DecideRelease(int buttonValue, int shiftValue, int button) {
     if (shiftValue == kCtrl && buttonValue == kLeft)
-        return {button == 0 ? ReleaseDecision::OpenBarSetup : ReleaseDecision::OpenButtonSetup};
+        return {button == 0 ? ReleaseDecision::BarSetup : ReleaseDecision::ButtonSetup};
     const int m = MouseIndex(buttonValue);
     if (m == 0 || shiftValue < 0 || shiftValue > kAlt)
         return {};
@@ -169,10 +169,10 @@ std::vector<MenuItem> MenuItems(int currentButton, int barLocation, const Action
 
 MenuChoice DecideMenuChoice(int index, int currentButton, int barLocation) {
     if (index == 1)
-        return {currentButton == 0 || currentButton == kLocationMenu ? MenuChoice::OpenBarSetup
-                                                                     : MenuChoice::OpenButtonSetup};
+        return {currentButton == 0 || currentButton == kLocationMenu ? MenuChoice::BarSetup
+                                                                     : MenuChoice::ButtonSetup};
     if (index == kFirstButtonItem && (currentButton == 0 || currentButton == kLocationMenu))
-        return {MenuChoice::OpenButtonSetup};
+        return {MenuChoice::ButtonSetup};
     if (currentButton == kLocationMenu) {
         if (index >= 3 && index <= 10 && index - 2 != barLocation)
             return {MenuChoice::MoveBar, index - 2};

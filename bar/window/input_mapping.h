@@ -28,7 +28,7 @@ bool PressOpensMenu(int buttonValue, int shiftValue, bool rightButtonForMenus,
 
 // What a release over the button does.
 struct ReleaseDecision {
-    enum Kind { Nothing, Run, OpenBarSetup, OpenButtonSetup };
+    enum Kind { Nothing, Run, BarSetup, ButtonSetup };
     Kind kind = Nothing;
     int mouse = 0; // Run: the action ButtonActions(mouse, shift, button)
     int shift = 0;
@@ -84,7 +84,7 @@ std::vector<MenuItem> MenuItems(int currentButton, int barLocation, const Action
 
 // What choosing item index of the menu for currentButton does.
 struct MenuChoice {
-    enum Kind { Nothing, OpenBarSetup, OpenButtonSetup, MoveBar, Run };
+    enum Kind { Nothing, BarSetup, ButtonSetup, MoveBar, Run };
     Kind kind = Nothing;
     int location = 0; // MoveBar
     int mouse = 0;    // Run

@@ -6,6 +6,7 @@
 #include "platform/forms.h"
 #include "platform/messagebox.h"
 #include "platform/profile.h"
+#include "startup/command_words.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -132,7 +133,7 @@ QString asProfileReadsIt(QString text) {
 
 FieldFault faultOf(const QString& field) {
     if (field.contains(u'\r') || field.contains(u'\n'))
-        return FieldFault::LineBreak;
+        return FieldFault::LineEnd;
     if (field.contains(u','))
         return FieldFault::Comma;
     if (field.contains(u'\0'))

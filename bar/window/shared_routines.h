@@ -37,7 +37,7 @@ void ParseButtonAction(const QString& text, ButtonAction& action);
 QString TrimActionField(const QString& field);
 
 // Why a field of an action would not read back as itself once written.
-enum class FieldFault { None, Comma, LineBreak, OtherCharacter, Blank };
+enum class FieldFault { None, Comma, LineEnd, OtherCharacter, Blank };
 // Field indices: 0 Name, 1 CommandLine, 2 StartDir (as the text boxes are numbered).
 struct ActionFieldFault {
     int Field = 0;

@@ -43,7 +43,7 @@ TEST(InputMapping, ReleaseDecisionForEveryButtonAndShiftValue) {
     } cases[] = {
         {1, 0, run(1, 0)},
         {1, 1, run(1, 1)},
-        {1, 2, {R::OpenButtonSetup}},
+        {1, 2, {R::ButtonSetup}},
         {1, 3, nothing},
         {1, 4, run(1, 2)},
         {1, 5, nothing},
@@ -72,7 +72,7 @@ TEST(InputMapping, ReleaseDecisionForEveryButtonAndShiftValue) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(DecideRelease(c.b, c.k, 3), c.expected) << describe(c.b, c.k);
-    EXPECT_EQ(DecideRelease(1, 2, 0), R{R::OpenBarSetup});
+    EXPECT_EQ(DecideRelease(1, 2, 0), R{R::BarSetup});
     EXPECT_EQ(DecideRelease(1, 0, 0), run(1, 0));
 }
 
@@ -279,9 +279,9 @@ TEST(InputMapping, MenuChoices) {
         C expected;
     } cases[] = {
         {0, 2, 1, {}},
-        {1, 2, 1, {C::OpenButtonSetup}},
-        {1, 0, 1, {C::OpenBarSetup}},
-        {1, -666, 1, {C::OpenBarSetup}},
+        {1, 2, 1, {C::ButtonSetup}},
+        {1, 0, 1, {C::BarSetup}},
+        {1, -666, 1, {C::BarSetup}},
         {8, -666, 6, {}}, // the present location again: nothing
         {3, -666, 6, {C::MoveBar, 1}},
         {10, -666, 1, {C::MoveBar, 8}},
@@ -315,8 +315,8 @@ TEST(InputMapping, ABarOfButtonZeroAloneOffersTheButtonSetup) {
         EXPECT_EQ(items[1].caption, "Configure QX&Bar...");
         EXPECT_EQ(items[2], item);
         EXPECT_EQ(items[3].index, 2); // then the separator
-        EXPECT_EQ(DecideMenuChoice(kFirstButtonItem, menu, 1), C{C::OpenButtonSetup});
-        EXPECT_EQ(DecideMenuChoice(1, menu, 1), C{C::OpenBarSetup});
+        EXPECT_EQ(DecideMenuChoice(kFirstButtonItem, menu, 1), C{C::ButtonSetup});
+        EXPECT_EQ(DecideMenuChoice(1, menu, 1), C{C::BarSetup});
         const std::vector<MenuItem> more = MenuItems(menu, 1, two);
         EXPECT_EQ(std::count(more.begin(), more.end(), item), 0);
     }
