@@ -1,7 +1,6 @@
 // Locating the INI file and loading every setting, button and picture into the bar.
 #include "startup/configuration.h"
 
-#include "dialogs/dialog_warm_up.h"
 #include "platform/forms.h"
 #include "platform/messagebox.h"
 #include "platform/profile.h"
@@ -255,8 +254,6 @@ bool LoadConfiguration(const QStringList& arguments, int oldButtonCount) {
     // Taken once the bar is on screen: the grab's round trips need not hold up its first paint.
     if (c.UseHotKey && w)
         QTimer::singleShot(0, w, [w] { w->Input()->EnableHotKey(true); });
-    if (w)
-        WarmUpDialogsLater();
     return true;
 }
 
