@@ -1,7 +1,10 @@
 // The yardstick of the button setup's opening: a bare Qt window at (0, 300) that, on Ctrl + left
 // click, creates and shows a plain dialog "Bare Configure Button" with the same controls in the
-// same layouts, deleted on close as the real one.
-//   bare_button_setup
+// same layouts, deleted on close as the real one. With --bar-setup a left click opens a plain
+// dialog of the bar setup's controls instead, "Bare Configure QXBar".
+//   bare_button_setup [--bar-setup]
+#include "bare_bar_setup.h"
+
 #include <QApplication>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -114,26 +117,34 @@ QWidget* makeDialog() {
 
 class Opener : public QLabel {
   public:
-    Opener() : QLabel("Ctrl + click") {
+    explicit Opener(bool barSetup) : QLabel("Ctrl + click"), m_barSetup(barSetup) {
         setWindowTitle("Bare Button Setup Opener");
         setFixedSize(200, 80);
     }
 
   protected:
     void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton && (e->modifiers() & Qt::ControlModifier)) {
+        if (e->button() == Qt::LeftButton && m_barSetup) {
+            QDialog* d = bareDialog();
+            d->setWindowTitle("Bare Configure QXBar");
+            d->move(200, 200);
+            d->show();
+        } else if (e->button() == Qt::LeftButton && (e->modifiers() & Qt::ControlModifier)) {
             QWidget* d = makeDialog();
             d->move(200, 200);
             d->show();
         }
     }
+
+  private:
+    bool m_barSetup;
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    Opener w;
+    Opener w(argc > 1 && QLatin1String(argv[1]) == "--bar-setup");
     w.move(0, 300);
     w.show();
     return app.exec();

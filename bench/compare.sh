@@ -3,9 +3,16 @@
 # 32 px), taken by turns in one run on a private Xvfb with openbox: exec to window mapped and
 # to first icon visible (the pixel watched from exec on: the bar shows a stand-in picture
 # before its window maps), idle memory, wake-ups and anything started on the display
-# meanwhile, and click to the started program's main(); prints the ratios against the bare
-# window.
-# Usage: bench/compare.sh [BUILD_DIR]   (RUNS=9 IDLE_SECONDS=5 CLICKS=100 PEERS=install|skip)
+# meanwhile, and click to the started program's main(); then the first click taken (clicked as
+# soon as the picture shows, again every 5 ms until a program starts), the first and later
+# opens of "Configure Button" and "Configure QXBar" on a fresh bar beside bare dialogs of the
+# same controls, and the import at 1,000 and 4,000 desktop entries beside a bare parser;
+# prints the ratios against the bare window.
+# Usage: bench/compare.sh [BUILD_DIR]   (RUNS=9 IDLE_SECONDS=5 CLICKS=100 PEERS=install|skip
+#   DIALOG_ROUNDS=5 BASE=OTHER_BUILD_DIR BENCH_DISPLAY=:N)
+# The build should be a release one (RelWithDebInfo, as scripts/build makes). BASE adds that
+# build's bar as "base", taken by turns with the others (not in the clicks, where all are on
+# screen at once): before and after in one run. BENCH_DISPLAY: see bench/desktop.sh.
 # tint2 and wbar are installed with apt-get when missing and run as root (PEERS=skip: left out).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,6 +32,11 @@ if [[ ${PEERS:-install} != skip ]] && { ! command -v tint2 || ! command -v wbar;
     echo "could not install tint2 and wbar: left out" >&2
 fi
 peers=(bar bare)
+base=${BASE:+$(realpath "$BASE")}
+if [[ -n $base ]]; then
+  [[ -x $base/qxbar ]] || { echo "missing $base/qxbar" >&2; exit 2; }
+  peers+=(base)
+fi
 if [[ ${PEERS:-install} != skip ]]; then
   command -v tint2 >/dev/null && peers+=(tint2)
   command -v wbar >/dev/null && peers+=(wbar)
@@ -61,11 +73,12 @@ printf '[Desktop Entry]\nType=Application\nName=P\nExec=%s\nIcon=%s\n' "$recorde
 # Per program: window title, centre of the first icon, command. The bar's button 1 is at
 # x 32..63 of the top edge (button 0 is its own); the bare window's first label at 0..31;
 # tint2 along the bottom edge; wbar in the middle of the screen.
-declare -A title=([bar]="QX's Button Bar" [bare]="Bare Qt Bar" [tint2]=tint2 [wbar]=wbar)
-declare -A spot=([bar]="48 16" [bare]="16 16" [tint2]="16 752" [wbar]="312 394")
+declare -A title=([bar]="QX's Button Bar" [base]="QX's Button Bar" [bare]="Bare Qt Bar" [tint2]=tint2 [wbar]=wbar)
+declare -A spot=([bar]="48 16" [base]="48 16" [bare]="16 16" [tint2]="16 752" [wbar]="312 394")
 command_of() {
   case $1 in
   bar) echo "$build/qxbar" /I "$tmp/bar.ini" ;;
+  base) echo "$base/qxbar" /I "$tmp/bar.ini" ;;
   bare) echo "$build/bench/bare_window" "$tmp/icon.png" 21 32 ;;
   tint2) echo tint2 -c "$tmp/tint2rc" ;;
   wbar) echo wbar --config "$tmp/wbar.cfg" --pos center --isize 32 --idist 0 --zoomf 1 --jumpf 0 \
@@ -102,7 +115,7 @@ for name in "${peers[@]}"; do
   printf '  %-6s map %7.2f ms   first icon %7.2f ms   %s of bare\n' "$name" \
     "$(cut -d' ' -f1 "$tmp/$name.times" | median)" "${icon_ms[$name]}" "$(ratio "${icon_ms[$name]}" "${icon_ms[bare]}")"
 done
-for peer in tint2 wbar; do
+for peer in tint2 wbar base; do
   [[ -n ${icon_ms[$peer]:-} ]] && printf '  bar / %-5s %s\n' "$peer" "$(ratio "${icon_ms[bar]}" "${icon_ms[$peer]}")"
 done
 
@@ -155,7 +168,9 @@ done
 # starts the program with posix_spawn on release.
 declare -A click_spot=([bar]="48:16" [spawn]="65:317" [tint2]="16:752" [wbar]="312:394")
 targets=()
+desktop_pids=${#pids[@]}
 for name in "${peers[@]}"; do
+  [[ $name == base ]] && continue # the same place as the bar
   [[ $name == bare ]] && name=spawn
   if [[ $name == spawn ]]; then
     QXBAR_RECORD=$tmp/spawn.jsonl "$build/bench/click_bench_window" 0 300 "$recorder" >/dev/null 2>&1 &
@@ -177,6 +192,98 @@ spawn_ms=$(awk '$1 == "spawn" {print $3}' "$tmp/clicks")
 for name in bar tint2 wbar; do
   ms=$(awk -v n="$name" '$1 == n {print $3}' "$tmp/clicks")
   [[ -n $ms ]] && printf '  %-6s %s of bare spawn\n' "$name" "$(ratio "$ms" "$spawn_ms")"
+done
+
+for p in "${pids[@]:$desktop_pids}"; do kill "$p" 2>/dev/null || true; done
+pids=("${pids[@]:0:$desktop_pids}")
+sleep 0.5
+
+# The first click taken: a fresh bar clicked on button 1 from its first picture on, every 5 ms,
+# until the program starts; the time the click that did was sent, from exec and from the picture.
+bars=(bar)
+[[ -n $base ]] && bars+=(base)
+for name in "${bars[@]}"; do : >"$tmp/$name.first"; done
+for round in $(seq "$runs"); do
+  for i in $(seq 0 $((${#bars[@]} - 1))); do
+    name=${bars[$(((i + round) % ${#bars[@]}))]}
+    QXBAR_RECORD=$tmp/first.jsonl MAP_WATCH_CLICK=$tmp/first.jsonl watch "$name" >>"$tmp/$name.first" ||
+      echo "$name: first click run $round failed" >&2
+    sleep 0.3
+  done
+done
+echo
+echo "first click taken (clicked from the first picture on, every 5 ms), median of $runs:"
+for name in "${bars[@]}"; do
+  f=$tmp/$name.first
+  printf '  %-6s picture %7.2f ms   click taken %7.2f ms (%6.2f after the picture)   clicks sent %s   program main %7.2f ms\n' \
+    "$name" "$(cut -d' ' -f2 "$f" | median)" "$(cut -d' ' -f4 "$f" | median)" \
+    "$(awk '{print $4 - $2}' "$f" | median)" "$(cut -d' ' -f5 "$f" | median)" "$(cut -d' ' -f6 "$f" | median)"
+done
+
+# The setup windows: each round a fresh program per dialog, opened six times (the first open,
+# then five more); the bar's button 1 opens "Configure Button" with Ctrl + left click, its
+# button 2 "Configure QXBar" with a left click.
+dialog_rounds=${DIALOG_ROUNDS:-5}
+export QXBAR_WINDOWS_DIR=$tmp/windows
+mkdir -p "$QXBAR_WINDOWS_DIR"
+printf '[Options]\r\nNum_Buttons=3\r\nButton_Size=32\r\nLocation=1\r\nUse_HotKey=NO\r\n[Button_01]\r\nIcon=%s,0\r\nLeft=One,xterm,~,NORMAL\r\n[Button_02]\r\nIcon=%s,0\r\nLeft=CONFIGURE QXBAR\r\n' \
+  "$tmp/icon.png" "$tmp/icon.png" >"$tmp/dialog.ini"
+dialog_once() { # name kind -> "first warm" (ms)
+  local name=$1 kind=$2 pid target
+  case $name:$kind in
+  bare:button) "$build/bench/bare_button_setup" >/dev/null 2>&1 & ;;
+  bare:bar) "$build/bench/bare_button_setup" --bar-setup >/dev/null 2>&1 & ;;
+  bar:*) "$build/qxbar" /I "$tmp/dialog.ini" >/dev/null 2>&1 & ;;
+  base:*) "$base/qxbar" /I "$tmp/dialog.ini" >/dev/null 2>&1 & ;;
+  esac
+  pid=$!
+  local window="QX's Button Bar"
+  [[ $name == bare ]] && window="Bare Button Setup Opener"
+  for _ in $(seq 400); do xdotool search --onlyvisible --name "^$window\$" >/dev/null 2>&1 && break; sleep 0.05; done
+  sleep 1 # a user's first click comes later than this
+  case $name:$kind in
+  bare:button) target="bare:65:350:Bare Configure Button" ;;
+  bare:bar) target="bare:65:350:plain:Bare Configure QXBar" ;;
+  *:button) target="$name:48:16:Configure Button" ;;
+  *:bar) target="$name:80:16:plain:Configure QXBar" ;;
+  esac
+  "$build/bench/dialog_click_bench" 6 "$target" | awk '{print $3, $7}'
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+dialog_peers=(bar bare)
+[[ -n $base ]] && dialog_peers+=(base)
+for kind in button bar; do
+  for name in "${dialog_peers[@]}"; do : >"$tmp/$name.$kind.dialog"; done
+  for round in $(seq "$dialog_rounds"); do
+    for i in $(seq 0 $((${#dialog_peers[@]} - 1))); do
+      name=${dialog_peers[$(((i + round) % ${#dialog_peers[@]}))]}
+      dialog_once "$name" "$kind" >>"$tmp/$name.$kind.dialog"
+    done
+  done
+done
+echo
+echo "click to the setup window mapped, $dialog_rounds fresh programs each (first open; median of the five later):"
+for kind in button bar; do
+  [[ $kind == button ]] && caption="Configure Button" || caption="Configure QXBar"
+  first_bare=$(cut -d' ' -f1 "$tmp/bare.$kind.dialog" | median)
+  warm_bare=$(cut -d' ' -f2 "$tmp/bare.$kind.dialog" | median)
+  for name in "${dialog_peers[@]}"; do
+    first=$(cut -d' ' -f1 "$tmp/$name.$kind.dialog" | median)
+    warm=$(cut -d' ' -f2 "$tmp/$name.$kind.dialog" | median)
+    printf '  %-16s %-5s first %6.2f ms (%s of bare)   later %6.2f ms (%s of bare)\n' "$caption" "$name" \
+      "$first" "$(ratio "$first" "$first_bare")" "$warm" "$(ratio "$warm" "$warm_bare")"
+  done
+done
+
+echo
+echo "import from the application menu (group list filled, beside a bare parser of the same rules):"
+for entries in 1000 4000; do
+  for b in "$build" ${base:+"$base"}; do
+    [[ -x $b/bench/pm_import_bench ]] || continue
+    printf '  %-5s ' "$([[ $b == "$build" ]] && echo bar || echo base)"
+    QT_QPA_PLATFORM=offscreen "$b/bench/pm_import_bench" 9 "$entries" 2>/dev/null
+  done
 done
 
 echo

@@ -1,6 +1,7 @@
 // "Configure QXBar" from open to mapped beside a bare Qt dialog of the same controls, each shown
 // in turn on a real X server; with --shots DIR it saves a picture of each setup window instead.
 // Run: QXBAR_CONTROL_PATH=build/spinner xvfb-run -a build/bench/dialog_bench [runs]
+#include "bare_bar_setup.h"
 #include "dialogs/frm_bar_setup.h"
 #include "dialogs/frm_pm_import.h"
 #include "dialogs/frm_start_up_group.h"
@@ -32,48 +33,6 @@
 using namespace qxbar;
 
 namespace {
-
-// The bar setup's controls, plain: nine checks, two combos, a list, a text box, four options,
-// four small boxes, the labels and eight buttons, in the same kind of layouts.
-QDialog* bareDialog() {
-    auto* d = new QDialog;
-    d->setAttribute(Qt::WA_DeleteOnClose);
-    auto* layout = new QVBoxLayout(d);
-    auto* frame = new QGroupBox(" Confirm When... ", d);
-    auto* checks = new QVBoxLayout(frame);
-    for (int i = 0; i < 9; ++i)
-        checks->addWidget(new QCheckBox(QString("Check %1").arg(i), d));
-    layout->addWidget(frame);
-    auto* grid = new QGridLayout;
-    for (int i = 0; i < 2; ++i) {
-        auto* combo = new QComboBox(d);
-        combo->addItems({"Top", "Right", "Bottom", "Left", "Float Horizontal", "Float Vertical",
-                         "Fixed Horizontal", "Fixed Vertical"});
-        grid->addWidget(new QLabel("&Location", d), i, 0);
-        grid->addWidget(combo, i, 1);
-    }
-    auto* list = new QListWidget(d);
-    list->addItems({"None", "QX Bar"});
-    grid->addWidget(list, 0, 2, 2, 1);
-    layout->addLayout(grid);
-    auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel("Comman&d Line:", d));
-    row->addWidget(new QLineEdit(d));
-    for (int i = 0; i < 4; ++i)
-        row->addWidget(new QRadioButton("&Normal", d));
-    layout->addLayout(row);
-    auto* boxes = new QHBoxLayout;
-    for (int i = 0; i < 4; ++i) {
-        boxes->addWidget(new QLabel("&X", d));
-        boxes->addWidget(new QLineEdit(d));
-    }
-    layout->addLayout(boxes);
-    auto* buttons = new QHBoxLayout;
-    for (int i = 0; i < 8; ++i)
-        buttons->addWidget(new QPushButton(QString("Button %1").arg(i), d));
-    layout->addLayout(buttons);
-    return d;
-}
 
 double openToMapped(const std::function<QWidget*()>& open) {
     QElapsedTimer timer;

@@ -1,7 +1,8 @@
 // Ctrl + left click (XTEST) to a dialog's window mapped, for several targets by turns; each
 // dialog is closed again by WM_DELETE_WINDOW before the next click.
-//   dialog_click_bench RUNS NAME:X:Y:TITLE ...
-// Per target it prints the median and the 10th and 90th percentile in milliseconds.
+//   dialog_click_bench RUNS NAME:X:Y:[plain:]TITLE ...
+// "plain:" clicks without Ctrl. Per target it prints the first open, then the median and the
+// 10th and 90th percentile of the others (all of them when there is one), in milliseconds.
 #include "x_watch.h"
 
 #include <xcb/xcb.h>
@@ -25,6 +26,7 @@ namespace {
 struct Target {
     std::string name, title;
     int x = 0, y = 0;
+    bool ctrl = true;
     std::vector<double> times;
     int missed = 0;
 };
@@ -105,6 +107,10 @@ int main(int argc, char** argv) {
             return 2;
         t.name = name;
         t.title = argv[i] + used;
+        if (t.title.rfind("plain:", 0) == 0) {
+            t.ctrl = false;
+            t.title.erase(0, 6);
+        }
         targets.push_back(t);
     }
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
@@ -125,10 +131,12 @@ int main(int argc, char** argv) {
             sync(c);
             usleep(50000);
             const double start = nowMs();
-            fake(c, XCB_KEY_PRESS, ctrl);
+            if (t.ctrl)
+                fake(c, XCB_KEY_PRESS, ctrl);
             fake(c, XCB_BUTTON_PRESS, 1);
             fake(c, XCB_BUTTON_RELEASE, 1);
-            fake(c, XCB_KEY_RELEASE, ctrl);
+            if (t.ctrl)
+                fake(c, XCB_KEY_RELEASE, ctrl);
             xcb_flush(c);
             xcb_window_t dialog = XCB_NONE;
             double mapped = -1;
@@ -173,9 +181,12 @@ int main(int argc, char** argv) {
             printf("  %-14s no dialog mapped (%d missed)\n", t.name.c_str(), t.missed);
             continue;
         }
-        printf("  %-14s median %7.2f ms   p10 %7.2f   p90 %7.2f   (%zu runs, %d missed)\n",
-               t.name.c_str(), percentile(t.times, 0.5), percentile(t.times, 0.1),
-               percentile(t.times, 0.9), t.times.size(), t.missed);
+        const std::vector<double> warm =
+            t.times.size() > 1 ? std::vector<double>(t.times.begin() + 1, t.times.end()) : t.times;
+        printf("  %-14s first %7.2f ms   then median %7.2f   p10 %7.2f   p90 %7.2f   (%zu runs, "
+               "%d missed)\n",
+               t.name.c_str(), t.times.front(), percentile(warm, 0.5), percentile(warm, 0.1),
+               percentile(warm, 0.9), t.times.size(), t.missed);
     }
     xcb_disconnect(c);
     return 0;

@@ -1,10 +1,15 @@
 // Starts a program and reports how long until its window maps and until a pixel of it
 // shows an expected colour: "map_ms icon_ms pid". Used by the start-up benchmark.
 // MAP_WATCH_TRACE=1 hands the program the start moment (QXBAR_STARTUP_TRACE).
+// MAP_WATCH_CLICK=RECORD clicks (XTEST) at X Y as soon as the pixel shows, again every 5 ms
+// (6 px to either side by turns) until the recorder the click starts writes RECORD, and adds
+// "click_ms clicks start_ms": when the click that started it was sent, how many were sent, and
+// when the started program's main() ran, all from exec.
 //   map_watch TITLE X Y RRGGBB -- program args...
 #include "x_watch.h"
 
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +27,18 @@ extern char** environ;
 
 using bench::nowMs;
 using bench::windowName;
+
+// The recorder's time_ns (CLOCK_MONOTONIC, as nowMs) in ms, or -1 while there is no record.
+static double recordStamp(const char* path) {
+    FILE* f = fopen(path, "rb");
+    if (!f)
+        return -1;
+    char line[512] = {};
+    const size_t n = fread(line, 1, sizeof line - 1, f);
+    fclose(f);
+    const char* at = n ? strstr(line, "\"time_ns\":") : nullptr;
+    return at && strchr(line, '\n') ? double(atoll(at + 10)) / 1e6 : -1;
+}
 
 static uint32_t rootPixel(xcb_connection_t* c, xcb_window_t root, int x, int y) {
     auto cookie =
@@ -66,14 +83,35 @@ int main(int argc, char** argv) {
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         return 2;
-    double mapped = -1, visible = -1;
+    const char* clickRecord = getenv("MAP_WATCH_CLICK");
+    if (clickRecord)
+        unlink(clickRecord);
+    double mapped = -1, visible = -1, lastClick = -1, clickTaken = -1, childMain = -1;
+    int clicks = 0;
+    auto clicking = [&] { return clickRecord && visible >= 0 && childMain < 0; };
     std::set<xcb_window_t> watched;
     // The pixel is watched from the start: a program may show its picture before its own
     // window maps (the bar shows a stand-in). More often once the window is mapped.
-    while (nowMs() - start < 20000 && (visible < 0 || mapped < 0)) {
+    while (nowMs() - start < 20000 && (visible < 0 || mapped < 0 || clicking())) {
         if (visible < 0 && rootPixel(c, root, px, py) == colour)
             visible = nowMs() - start;
-        if (visible >= 0 && mapped < 0) {
+        if (clicking()) {
+            const double stamp = recordStamp(clickRecord);
+            if (stamp >= 0) {
+                childMain = stamp - start;
+                clickTaken = lastClick;
+                continue;
+            }
+            const int x = px + (clicks % 2 ? 6 : -6);
+            xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, int16_t(x),
+                                int16_t(py), 0);
+            xcb_test_fake_input(c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+            xcb_test_fake_input(c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+            xcb_flush(c);
+            lastClick = nowMs() - start;
+            ++clicks;
+            usleep(5000);
+        } else if (visible >= 0 && mapped < 0) {
             pollfd pfd{xcb_get_file_descriptor(c), POLLIN, 0};
             poll(&pfd, 1, 100);
         } else {
@@ -95,7 +133,11 @@ int main(int argc, char** argv) {
             free(ev);
         }
     }
-    printf("%.2f %.2f %d\n", mapped, visible, int(pid));
+    if (clickRecord)
+        printf("%.2f %.2f %d %.2f %d %.2f\n", mapped, visible, int(pid), clickTaken, clicks,
+               childMain);
+    else
+        printf("%.2f %.2f %d\n", mapped, visible, int(pid));
     fflush(stdout);
     if (getenv("MAP_WATCH_KEEP") == nullptr) {
         kill(pid, SIGTERM);

@@ -6,7 +6,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QObject>
-#include <QRegularExpression>
 #include <QSocketNotifier>
 #include <algorithm>
 #include <cerrno>
@@ -24,11 +23,19 @@ namespace qxbar {
 
 namespace {
 
-// "N" or "N.S" after the colon; anything else is no display number.
-QString displayNumber(const QString& rest) {
-    static const QRegularExpression number(QStringLiteral("^(\\d+)(\\.\\d+)?$"));
-    const QRegularExpressionMatch m = number.match(rest);
-    return m.hasMatch() ? m.captured(1) : QString();
+bool allDigits(QStringView text) {
+    return !text.isEmpty() &&
+           std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// "N" or "N.S" after the colon; anything else is no display number. Read by hand: a regular
+// expression here would bring its compiler's pages into every bar's memory.
+QString displayNumber(QStringView rest) {
+    const qsizetype dot = rest.indexOf(u'.');
+    const QStringView number = dot < 0 ? rest : rest.left(dot);
+    if (!allDigits(number) || (dot >= 0 && !allDigits(rest.mid(dot + 1))))
+        return QString();
+    return number.toString();
 }
 
 bool isLocalHost(const QString& host) {
@@ -98,9 +105,12 @@ void answerRequests(int listener, const std::function<void()>& onShow) {
 QString DisplayKey(const QString& display) {
     const QString text = display.trimmed();
     if (text.startsWith(u'/')) {
-        static const QRegularExpression socket(QStringLiteral("/X(\\d+)(\\.\\d+)?$"));
-        const QRegularExpressionMatch m = socket.match(text);
-        return m.hasMatch() ? u':' + m.captured(1) : text;
+        // A socket's path: ".../XN" or ".../XN.S".
+        const qsizetype slash = text.lastIndexOf(u'/');
+        const QString number = text.mid(slash + 1, 1) == u"X"
+                                   ? displayNumber(QStringView(text).mid(slash + 2))
+                                   : QString();
+        return number.isEmpty() ? text : u':' + number;
     }
     const qsizetype colon = text.lastIndexOf(u':');
     if (colon < 0)

@@ -1,6 +1,6 @@
 // The Program Manager service over the desktop entries of the application menu.
-// GIO's headers name a member "signals", which Qt defines as a keyword: they come first.
-#include "platform/gio_library.h"
+// GLib's headers come before Qt's, which define "signals" as a keyword.
+#include <glib.h>
 
 #include "platform/progman.h"
 
@@ -13,6 +13,10 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qxbar {
 
@@ -22,30 +26,137 @@ namespace {
 constexpr qint64 kMaxDesktopEntryBytes = 1024 * 1024;
 constexpr int kIconSide = 32;
 
-// One entry's fields as GIO reads them (the Name it requires is there).
-std::optional<DesktopEntry> entryOf(const GioLibrary& gio, GKeyFile* keys) {
-    // Hidden=true means deleted; GIO would still show such an entry.
-    if (g_key_file_get_boolean(keys, G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_HIDDEN,
-                               nullptr))
+// Whether the programs entries name can be found, each name looked up once however many entries
+// name it (as TryExec and again as Exec's first word): a walk along PATH is a stat per folder.
+// Found as GIO finds a program: a name holding a '/' is taken as it is, any other is looked for
+// in each folder of PATH (an empty one is the current folder); an executable that is no folder.
+class ProgramsOnPath {
+  public:
+    ProgramsOnPath() {
+        const char* path = std::getenv("PATH");
+        m_path = QByteArray(path ? path : "/bin:/usr/bin:.").split(':');
+    }
+    bool Has(const QByteArray& name) {
+        if (const auto it = m_found.constFind(name); it != m_found.constEnd())
+            return *it;
+        bool found = false;
+        if (name.contains('/'))
+            found = executable(name);
+        else
+            for (const QByteArray& dir : m_path)
+                if ((found = executable((dir.isEmpty() ? QByteArray(".") : dir) + '/' + name)))
+                    break;
+        m_found.insert(name, found);
+        return found;
+    }
+
+  private:
+    static bool executable(const QByteArray& file) {
+        struct stat st {};
+        if (::stat(file.constData(), &st) != 0 || S_ISDIR(st.st_mode) ||
+            ::access(file.constData(), X_OK) != 0)
+            return false;
+        // X_OK holds for root whatever the mode says.
+        return ::geteuid() != 0 || (st.st_mode & 0111) != 0;
+    }
+    QList<QByteArray> m_path;
+    QHash<QByteArray, bool> m_found;
+};
+
+// The desktops an entry's OnlyShowIn and NotShowIn are matched against, in their order.
+QList<QByteArray> currentDesktops() {
+    return qgetenv("XDG_CURRENT_DESKTOP").split(':');
+}
+
+QByteArray keyText(GKeyFile* keys, const char* key) {
+    char* value = g_key_file_get_string(keys, G_KEY_FILE_DESKTOP_GROUP, key, nullptr);
+    QByteArray text(value);
+    g_free(value);
+    return text;
+}
+
+QStringList keyList(GKeyFile* keys, const char* key) {
+    QStringList list;
+    char** values =
+        g_key_file_get_string_list(keys, G_KEY_FILE_DESKTOP_GROUP, key, nullptr, nullptr);
+    for (char** v = values; v && *v; ++v)
+        list << QString::fromUtf8(*v);
+    g_strfreev(values);
+    return list;
+}
+
+bool keyFlag(GKeyFile* keys, const char* key) {
+    return g_key_file_get_boolean(keys, G_KEY_FILE_DESKTOP_GROUP, key, nullptr);
+}
+
+// The first of the current desktops that OnlyShowIn or NotShowIn names decides; with neither,
+// an entry with OnlyShowIn is left out.
+bool shownInThisDesktop(GKeyFile* keys, const QList<QByteArray>& desktops) {
+    const QStringList only = keyList(keys, G_KEY_FILE_DESKTOP_KEY_ONLY_SHOW_IN);
+    const QStringList notIn = keyList(keys, G_KEY_FILE_DESKTOP_KEY_NOT_SHOW_IN);
+    for (const QByteArray& desktop : desktops) {
+        const QString name = QString::fromUtf8(desktop);
+        if (only.contains(name))
+            return true;
+        if (notIn.contains(name))
+            return false;
+    }
+    return !g_key_file_has_key(keys, G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_ONLY_SHOW_IN,
+                               nullptr);
+}
+
+// One entry by the rules an application menu applies: the desktop group first, an application,
+// neither deleted (Hidden) nor kept from menus (NoDisplay, OnlyShowIn, NotShowIn), its TryExec
+// and Exec's program found (looked for, never started), a Name and an Exec.
+std::optional<DesktopEntry> entryOf(GKeyFile* keys, ProgramsOnPath& programs,
+                                    const QList<QByteArray>& desktops) {
+    char* start = g_key_file_get_start_group(keys);
+    const bool desktopGroupFirst = start && std::strcmp(start, G_KEY_FILE_DESKTOP_GROUP) == 0;
+    g_free(start);
+    if (!desktopGroupFirst ||
+        keyText(keys, G_KEY_FILE_DESKTOP_KEY_TYPE) != G_KEY_FILE_DESKTOP_TYPE_APPLICATION ||
+        keyFlag(keys, G_KEY_FILE_DESKTOP_KEY_HIDDEN) ||
+        keyFlag(keys, G_KEY_FILE_DESKTOP_KEY_NO_DISPLAY) || !shownInThisDesktop(keys, desktops))
         return std::nullopt;
-    // Checks Type, NoDisplay, TryExec (a look along PATH, never a start) and parses Exec.
-    const GObjectPtr<GDesktopAppInfo> info(gio.desktop_app_info_new_from_keyfile(keys));
-    auto* app = reinterpret_cast<GAppInfo*>(info.get());
-    if (!info || !gio.app_info_should_show(app))
+    const QByteArray tryExec = keyText(keys, G_KEY_FILE_DESKTOP_KEY_TRY_EXEC);
+    if (!tryExec.isEmpty() && !programs.Has(tryExec))
         return std::nullopt;
-    auto text = [&](const char* key) {
-        return TakeGString(gio.desktop_app_info_get_string(info.get(), key));
-    };
+    const QByteArray exec = keyText(keys, G_KEY_FILE_DESKTOP_KEY_EXEC);
+    if (exec.isEmpty())
+        return std::nullopt;
+    int argc = 0;
+    char** argv = nullptr;
+    const bool parsed = g_shell_parse_argv(exec.constData(), &argc, &argv, nullptr);
+    const bool found = parsed && argc > 0 && programs.Has(argv[0]);
+    g_strfreev(argv);
+    if (!found)
+        return std::nullopt;
+    char* name = g_key_file_get_locale_string(keys, G_KEY_FILE_DESKTOP_GROUP,
+                                              G_KEY_FILE_DESKTOP_KEY_NAME, nullptr, nullptr);
     DesktopEntry e;
-    e.Item.Name = FromGString(gio.app_info_get_name(app)).trimmed();
-    e.Item.CommandLine = RemoveFieldCodes(text("Exec"));
-    e.Item.WorkingDir = text("Path");
-    e.Item.Icon = text("Icon");
-    e.Group = MainCategoryGroup(FromGString(gio.desktop_app_info_get_categories(info.get()))
+    e.Item.Name = QString::fromUtf8(name).trimmed();
+    g_free(name);
+    e.Item.CommandLine = RemoveFieldCodes(QString::fromUtf8(exec));
+    e.Item.WorkingDir = QString::fromUtf8(keyText(keys, G_KEY_FILE_DESKTOP_KEY_PATH));
+    e.Item.Icon = QString::fromUtf8(keyText(keys, G_KEY_FILE_DESKTOP_KEY_ICON));
+    e.Group = MainCategoryGroup(QString::fromUtf8(keyText(keys, G_KEY_FILE_DESKTOP_KEY_CATEGORIES))
                                     .split(QLatin1Char(';'), Qt::SkipEmptyParts));
     if (e.Item.Name.isEmpty() || e.Item.CommandLine.isEmpty())
         return std::nullopt;
     return e;
+}
+
+std::optional<DesktopEntry> parseEntry(const QByteArray& data, ProgramsOnPath& programs,
+                                       const QList<QByteArray>& desktops) {
+    GKeyFile* keys = g_key_file_new();
+    std::optional<DesktopEntry> entry;
+    // An entry without the Name the format requires is no menu entry.
+    if (g_key_file_load_from_data(keys, data.constData(), gsize(data.size()), G_KEY_FILE_NONE,
+                                  nullptr) &&
+        g_key_file_has_key(keys, G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_NAME, nullptr))
+        entry = entryOf(keys, programs, desktops);
+    g_key_file_free(keys);
+    return entry;
 }
 
 // Tabs, line breaks and other control characters would break the reply's line layout.
@@ -92,18 +203,8 @@ QString MainCategoryGroup(const QStringList& categories) {
 }
 
 std::optional<DesktopEntry> ParseDesktopEntry(const QByteArray& data) {
-    const GioLibrary* gio = Gio();
-    if (!gio)
-        return std::nullopt;
-    GKeyFile* keys = g_key_file_new();
-    std::optional<DesktopEntry> entry;
-    // GIO calls an entry without the Name that the format requires "Unnamed".
-    if (g_key_file_load_from_data(keys, data.constData(), gsize(data.size()), G_KEY_FILE_NONE,
-                                  nullptr) &&
-        g_key_file_has_key(keys, G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_NAME, nullptr))
-        entry = entryOf(*gio, keys);
-    g_key_file_free(keys);
-    return entry;
+    ProgramsOnPath programs;
+    return parseEntry(data, programs, currentDesktops());
 }
 
 QString QuoteReplyField(const QString& field, bool quoted) {
@@ -151,6 +252,8 @@ std::unique_ptr<ProgmanService> ProgmanService::FromDesktop() {
     auto service = std::make_unique<ProgmanService>();
     const QStringList dirs = XdgDataDirs();
     QSet<QString> seenIds;
+    ProgramsOnPath programs;
+    const QList<QByteArray> desktops = currentDesktops();
     for (qsizetype d = 0; d < dirs.size(); ++d) {
         const QString root = dirs[d] + QStringLiteral("/applications");
         QStringList files;
@@ -169,7 +272,7 @@ std::unique_ptr<ProgmanService> ProgmanService::FromDesktop() {
             QByteArray data;
             if (!ReadRegularFile(file, data, kMaxDesktopEntryBytes))
                 continue;
-            if (const auto entry = ParseDesktopEntry(data))
+            if (const auto entry = parseEntry(data, programs, desktops))
                 service->Add(*entry, d == 0);
         }
     }

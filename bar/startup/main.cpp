@@ -57,7 +57,7 @@ Environment:
   HOME                    what a leading ~ in a command line or start directory
                           means, and where a program starts without one
   XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_DATA_DIRS, XDG_RUNTIME_DIR,
-  XDG_SESSION_ID, USER, PATH, DISPLAY
+  XDG_SESSION_ID, XDG_CURRENT_DESKTOP, USER, PATH, DISPLAY
                           as usual on the desktop
 
 See qxbar(1) and the help pages (F1 on the bar).

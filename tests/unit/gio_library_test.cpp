@@ -63,7 +63,8 @@ TEST(GioLibrary, WithoutGioNothingIsFound) {
     EXPECT_NE(started.status, OpenResult::Started);
     EXPECT_FALSE(started.message.isEmpty());
     EXPECT_EQ(started.pid, -1);
-    EXPECT_FALSE(ParseDesktopEntry(kEntry).has_value());
+    // The menu's entries are read with GLib's key file reader alone.
+    EXPECT_TRUE(ParseDesktopEntry(kEntry).has_value());
     // The system places are still left out by path; the file system types go unjudged.
     EXPECT_EQ(UserVisibleMountPoints(kProcOnMnt), (QStringList{"/", "/mnt/p"}));
     EXPECT_EQ(UserVisibleMountPoints({{"/proc/x", "/", "proc", "proc"}}), QStringList{"/"});

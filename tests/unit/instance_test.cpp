@@ -42,6 +42,13 @@ TEST(Instance, LocalFormsOfADisplayAreOneDisplay) {
         {"offscreen", "offscreen"}, // no display: the platform's name
         {"", ""},
         {":x", ":x"}, // no display number: kept as it is
+        {":0.", ":0."},
+        {":0.1.2", ":0.1.2"},
+        {":.0", ":.0"},
+        {":\u0663", ":\u0663"}, // a digit, but not one of a display number
+        {"/tmp/.X11-unix/X", "/tmp/.X11-unix/X"},
+        {"/tmp/X1/sock", "/tmp/X1/sock"},
+        {"/tmp/.X11-unix/Y0", "/tmp/.X11-unix/Y0"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DisplayKey(c.display), c.key) << c.display;

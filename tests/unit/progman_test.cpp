@@ -214,3 +214,61 @@ TEST(Progman, DeletedEntriesLeftOutAndItemsInTheOrderOfTheirNames) {
     EXPECT_EQ(replyLines(*service->Request("groups")), QStringList{"Office"})
         << "a user's deleted entry makes no personal group";
 }
+
+TEST(Progman, TheRulesOfAMenuDecideWhichEntriesShow) {
+    TempDesktop desktop;
+    const QByteArray savedDesktops = qgetenv("XDG_CURRENT_DESKTOP");
+    qputenv("XDG_CURRENT_DESKTOP", "Qx:Openbox");
+    qxtest::writeFile(desktop.home.file("bin/qx-plain"), "not executable");
+    QDir().mkpath(desktop.home.file("bin/qx-folder"));
+    struct {
+        const char* body;
+        bool shown;
+    } cases[] = {
+        {"Exec=a", true},
+        {"TryExec=qx-edit\nExec=a", true},
+        {"TryExec=qx-missing\nExec=a", false},
+        {"TryExec=\nExec=a", true}, // an empty TryExec asks for nothing
+        {"Exec=qx-missing --x", false},
+        {"Exec=qx-plain", false},  // there, but no program
+        {"Exec=qx-folder", false}, // a folder of that name on PATH
+        {"Exec=/bin/sh -c true", true},
+        {"Exec=./qx-edit", false}, // relative to the bar's folder, not PATH
+        {"Exec=\"unclosed", false},
+        {"Exec=\"qx edit\"", false},
+        {"OnlyShowIn=Openbox;\nExec=a", true},
+        {"OnlyShowIn=Other;\nExec=a", false},
+        {"NotShowIn=Qx;\nExec=a", false},
+        {"NotShowIn=Other;\nExec=a", true},
+        // The first current desktop that either list names decides.
+        {"OnlyShowIn=Openbox;\nNotShowIn=Qx;\nExec=a", false},
+        {"OnlyShowIn=Qx;\nNotShowIn=Openbox;\nExec=a", true},
+        {"NoDisplay=false\nExec=a", true},
+        {"Hidden=false\nExec=a", true},
+    };
+    for (const auto& c : cases) {
+        const QByteArray entry =
+            "[Desktop Entry]\nType=Application\nName=N\n" + QByteArray(c.body) + "\n";
+        EXPECT_EQ(ParseDesktopEntry(entry).has_value(), c.shown) << c.body;
+    }
+    // Another group before the desktop group: no desktop entry.
+    EXPECT_FALSE(ParseDesktopEntry("[Other]\nA=b\n[Desktop Entry]\nType=Application\nName=N\n"
+                                   "Exec=a\n"));
+    qputenv("XDG_CURRENT_DESKTOP", "");
+    EXPECT_FALSE(ParseDesktopEntry("[Desktop Entry]\nType=Application\nName=N\nOnlyShowIn=Qx;\n"
+                                   "Exec=a\n"))
+        << "no current desktop: shown nowhere in particular";
+    qputenv("XDG_CURRENT_DESKTOP", savedDesktops);
+}
+
+TEST(Progman, ALocalNameLeadsTheGivenName) {
+    TempDesktop desktop;
+    const QByteArray savedLanguage = qgetenv("LANGUAGE");
+    qputenv("LANGUAGE", "de");
+    desktop.system("n.desktop", "Name=Editor\nName[de]=Bearbeiter\nExec=a\nCategories=Office;\n");
+    const auto service = ProgmanService::FromDesktop();
+    qputenv("LANGUAGE", savedLanguage);
+    const QStringList office = replyLines(*service->Request("Office"));
+    ASSERT_EQ(office.size(), 2);
+    EXPECT_EQ(SplitReplyFields(office[1], 10).first(), "Bearbeiter");
+}
