@@ -6,7 +6,7 @@
 #include "dialogs/frm_start_up_group.h"
 #include "platform/messagebox.h"
 #include "platform/progman.h"
-#include "startup/settings.h"
+#include "model/settings.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -8,8 +8,8 @@
 // default) or with QT_QPA_PLATFORM=xcb on a display to include the window machinery.
 #include "platform/launched_windows.h"
 #include "platform/process.h"
-#include "startup/command_words.h"
-#include "startup/settings.h"
+#include "buttonbar/command_words.h"
+#include "model/settings.h"
 
 #include <QDir>
 #include <QElapsedTimer>

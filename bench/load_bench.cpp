@@ -3,9 +3,9 @@
 #include "platform/messagebox.h"
 #include "platform/profile.h"
 #include "platform/program.h"
-#include "startup/configuration.h"
-#include "window/frm_bar.h"
-#include "window/shared_routines.h"
+#include "buttonbar/configuration.h"
+#include "buttonbar/frm_bar.h"
+#include "model/shared_routines.h"
 
 #include <QApplication>
 #include <QDir>

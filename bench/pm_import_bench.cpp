@@ -5,7 +5,7 @@
 #include "dialogs/frm_pm_import.h"
 #include "platform/messagebox.h"
 #include "platform/progman.h"
-#include "startup/settings.h"
+#include "model/settings.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,8 +4,8 @@
 
 #include "platform/control_array.h"
 #include "platform/form_controls.h"
-#include "startup/settings.h"
-#include "window/shared_routines.h"
+#include "model/settings.h"
+#include "model/shared_routines.h"
 
 #include <optional>
 

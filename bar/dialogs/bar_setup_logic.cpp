@@ -4,8 +4,8 @@
 #include "platform/profile.h"
 #include "platform/program.h"
 #include "platform/save_failure_report.h"
-#include "startup/settings.h"
-#include "window/shared_routines.h"
+#include "model/settings.h"
+#include "model/shared_routines.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,8 +4,8 @@
 
 #include "dialogs/action_fields.h"
 #include "platform/profile.h"
-#include "startup/settings.h"
-#include "window/shared_routines.h"
+#include "model/settings.h"
+#include "model/shared_routines.h"
 
 #include <QString>
 #include <map>

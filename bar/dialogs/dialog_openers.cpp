@@ -28,31 +28,41 @@ QPointer<frmSelector> g_selector;
 QPointer<frmTypeProgram> g_typeProgram;
 QPointer<frmAbout> g_about;
 
-} // namespace
-
 // The program's own window, not a modal one: the bar keeps answering while it is open.
-void OpenSelector() {
+void openSelector() {
     openOnce(g_selector, ShowMode::Modeless);
 }
 
-void OpenTypeProgram() {
+void openTypeProgram() {
     openOnce(g_typeProgram, ShowMode::Modeless);
 }
 
-void OpenAbout() {
+void openAbout() {
     openOnce(g_about, ShowMode::Modal);
 }
 
-void OpenBarSetup() {
+void openBarSetup() {
     frmBarSetup::Open();
 }
 // One button setup at a time: opening it again brings the open one forward.
-void OpenButtonSetup(int button) {
+void openButtonSetup(int button) {
     if (auto* open = qobject_cast<frmButtonSetup*>(FindOpenForm(frmButtonSetup::kCaption))) {
         open->ShowBarButton(button);
         return;
     }
     (new frmButtonSetup(button))->Show();
+}
+
+} // namespace
+
+void InstallDialogOpeners() {
+    DialogHooks hooks;
+    hooks.selector = openSelector;
+    hooks.typeProgram = openTypeProgram;
+    hooks.about = openAbout;
+    hooks.barSetup = openBarSetup;
+    hooks.buttonSetup = openButtonSetup;
+    SetDialogHooks(hooks);
 }
 
 } // namespace qxbar

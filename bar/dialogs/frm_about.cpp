@@ -4,9 +4,9 @@
 #include "dialogs/about_frames.h"
 #include "dialogs/dialog_openers.h"
 #include "platform/help.h"
-#include "startup/command_words.h"
-#include "window/frm_bar.h"
-#include "window/shared_routines.h"
+#include "buttonbar/command_words.h"
+#include "buttonbar/frm_bar.h"
+#include "model/shared_routines.h"
 
 #include <QApplication>
 #include <QGridLayout>

@@ -12,10 +12,10 @@
 #include "platform/process.h"
 #include "platform/profile.h"
 #include "platform/program.h"
-#include "startup/command_words.h"
-#include "window/button_input.h"
-#include "window/frm_bar.h"
-#include "window/shared_routines.h"
+#include "buttonbar/command_words.h"
+#include "buttonbar/button_input.h"
+#include "buttonbar/frm_bar.h"
+#include "model/shared_routines.h"
 
 #include <QApplication>
 #include <QGridLayout>

@@ -6,7 +6,7 @@
 #include "platform/form.h"
 #include "platform/form_controls.h"
 #include "platform/spinner_control.h"
-#include "startup/settings.h"
+#include "model/settings.h"
 
 #include <QPointer>
 

@@ -9,10 +9,10 @@
 #include "platform/icons.h"
 #include "platform/process.h"
 #include "platform/profile.h"
-#include "startup/button_pictures.h"
-#include "startup/command_words.h"
-#include "window/frm_bar.h"
-#include "window/shared_routines.h"
+#include "buttonbar/button_pictures.h"
+#include "buttonbar/command_words.h"
+#include "buttonbar/frm_bar.h"
+#include "model/shared_routines.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -5,10 +5,10 @@
 #include "platform/help.h"
 #include "platform/icons.h"
 #include "platform/safe_file.h"
-#include "startup/button_pictures.h"
-#include "startup/settings.h"
-#include "window/frm_bar.h"
-#include "window/shared_routines.h"
+#include "buttonbar/button_pictures.h"
+#include "model/settings.h"
+#include "buttonbar/frm_bar.h"
+#include "model/shared_routines.h"
 
 #include <QFocusEvent>
 #include <QGridLayout>

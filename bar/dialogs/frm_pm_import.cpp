@@ -6,8 +6,8 @@
 #include "platform/help.h"
 #include "platform/messagebox.h"
 #include "platform/progman.h"
-#include "startup/button_pictures.h"
-#include "window/shared_routines.h"
+#include "buttonbar/button_pictures.h"
+#include "model/shared_routines.h"
 
 #include <QGridLayout>
 #include <QGuiApplication>

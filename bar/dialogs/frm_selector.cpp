@@ -4,8 +4,8 @@
 #include "dialogs/selector_logic.h"
 #include "platform/drives.h"
 #include "platform/forms.h"
-#include "startup/command_words.h"
-#include "window/shared_routines.h"
+#include "buttonbar/command_words.h"
+#include "model/shared_routines.h"
 
 #include <QApplication>
 #include <QDir>

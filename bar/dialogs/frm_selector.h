@@ -7,7 +7,7 @@
 #include "platform/control_array.h"
 #include "platform/form.h"
 #include "platform/form_controls.h"
-#include "startup/settings.h"
+#include "model/settings.h"
 
 #include <functional>
 

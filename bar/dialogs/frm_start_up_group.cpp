@@ -9,8 +9,8 @@
 #include "dialogs/startup_group_logic.h"
 #include "platform/help.h"
 #include "platform/process.h"
-#include "startup/command_words.h"
-#include "window/shared_routines.h"
+#include "buttonbar/command_words.h"
+#include "model/shared_routines.h"
 
 #include <QApplication>
 #include <QGridLayout>

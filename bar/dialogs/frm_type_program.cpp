@@ -4,8 +4,8 @@
 #include "dialogs/dialog_openers.h"
 #include "dialogs/type_program_logic.h"
 #include "platform/forms.h"
-#include "startup/command_words.h"
-#include "window/shared_routines.h"
+#include "buttonbar/command_words.h"
+#include "model/shared_routines.h"
 
 #include <QApplication>
 #include <QDir>

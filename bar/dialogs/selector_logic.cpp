@@ -2,7 +2,7 @@
 #include "dialogs/selector_logic.h"
 
 #include "platform/process.h"
-#include "window/shared_routines.h"
+#include "model/shared_routines.h"
 
 #include <QDir>
 #include <QFile>

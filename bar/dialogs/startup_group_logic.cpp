@@ -2,7 +2,7 @@
 #include "dialogs/startup_group_logic.h"
 
 #include "platform/profile.h"
-#include "window/shared_routines.h"
+#include "model/shared_routines.h"
 
 #include <algorithm>
 #include <limits>

@@ -52,37 +52,37 @@ put(clean bar/platform/b.h "// b")
 put(clean bar/platform/a.cpp "#include \"platform/b.h\"" "#include \"b.h\"" "#include <spin.h>"
     "#include <QString>" "  #  include \"../platform/b.h\"")
 put(clean bar/dialogs/dialog_openers.h "// d")
-put(clean bar/dialogs/frm_about.h "#include \"window/w.h\"")
-put(clean bar/window/w.h "#include \"platform/b.h\"")
-put(clean bar/window/w.cpp "#include \"dialogs/dialog_openers.h\"" "#include \"w.h\"")
-put(clean bar/startup/s.cpp "#include \"../dialogs/dialog_openers.h\"" "#include <dialogs/dialog_openers.h>")
+put(clean bar/dialogs/frm_about.h "#include \"buttonbar/w.h\"")
+put(clean bar/buttonbar/w.h "#include \"platform/b.h\"")
+put(clean bar/buttonbar/w.cpp "#include \"w.h\"" "#include \"../model/s.h\"")
+put(clean bar/model/s.h "#include <platform/b.h>")
 expect(clean platform_includes PASS "2 files under bar/platform/")
-expect(clean dialog_door PASS "3 files under bar/startup/ and bar/window/")
+expect(clean dialog_door PASS "3 files under bar/model/, bar/launching/ and bar/buttonbar/")
 
 # Upward includes from the platform, and forms reached past the door.
 file(COPY "${WORK_DIR}/clean/" DESTINATION "${WORK_DIR}/faulty")
 put(faulty bar/dialogs/frm_about_logic.h "// l")
-put(faulty bar/platform/a.cpp "#include \"platform/b.h\"" "#include \"window/w.h\""
-    "#include \"../startup/s.cpp\"" "#include <dialogs/dialog_openers.h>")
-put(faulty bar/window/w.cpp "#include \"dialogs/dialog_openers.h\"" "#include \"dialogs/frm_about.h\"")
-put(faulty bar/startup/s.cpp "#include \"../dialogs/dialog_openers.h\""
-    "#include <dialogs/frm_about_logic.h>")
-expect(faulty platform_includes FAIL "bar/platform/a.cpp includes window/w.h"
-       "bar/platform/a.cpp includes ../startup/s.cpp"
+put(faulty bar/platform/a.cpp "#include \"platform/b.h\"" "#include \"buttonbar/w.h\""
+    "#include \"../model/s.h\"" "#include <dialogs/dialog_openers.h>")
+put(faulty bar/buttonbar/w.cpp "#include \"w.h\"" "#include \"dialogs/frm_about.h\"")
+put(faulty bar/model/s.h "#include <platform/b.h>" "#include <dialogs/frm_about_logic.h>")
+put(faulty bar/launching/l.cpp "#include \"../dialogs/dialog_openers.h\"")
+expect(faulty platform_includes FAIL "bar/platform/a.cpp includes buttonbar/w.h"
+       "bar/platform/a.cpp includes ../model/s.h"
        "bar/platform/a.cpp includes dialogs/dialog_openers.h" NOT "platform/b.h")
-expect(faulty dialog_door FAIL "bar/window/w.cpp includes dialogs/frm_about.h"
-       "bar/startup/s.cpp includes dialogs/frm_about_logic.h" NOT "includes dialogs/dialog_openers.h"
-       "includes ../dialogs/dialog_openers.h")
+expect(faulty dialog_door FAIL "bar/buttonbar/w.cpp includes dialogs/frm_about.h"
+       "bar/model/s.h includes dialogs/frm_about_logic.h"
+       "bar/launching/l.cpp includes ../dialogs/dialog_openers.h" NOT "platform/b.h")
 
 # A quoted include the checks cannot follow, and folders with nothing to check.
 file(COPY "${WORK_DIR}/clean/" DESTINATION "${WORK_DIR}/unfollowed")
 put(unfollowed bar/platform/a.cpp "#include \"platform/gone.h\"")
-put(unfollowed bar/window/w.cpp "#include \"dialogs/gone.h\"")
+put(unfollowed bar/buttonbar/w.cpp "#include \"dialogs/gone.h\"")
 expect(unfollowed platform_includes FAIL "bar/platform/a.cpp: \"platform/gone.h\" is not found")
-expect(unfollowed dialog_door FAIL "bar/window/w.cpp: \"dialogs/gone.h\" is not found")
+expect(unfollowed dialog_door FAIL "bar/buttonbar/w.cpp: \"dialogs/gone.h\" is not found")
 put(empty bar/README "nothing")
 expect(empty platform_includes FAIL "no files under bar/platform")
-expect(empty dialog_door FAIL "no files under bar/startup;bar/window")
+expect(empty dialog_door FAIL "no files under bar/model;bar/launching;bar/buttonbar")
 
 file(REMOVE_RECURSE "${WORK_DIR}")
 if(failures)

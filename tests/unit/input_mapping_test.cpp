@@ -1,5 +1,5 @@
 // The meaning of clicks, keys, drops and menu choices on the bar, without a window.
-#include "window/input_mapping.h"
+#include "model/input_mapping.h"
 
 #include "platform/process.h"
 #include "test_support.h"

@@ -1,5 +1,5 @@
 // The action text format, string and path splitting, key names, INI flags.
-#include "window/shared_routines.h"
+#include "model/shared_routines.h"
 
 #include "platform/profile.h"
 #include "test_support.h"

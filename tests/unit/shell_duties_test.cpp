@@ -1,5 +1,7 @@
 // The bar as shell: system.ini matching, WIN.INI load= and run=, the start-up group.
-#include "window/launching.h"
+#include "buttonbar/shell_duties.h"
+
+#include "launching/launching.h"
 
 #include "platform/process.h"
 #include "platform/program.h"

@@ -1,5 +1,5 @@
 // Clicks and keys on a loaded bar (offscreen): the pressed look, Timer1, the key table.
-#include "window/button_input.h"
+#include "buttonbar/button_input.h"
 
 #include "input_fixture.h"
 

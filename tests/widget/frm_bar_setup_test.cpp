@@ -3,20 +3,21 @@
 // applying to the running bar.
 #include "dialogs/frm_bar_setup.h"
 
+#include "buttonbar/configuration.h"
+#include "buttonbar/frm_bar.h"
+#include "buttonbar/shell_duties.h"
 #include "dialogs/action_fields.h"
 #include "dialogs/bar_setup_logic.h"
 #include "dialogs/frm_pm_import.h"
 #include "dialogs/frm_start_up_group.h"
+#include "launching/launching.h"
+#include "model/shared_routines.h"
 #include "platform/messagebox.h"
 #include "platform/process.h"
 #include "platform/profile.h"
 #include "platform/program.h"
 #include "platform/save_failure_report.h"
-#include "startup/configuration.h"
 #include "test_support.h"
-#include "window/frm_bar.h"
-#include "window/launching.h"
-#include "window/shared_routines.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,11 +2,11 @@
 // a typed line (real recorder runs), the error text in the label, Browse.
 #include "dialogs/frm_type_program.h"
 
+#include "buttonbar/command_words.h"
 #include "dialogs/type_program_logic.h"
 #include "platform/form.h"
 #include "platform/forms.h"
 #include "platform/process.h"
-#include "startup/command_words.h"
 #include "test_support.h"
 
 #include <QDir>

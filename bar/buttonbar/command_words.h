@@ -1,7 +1,7 @@
 // Running one action: the command words, the "/I" reload, the moves, or a launch.
 #pragma once
 
-#include "startup/settings.h"
+#include "model/settings.h"
 
 #include <QString>
 

@@ -1,18 +1,18 @@
 // How the bar turns clicks, keys, the hot key and dropped files into actions.
-#include "window/button_input.h"
+#include "buttonbar/button_input.h"
 
-#include "dialogs/dialog_openers.h"
+#include "buttonbar/command_words.h"
+#include "buttonbar/dialog_hooks.h"
+#include "buttonbar/frm_bar.h"
+#include "buttonbar/frm_menu.h"
+#include "launching/launching.h"
+#include "model/input_mapping.h"
+#include "model/settings.h"
+#include "model/shared_routines.h"
 #include "platform/forms.h"
 #include "platform/hotkey.h"
 #include "platform/passive_notice.h"
 #include "platform/windows.h"
-#include "startup/command_words.h"
-#include "startup/settings.h"
-#include "window/frm_bar.h"
-#include "window/frm_menu.h"
-#include "window/input_mapping.h"
-#include "window/launching.h"
-#include "window/shared_routines.h"
 
 #include <QCursor>
 #include <QGuiApplication>

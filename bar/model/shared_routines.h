@@ -2,7 +2,7 @@
 // action text format, string and path splitting, message and file dialogs, form placement.
 #pragma once
 
-#include "startup/settings.h"
+#include "model/settings.h"
 
 #include <QString>
 #include <QStringList>

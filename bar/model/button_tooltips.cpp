@@ -1,5 +1,5 @@
 // The tooltip of a button, built from its actions each time it is asked for.
-#include "window/button_tooltips.h"
+#include "model/button_tooltips.h"
 
 #include <QTextDocument>
 

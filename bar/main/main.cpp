@@ -1,7 +1,8 @@
 // Program entry: the bar window is the start-up form; unloading it ends the program.
+#include "buttonbar/frm_bar.h"
+#include "dialogs/dialog_openers.h"
 #include "platform/save_failure_report.h"
 #include "platform/startup_trace.h"
-#include "window/frm_bar.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -135,6 +136,7 @@ int main(int argc, char** argv) {
     app.setApplicationName(QStringLiteral("qxbar"));
     app.setQuitOnLastWindowClosed(false);
     qxbar::InstallSaveFailureReport();
+    qxbar::InstallDialogOpeners();
     qxbar::frmBar bar(app.arguments().mid(1));
     watchTerminationSignals(&bar);
     qxbar::StartupMark("bar window made");

@@ -1,6 +1,14 @@
 // The bar window: its controls, load, close request, restart and geometry.
-#include "window/frm_bar.h"
+#include "buttonbar/frm_bar.h"
 
+#include "buttonbar/button_input.h"
+#include "buttonbar/button_pictures.h"
+#include "buttonbar/configuration.h"
+#include "buttonbar/shell_duties.h"
+#include "launching/launching.h"
+#include "launching/leave_windows.h"
+#include "model/button_tooltips.h"
+#include "model/shared_routines.h"
 #include "platform/byte_text.h"
 #include "platform/forms.h"
 #include "platform/help.h"
@@ -14,13 +22,6 @@
 #include "platform/session.h"
 #include "platform/startup_trace.h"
 #include "platform/windows.h"
-#include "startup/button_pictures.h"
-#include "startup/configuration.h"
-#include "startup/leave_windows.h"
-#include "window/button_input.h"
-#include "window/button_tooltips.h"
-#include "window/launching.h"
-#include "window/shared_routines.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,8 +1,8 @@
 // What a click, a key, a drop or a menu choice on the bar means: pure functions, no window.
 #pragma once
 
-#include "startup/settings.h"
-#include "window/bar_layout.h"
+#include "model/bar_layout.h"
+#include "model/settings.h"
 
 #include <QPoint>
 #include <QRect>

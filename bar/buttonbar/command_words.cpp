@@ -1,15 +1,15 @@
 // Running one action: the "/I" reload, the move words, the command words, or a launch.
-#include "startup/command_words.h"
+#include "buttonbar/command_words.h"
 
-#include "dialogs/dialog_openers.h"
+#include "buttonbar/configuration.h"
+#include "buttonbar/dialog_hooks.h"
+#include "buttonbar/frm_bar.h"
+#include "launching/launching.h"
+#include "launching/leave_windows.h"
 #include "platform/association.h"
 #include "platform/forms.h"
 #include "platform/help.h"
 #include "platform/program.h"
-#include "startup/configuration.h"
-#include "startup/leave_windows.h"
-#include "window/frm_bar.h"
-#include "window/launching.h"
 
 #include <QApplication>
 #include <QWidget>

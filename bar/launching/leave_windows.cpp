@@ -1,10 +1,10 @@
 // Leaving the session: the confirmation, the exit-and-run program, the refusal message.
-#include "startup/leave_windows.h"
+#include "launching/leave_windows.h"
 
+#include "model/shared_routines.h"
 #include "platform/file_dialog.h"
 #include "platform/messagebox.h"
 #include "platform/session.h"
-#include "window/shared_routines.h"
 
 #include <QDir>
 #include <QFileDialog>

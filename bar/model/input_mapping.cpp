@@ -1,8 +1,8 @@
 // What a click, a key, a drop or a menu choice on the bar means: pure functions, no window.
-#include "window/input_mapping.h"
+#include "model/input_mapping.h"
 
+#include "model/shared_routines.h"
 #include "platform/process.h"
-#include "window/shared_routines.h"
 
 namespace qxbar {
 

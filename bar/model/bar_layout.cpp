@@ -1,7 +1,7 @@
 // The bar's geometry in twips for each location and justification: pure functions.
-#include "window/bar_layout.h"
+#include "model/bar_layout.h"
 
-#include "startup/settings.h"
+#include "model/settings.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // The pictures the bar's buttons show: picture files, icons drawn on the blank button face.
 #pragma once
 
-#include "startup/settings.h"
+#include "model/settings.h"
 
 #include <QHash>
 #include <QImage>

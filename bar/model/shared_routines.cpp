@@ -1,5 +1,5 @@
 // Small routines every window calls: INI access, the action text format, splitting, dialogs.
-#include "window/shared_routines.h"
+#include "model/shared_routines.h"
 
 #include "platform/file_dialog.h"
 #include "platform/form.h"

@@ -1,7 +1,7 @@
 // The tooltip of a button: which click runs which of its actions.
 #pragma once
 
-#include "startup/settings.h"
+#include "model/settings.h"
 
 #include <QString>
 #include <QStringList>

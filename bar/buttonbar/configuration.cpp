@@ -1,6 +1,12 @@
 // Locating the INI file and loading every setting, button and picture into the bar.
-#include "startup/configuration.h"
+#include "buttonbar/configuration.h"
 
+#include "buttonbar/button_input.h"
+#include "buttonbar/button_pictures.h"
+#include "buttonbar/frm_bar.h"
+#include "buttonbar/frm_splash.h"
+#include "model/settings.h"
+#include "model/shared_routines.h"
 #include "platform/forms.h"
 #include "platform/messagebox.h"
 #include "platform/profile.h"
@@ -8,12 +14,6 @@
 #include "platform/safe_file.h"
 #include "platform/screens.h"
 #include "platform/startup_trace.h"
-#include "startup/button_pictures.h"
-#include "startup/settings.h"
-#include "window/button_input.h"
-#include "window/frm_bar.h"
-#include "window/frm_splash.h"
-#include "window/shared_routines.h"
 
 #include <QDir>
 #include <QFile>

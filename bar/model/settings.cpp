@@ -1,5 +1,5 @@
 // The program-wide settings and button tables that a configuration load fills.
-#include "startup/settings.h"
+#include "model/settings.h"
 
 #include <algorithm>
 

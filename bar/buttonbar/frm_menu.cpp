@@ -1,13 +1,13 @@
 // The pop-up command menu of a button, or of the bar's locations, and its choices.
-#include "window/frm_menu.h"
+#include "buttonbar/frm_menu.h"
 
-#include "dialogs/dialog_openers.h"
+#include "buttonbar/command_words.h"
+#include "buttonbar/dialog_hooks.h"
+#include "buttonbar/frm_bar.h"
+#include "model/input_mapping.h"
+#include "model/settings.h"
+#include "model/shared_routines.h"
 #include "platform/forms.h"
-#include "startup/command_words.h"
-#include "startup/settings.h"
-#include "window/frm_bar.h"
-#include "window/input_mapping.h"
-#include "window/shared_routines.h"
 
 #include <QMenu>
 #include <memory>

@@ -1,8 +1,8 @@
 // The bar window: a borderless strip of picture buttons, its geometry, its life.
 #pragma once
 
+#include "model/bar_layout.h"
 #include "platform/forms.h"
-#include "window/bar_layout.h"
 
 #include <QImage>
 #include <QLabel>

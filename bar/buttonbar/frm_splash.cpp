@@ -1,10 +1,10 @@
 // Painting the splash window shown while the configuration loads.
-#include "window/frm_splash.h"
+#include "buttonbar/frm_splash.h"
 
+#include "buttonbar/button_pictures.h"
 #include "platform/forms.h"
 #include "platform/picture_window.h"
 #include "platform/screens.h"
-#include "startup/button_pictures.h"
 
 #include <QPainter>
 #include <QtGui/private/qhighdpiscaling_p.h>

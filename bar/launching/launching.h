@@ -1,7 +1,7 @@
-// Starting what an action names: programs, documents, the file viewer; the shell duties.
+// Starting what an action names: programs, documents, the file viewer.
 #pragma once
 
-#include "startup/settings.h"
+#include "model/settings.h"
 
 #include <QString>
 
@@ -13,10 +13,6 @@ QString LaunchAction(const ButtonAction& action);
 // Moves and sizes the first top-level window of the started program (pixels). On X11 the
 // window does not exist yet when the spawn returns, so this waits for it without blocking.
 void PlaceLaunchedWindow(qint64 instance, int x, int y, int width, int height);
-// The shell start-up duties; true when this instance is the session's shell.
-bool StartAsShell();
-void RunWinIniList(const QString& key, int windowStyle);
-void RunStartupGroup();
 
 // The outcome of starting a command line as a program.
 struct ProgramStart {
@@ -40,10 +36,5 @@ ProgramStart StartProgram(const QString& commandLine, int windowStyle,
                           const QString& startDir = QString());
 // Window style of a run mode: Minimized and Maximized keep theirs, all else is Normal.
 int WindowStyleFor(int runMode);
-// The bar's own command line after the program name ("/I other.ini" ...).
-QString OwnCommandLine();
-// True when a system.ini shell= value names this program: its directory empty or the
-// program's, and the name up to its first '.' the program's name, ignoring case.
-bool IsShellEntry(const QString& shell);
 
 } // namespace qxbar

@@ -1,12 +1,12 @@
 // Making a button's picture: picture files as they are, icons drawn on the blank face.
-#include "startup/button_pictures.h"
+#include "buttonbar/button_pictures.h"
 
+#include "buttonbar/frm_bar.h"
+#include "model/settings.h"
 #include "platform/icons.h"
 #include "platform/png_reader.h"
 #include "platform/program.h"
 #include "platform/safe_file.h"
-#include "startup/settings.h"
-#include "window/frm_bar.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
