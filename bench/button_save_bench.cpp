@@ -9,10 +9,10 @@
 #include "dialogs/frm_button_setup.h"
 #include "model/settings.h"
 #include "model/shared_routines.h"
-#include "platform/forms.h"
-#include "platform/messagebox.h"
-#include "platform/profile.h"
-#include "platform/program.h"
+#include "platform/desktop/messagebox.h"
+#include "platform/forms/form_support.h"
+#include "platform/ini/profile.h"
+#include "platform/system/program.h"
 
 #include <QApplication>
 #include <QDir>

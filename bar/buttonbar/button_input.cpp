@@ -9,10 +9,10 @@
 #include "model/input_mapping.h"
 #include "model/settings.h"
 #include "model/shared_routines.h"
-#include "platform/forms.h"
-#include "platform/hotkey.h"
-#include "platform/passive_notice.h"
-#include "platform/windows.h"
+#include "platform/desktop/passive_notice.h"
+#include "platform/forms/form_support.h"
+#include "platform/x11/hotkey.h"
+#include "platform/x11/windows.h"
 
 #include <QCursor>
 #include <QGuiApplication>

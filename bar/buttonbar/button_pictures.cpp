@@ -3,10 +3,10 @@
 
 #include "buttonbar/frm_bar.h"
 #include "model/settings.h"
-#include "platform/icons.h"
-#include "platform/png_reader.h"
-#include "platform/program.h"
-#include "platform/safe_file.h"
+#include "platform/pictures/icons.h"
+#include "platform/pictures/png_reader.h"
+#include "platform/system/program.h"
+#include "platform/system/safe_file.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

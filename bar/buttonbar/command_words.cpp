@@ -6,10 +6,10 @@
 #include "buttonbar/frm_bar.h"
 #include "launching/launching.h"
 #include "launching/leave_windows.h"
-#include "platform/association.h"
-#include "platform/forms.h"
-#include "platform/help.h"
-#include "platform/program.h"
+#include "platform/desktop/association.h"
+#include "platform/desktop/help.h"
+#include "platform/forms/form_support.h"
+#include "platform/system/program.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -7,13 +7,13 @@
 #include "buttonbar/frm_splash.h"
 #include "model/settings.h"
 #include "model/shared_routines.h"
-#include "platform/forms.h"
-#include "platform/messagebox.h"
-#include "platform/profile.h"
-#include "platform/program.h"
-#include "platform/safe_file.h"
-#include "platform/screens.h"
-#include "platform/startup_trace.h"
+#include "platform/desktop/messagebox.h"
+#include "platform/forms/form_support.h"
+#include "platform/ini/profile.h"
+#include "platform/system/program.h"
+#include "platform/system/safe_file.h"
+#include "platform/system/startup_trace.h"
+#include "platform/x11/screens.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "model/bar_layout.h"
-#include "platform/forms.h"
+#include "platform/forms/form_support.h"
 
 #include <QImage>
 #include <QLabel>

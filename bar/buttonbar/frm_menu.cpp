@@ -7,7 +7,7 @@
 #include "model/input_mapping.h"
 #include "model/settings.h"
 #include "model/shared_routines.h"
-#include "platform/forms.h"
+#include "platform/forms/form_support.h"
 
 #include <QMenu>
 #include <memory>

@@ -2,9 +2,9 @@
 #include "buttonbar/frm_splash.h"
 
 #include "buttonbar/button_pictures.h"
-#include "platform/forms.h"
-#include "platform/picture_window.h"
-#include "platform/screens.h"
+#include "platform/forms/form_support.h"
+#include "platform/x11/picture_window.h"
+#include "platform/x11/screens.h"
 
 #include <QPainter>
 #include <QtGui/private/qhighdpiscaling_p.h>

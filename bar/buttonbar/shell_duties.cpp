@@ -5,10 +5,10 @@
 #include "buttonbar/frm_bar.h"
 #include "launching/launching.h"
 #include "model/shared_routines.h"
-#include "platform/instance.h"
-#include "platform/process.h"
-#include "platform/profile.h"
-#include "platform/program.h"
+#include "platform/ini/profile.h"
+#include "platform/system/instance.h"
+#include "platform/system/process.h"
+#include "platform/system/program.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

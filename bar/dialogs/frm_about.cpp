@@ -1,12 +1,12 @@
 // "About QX's Button Bar": the About window.
 #include "dialogs/frm_about.h"
 
-#include "dialogs/about_frames.h"
-#include "dialogs/dialog_openers.h"
-#include "platform/help.h"
 #include "buttonbar/command_words.h"
 #include "buttonbar/frm_bar.h"
+#include "dialogs/about_frames.h"
+#include "dialogs/dialog_openers.h"
 #include "model/shared_routines.h"
+#include "platform/desktop/help.h"
 
 #include <QApplication>
 #include <QGridLayout>

@@ -1,11 +1,11 @@
 // "Enter Program to Run": the type-in program window.
 #include "dialogs/frm_type_program.h"
 
+#include "buttonbar/command_words.h"
 #include "dialogs/dialog_openers.h"
 #include "dialogs/type_program_logic.h"
-#include "platform/forms.h"
-#include "buttonbar/command_words.h"
 #include "model/shared_routines.h"
+#include "platform/forms/form_support.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 // Reading the Program Manager's replies for the import window.
 #include "dialogs/pm_import_reply.h"
 
-#include "platform/progman.h"
+#include "platform/desktop/progman.h"
 
 #include <algorithm>
 

@@ -2,12 +2,12 @@
 #include "launching/launching.h"
 
 #include "model/shared_routines.h"
-#include "platform/association.h"
-#include "platform/instance.h"
-#include "platform/launched_windows.h"
-#include "platform/process.h"
-#include "platform/profile.h"
-#include "platform/program.h"
+#include "platform/desktop/association.h"
+#include "platform/ini/profile.h"
+#include "platform/system/instance.h"
+#include "platform/system/process.h"
+#include "platform/system/program.h"
+#include "platform/x11/launched_windows.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,9 +2,9 @@
 #include "launching/leave_windows.h"
 
 #include "model/shared_routines.h"
-#include "platform/file_dialog.h"
-#include "platform/messagebox.h"
-#include "platform/session.h"
+#include "platform/desktop/file_dialog.h"
+#include "platform/desktop/messagebox.h"
+#include "platform/desktop/session.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -1,7 +1,7 @@
 // Ending the desktop session in one of four ways, with an optional confirmation.
 #pragma once
 
-#include "platform/session.h" // the mode codes, EW_*
+#include "platform/desktop/session.h" // the mode codes, EW_*
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 // Program entry: the bar window is the start-up form; unloading it ends the program.
 #include "buttonbar/frm_bar.h"
 #include "dialogs/dialog_openers.h"
-#include "platform/save_failure_report.h"
-#include "platform/startup_trace.h"
+#include "platform/desktop/save_failure_report.h"
+#include "platform/system/startup_trace.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -2,7 +2,7 @@
 // than 2184 pixels). Pure functions: no window, no INI file.
 #pragma once
 
-#include "platform/forms.h"
+#include "platform/forms/form_support.h"
 
 #include <cstdint>
 #include <functional>

@@ -2,7 +2,7 @@
 #include "model/input_mapping.h"
 
 #include "model/shared_routines.h"
-#include "platform/process.h"
+#include "platform/system/process.h"
 
 namespace qxbar {
 

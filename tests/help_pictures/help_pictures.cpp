@@ -11,9 +11,9 @@
 #include "dialogs/frm_start_up_group.h"
 #include "dialogs/frm_type_program.h"
 #include "model/settings.h"
-#include "platform/forms.h"
-#include "platform/messagebox.h"
-#include "platform/program.h"
+#include "platform/desktop/messagebox.h"
+#include "platform/forms/form_support.h"
+#include "platform/system/program.h"
 
 #include <QApplication>
 #include <QDir>

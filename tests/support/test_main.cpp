@@ -1,6 +1,6 @@
 // Test entry point: one QApplication for the whole executable, offscreen unless told otherwise.
 #include "dialogs/dialog_openers.h"
-#include "platform/program.h"
+#include "platform/system/program.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

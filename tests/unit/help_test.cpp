@@ -1,7 +1,7 @@
 // The help window and its pages: context numbers, F1, and pages whose links all lead
 // somewhere.
 #include "model/settings.h"
-#include "platform/help.h"
+#include "platform/desktop/help.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,8 +4,8 @@
 #include "buttonbar/button_pictures.h"
 #include "buttonbar/command_words.h"
 #include "buttonbar/configuration.h"
-#include "platform/launched_windows.h"
-#include "platform/process.h"
+#include "platform/system/process.h"
+#include "platform/x11/launched_windows.h"
 #include "test_support.h"
 
 #include <QDeadlineTimer>

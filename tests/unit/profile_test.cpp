@@ -1,6 +1,6 @@
 // Tests of the profile functions: Windows read rules, counts and lists, byte-keeping writes,
 // atomicity, cache, bad files.
-#include "platform/profile.h"
+#include "platform/ini/profile.h"
 #include "test_support.h"
 
 #include <QDir>

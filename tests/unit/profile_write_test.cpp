@@ -1,8 +1,8 @@
 // Tests of profile writes under disturbance: other writers, links, modes, full disks, odd files,
 // batches.
-#include "platform/ini_document.h"
-#include "platform/profile.h"
-#include "platform/profile_journal.h"
+#include "platform/ini/ini_document.h"
+#include "platform/ini/profile.h"
+#include "platform/ini/profile_journal.h"
 #include "test_support.h"
 
 #include <QCoreApplication>
@@ -815,8 +815,8 @@ TEST_F(ProfileWriteTest, TheNextStartCleansWhatAKilledWriterLeft) {
     }
     // The next write replays a journal as the start does.
     const std::string file = put("left.ini", kUser);
-    EXPECT_FALSE(WriteProfileJournal(journalOf(file, dir), dir, statOf(file),
-                                     withLocation(kUser, "7")));
+    EXPECT_FALSE(
+        WriteProfileJournal(journalOf(file, dir), dir, statOf(file), withLocation(kUser, "7")));
     ASSERT_TRUE(WritePrivateProfileStringA("Options", "Num_Buttons", "3", file.c_str()));
     EXPECT_EQ(contents(file), withLocation(kUser, "7"));
 }

@@ -2,7 +2,7 @@
 #include "dialogs/selector_logic.h"
 
 #include "model/shared_routines.h"
-#include "platform/process.h"
+#include "platform/system/process.h"
 #include "test_support.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // The action text format, string and path splitting, key names, INI flags.
 #include "model/shared_routines.h"
 
-#include "platform/profile.h"
+#include "platform/ini/profile.h"
 #include "test_support.h"
 
 #include <QDir>

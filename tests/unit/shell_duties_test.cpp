@@ -3,8 +3,8 @@
 
 #include "launching/launching.h"
 
-#include "platform/process.h"
-#include "platform/program.h"
+#include "platform/system/process.h"
+#include "platform/system/program.h"
 #include "test_support.h"
 
 #include <QDeadlineTimer>

@@ -3,7 +3,7 @@
 #include "launching/launching.h"
 #include "model/settings.h"
 #include "model/shared_routines.h"
-#include "platform/profile.h"
+#include "platform/ini/profile.h"
 #include "test_support.h"
 
 #include <QDir>

@@ -11,7 +11,7 @@
 #include "dialogs/frm_start_up_group.h"
 #include "input_fixture.h"
 #include "model/shared_routines.h"
-#include "platform/progman.h"
+#include "platform/desktop/progman.h"
 
 #include <QApplication>
 #include <QFile>

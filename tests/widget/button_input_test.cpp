@@ -3,7 +3,7 @@
 
 #include "input_fixture.h"
 
-#include "platform/passive_notice.h"
+#include "platform/desktop/passive_notice.h"
 
 #include <QCursor>
 #include <QLabel>

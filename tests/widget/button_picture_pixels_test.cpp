@@ -4,9 +4,9 @@
 #include "buttonbar/configuration.h"
 #include "buttonbar/frm_bar.h"
 #include "model/settings.h"
-#include "platform/forms.h"
-#include "platform/messagebox.h"
-#include "platform/program.h"
+#include "platform/desktop/messagebox.h"
+#include "platform/forms/form_support.h"
+#include "platform/system/program.h"
 #include "test_support.h"
 
 #include <QApplication>

@@ -5,10 +5,10 @@
 #include "buttonbar/frm_bar.h"
 #include "model/settings.h"
 #include "model/shared_routines.h"
-#include "platform/forms.h"
-#include "platform/messagebox.h"
-#include "platform/profile.h"
-#include "platform/program.h"
+#include "platform/desktop/messagebox.h"
+#include "platform/forms/form_support.h"
+#include "platform/ini/profile.h"
+#include "platform/system/program.h"
 #include "test_support.h"
 
 #include <QDir>

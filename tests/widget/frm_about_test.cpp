@@ -6,10 +6,10 @@
 #include "buttonbar/frm_bar.h"
 #include "dialogs/about_frames.h"
 #include "model/settings.h"
-#include "platform/file_dialog.h"
-#include "platform/help.h"
-#include "platform/messagebox.h"
-#include "platform/program.h"
+#include "platform/desktop/file_dialog.h"
+#include "platform/desktop/help.h"
+#include "platform/desktop/messagebox.h"
+#include "platform/system/program.h"
 #include "test_support.h"
 
 #include <QPointer>

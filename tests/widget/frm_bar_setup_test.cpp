@@ -12,11 +12,11 @@
 #include "dialogs/frm_start_up_group.h"
 #include "launching/launching.h"
 #include "model/shared_routines.h"
-#include "platform/messagebox.h"
-#include "platform/process.h"
-#include "platform/profile.h"
-#include "platform/program.h"
-#include "platform/save_failure_report.h"
+#include "platform/desktop/messagebox.h"
+#include "platform/desktop/save_failure_report.h"
+#include "platform/ini/profile.h"
+#include "platform/system/process.h"
+#include "platform/system/program.h"
 #include "test_support.h"
 
 #include <QDir>

@@ -3,11 +3,11 @@
 
 #include "model/button_tooltips.h"
 #include "model/settings.h"
-#include "platform/forms.h"
-#include "platform/help.h"
-#include "platform/messagebox.h"
-#include "platform/process.h"
-#include "platform/program.h"
+#include "platform/desktop/help.h"
+#include "platform/desktop/messagebox.h"
+#include "platform/forms/form_support.h"
+#include "platform/system/process.h"
+#include "platform/system/program.h"
 #include "test_support.h"
 
 #include <QDeadlineTimer>

@@ -7,9 +7,9 @@
 #include "dialogs/frm_change_icon.h"
 #include "input_fixture.h"
 #include "model/shared_routines.h"
-#include "platform/file_dialog.h"
-#include "platform/profile.h"
-#include "platform/save_failure_report.h"
+#include "platform/desktop/file_dialog.h"
+#include "platform/desktop/save_failure_report.h"
+#include "platform/ini/profile.h"
 
 #include <QApplication>
 #include <QFile>

@@ -8,8 +8,8 @@
 #include "dialogs/frm_button_setup.h"
 #include "dialogs/frm_start_up_group.h"
 #include "dialogs/startup_group_logic.h"
-#include "platform/messagebox.h"
-#include "platform/progman.h"
+#include "platform/desktop/messagebox.h"
+#include "platform/desktop/progman.h"
 #include "test_support.h"
 
 #include <QDir>

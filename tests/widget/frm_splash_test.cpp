@@ -2,9 +2,9 @@
 #include "buttonbar/frm_splash.h"
 
 #include "model/shared_routines.h"
-#include "platform/forms.h"
-#include "platform/picture_window.h"
-#include "platform/windows.h"
+#include "platform/forms/form_support.h"
+#include "platform/x11/picture_window.h"
+#include "platform/x11/windows.h"
 
 #include <QIcon>
 #include <QImage>

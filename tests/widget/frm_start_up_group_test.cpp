@@ -6,8 +6,8 @@
 #include "buttonbar/frm_bar.h"
 #include "dialogs/frm_bar_setup.h"
 #include "dialogs/startup_group_logic.h"
-#include "platform/messagebox.h"
-#include "platform/profile.h"
+#include "platform/desktop/messagebox.h"
+#include "platform/ini/profile.h"
 #include "test_support.h"
 
 #include <QPointer>

@@ -4,9 +4,9 @@
 
 #include "buttonbar/command_words.h"
 #include "dialogs/type_program_logic.h"
-#include "platform/form.h"
-#include "platform/forms.h"
-#include "platform/process.h"
+#include "platform/forms/form.h"
+#include "platform/forms/form_support.h"
+#include "platform/system/process.h"
 #include "test_support.h"
 
 #include <QDir>

@@ -4,8 +4,8 @@
 #include "buttonbar/configuration.h"
 #include "buttonbar/frm_bar.h"
 #include "model/settings.h"
-#include "platform/messagebox.h"
-#include "platform/program.h"
+#include "platform/desktop/messagebox.h"
+#include "platform/system/program.h"
 #include "test_support.h"
 
 #include <QDeadlineTimer>
