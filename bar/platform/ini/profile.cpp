@@ -5,6 +5,7 @@
 #include "platform/ini/ini_document.h"
 #include "platform/ini/profile_journal.h"
 #include "platform/system/byte_text.h"
+#include "platform/system/safe_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -191,27 +192,9 @@ bool isUsable(const struct stat& st) {
 
 // Reads a regular file of at most the size cap from offset 0; nullopt for anything else.
 std::optional<std::string> readAll(int fd, std::size_t expected) {
-    std::string bytes(expected, '\0');
-    std::size_t got = 0;
-    for (;;) {
-        if (got == bytes.size()) {
-            if (got > std::size_t(kMaxFileBytes))
-                return std::nullopt;
-            // One read past the expected end finds EOF, or a file that grew.
-            bytes.resize(std::min(got + 65536, std::size_t(kMaxFileBytes) + 1));
-        }
-        const ssize_t n = ::pread(fd, bytes.data() + got, bytes.size() - got, off_t(got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return std::nullopt;
-        if (n == 0)
-            break;
-        got += std::size_t(n);
-    }
-    if (got > std::size_t(kMaxFileBytes))
+    std::string bytes;
+    if (!ReadWholeDescriptor(fd, expected, std::size_t(kMaxFileBytes), bytes))
         return std::nullopt;
-    bytes.resize(got);
     return bytes;
 }
 

@@ -26,29 +26,9 @@ bool ReadRegularFile(const QString& path, QByteArray& out, qint64 cap) {
         return false;
 
     struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 && st.st_size <= cap;
-    if (ok) {
-        QByteArray data;
-        data.resize(qsizetype(st.st_size));
-        qsizetype done = 0;
-        // The file may shrink while we read; growing beyond what fstat said is cut off.
-        while (done < data.size()) {
-            const ssize_t n = ::read(fd, data.data() + done, size_t(data.size() - done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                ok = false;
-                break;
-            }
-            if (n == 0)
-                break;
-            done += n;
-        }
-        if (ok) {
-            data.truncate(done);
-            out = std::move(data);
-        }
-    }
+    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
+                    st.st_size <= cap &&
+                    ReadWholeDescriptor(fd, std::size_t(st.st_size), std::size_t(cap), out);
     ::close(fd);
     return ok;
 }
