@@ -3,7 +3,7 @@
 # when one runs already or the setting is empty; a name that cannot run is said.
 source "$(dirname "$0")/lib.sh"
 
-session="$(dirname "$0")/../../scripts/qxbar-session"
+session="$(dirname "$0")/../../session/qxbar-session"
 command -v openbox >/dev/null || { echo "skip: openbox is not installed"; exit 0; }
 start_x 800 600
 unset QXBAR_SESSION QXBAR_SESSION_RUNFILE QXBAR_WINDOW_MANAGER
