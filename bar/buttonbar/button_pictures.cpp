@@ -102,8 +102,8 @@ std::int16_t LoadButtonPicture(QImage& target, const QString& file, int index,
     const int side = scale.DeviceSide();
 
     if (ending == ".bmp" || ending == ".wmf" || ending == ".rle") {
-        // A metafile is drawn at the button's device size, but at the design's
-        // 32 pixels at its own size, as the design shows it.
+        // A metafile is drawn at the button's device size, but at a 32-pixel
+        // button at its own size, as the Windows bar showed it.
         const bool drawnToFit = ending == ".wmf" && side != kButtonPictureSize;
         QImage picture = LoadPictureFile(path, drawnToFit ? QSize(side, side) : QSize());
         if (picture.isNull()) {

@@ -11,7 +11,7 @@
 
 namespace qxbar {
 
-// Side of a button picture in pixels at the design's button size.
+// Side of a button picture in pixels at the default button size (32).
 inline constexpr int kButtonPictureSize = 32;
 
 // What a button's picture is made for: the button's side in pixels and the
@@ -49,7 +49,7 @@ QImage BlankButtonFace(const PictureScale& scale = {});
 // device size otherwise. .ico takes icon 0; anything else has its icon number
 // index drawn on the blank face: the image best for the device size (see
 // ExtractIcon), scaled smoothly to it if needed. At a button of 32 at ratio 1
-// every picture is what the design's 32x32 picture box gives. A file without a
+// every picture is what a 32x32 picture box of the Windows bar gave. A file without a
 // directory is looked for in the program's directory first. Returns 0 when the
 // picture was loaded, 1 when the blank face was put in its place. A file with
 // no such icon, or no icons at all, is no failure: the blank face and 0.

@@ -27,7 +27,7 @@ namespace {
 
 const char* const kPictureFilter = "Picture Files|*.ICO;*.BMP;*.WMF;*.RLE;*.EXE;*.DLL";
 
-// Kinds shown as they are, without the chooser: the design's picture kinds and the Linux ones
+// Kinds shown as they are, without the chooser: ICO, BMP, WMF, RLE, and the Linux ones
 // the pictures layer reads as holding one icon.
 bool loadsDirectly(const QString& file) {
     static const QStringList kinds = {"BMP", "WMF", "RLE",  "PNG",    "SVG",

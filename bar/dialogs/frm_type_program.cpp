@@ -92,7 +92,7 @@ void frmTypeProgram::buildControls() {
     outer->addWidget(lneFX(1));
     outer->addWidget(m_sizeFields);
     outer->addStretch(1);
-    lneFX(2)->hide(); // the design's other two separators framed what the layout now spaces
+    lneFX(2)->hide(); // the form's other two separators framed what the layout now spaces
     lneFX(3)->hide();
 
     QWidget* const order[] = {txtFileName,        btnOK_Brw_Cncl(1),  btnOK_Brw_Cncl(2),

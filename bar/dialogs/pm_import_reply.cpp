@@ -20,7 +20,7 @@ QStringList SplitReplyLines(const QString& reply) {
     return lines;
 }
 
-// Leading decimal digits after an optional sign, as the design's Val reads an icon number.
+// Leading decimal digits after an optional sign, as Basic's Val read an icon number.
 static int16_t leadingNumber(const QString& text) {
     const QString t = text.trimmed();
     qsizetype i = (t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+'))) ? 1 : 0;

@@ -308,7 +308,7 @@ QString AskFileName(const QString& filter, int filterIndex, const QString& title
         // A Linux program rarely has an ending: it is one by its execute permission.
         if (f.Description == QLatin1String("Program Files"))
             f.Executables = true;
-        // The pictures the bar reads besides the design's kinds.
+        // The pictures the bar reads besides ICO, BMP, WMF, RLE and program files.
         if (f.Description == QLatin1String("Picture Files"))
             f.Patterns << "*.PNG"
                        << "*.SVG"

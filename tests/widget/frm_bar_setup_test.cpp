@@ -79,7 +79,7 @@ TEST_F(BarSetupTest, SpinnerKeepsSixteenToSixtyFourInStepsOfFour) {
     emit dialog->spnButtonSize->SpinDown();
     EXPECT_EQ(dialog->lblButtonSize->Caption(), "16");
     dialog->Unload();
-    // 33 is read as 32 by the load; a size of 30 steps as the design says.
+    // 33 is read as 32 by the load; a size of 30 steps by four from where it is, up to 64.
     dialog = open("Button_Size=30\r\n");
     dialog->nButtonSize = 30;
     QStringList shown;

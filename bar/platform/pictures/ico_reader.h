@@ -33,8 +33,8 @@ QImage DecodeIconImage(Bytes image);
 // The colour depth an image's own header states (PNG counts as 32); 0 when unknown.
 int IconImageDepth(Bytes image);
 
-// The side in device pixels an icon is drawn at when none is asked for: the
-// design's 32x32 button.
+// The side in device pixels an icon is drawn at when none is asked for: a
+// 32x32 button at scale 1.
 inline constexpr int kDesignIconSide = 32;
 
 // Entry indices best first for a picture of side x side device pixels: exactly
