@@ -1,5 +1,5 @@
 // The About window's cost: wake-ups per second of this process while it is open (one per
-// 150 ms tick is the design, about 6.7 a second) and after it closed (none).
+// 150 ms tick of the animation, about 6.7 a second) and after it closed (none).
 //
 // about_bench [--seconds S] [--steady]   (on a real X display: DISPLAY set, QT_QPA_PLATFORM=xcb)
 // Wake-ups are the voluntary and involuntary context switches of all the process's threads

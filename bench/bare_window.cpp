@@ -1,6 +1,6 @@
 // The yardstick: a bare Qt window of the bar's shape, twenty picture labels in a row.
 //   bare_window ICON COUNT SIZE
-#include "platform/startup_trace.h"
+#include "platform/system/startup_trace.h"
 
 #include <QApplication>
 #include <QLabel>

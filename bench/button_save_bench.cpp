@@ -2,17 +2,17 @@
 // the file's rewrites, beside the same edits as single WritePrivateProfileString calls.
 //   button_save_bench DIR   (offscreen; writes DIR/opt/qxbar.ini; prints medians in ms)
 #include "bench_files.h"
+#include "buttonbar/configuration.h"
+#include "buttonbar/frm_bar.h"
 #include "dialogs/button_setup_logic.h"
 #include "dialogs/dialog_openers.h"
 #include "dialogs/frm_button_setup.h"
-#include "platform/forms.h"
-#include "platform/messagebox.h"
-#include "platform/profile.h"
-#include "platform/program.h"
-#include "startup/configuration.h"
-#include "startup/settings.h"
-#include "window/frm_bar.h"
-#include "window/shared_routines.h"
+#include "model/settings.h"
+#include "model/shared_routines.h"
+#include "platform/desktop/messagebox.h"
+#include "platform/forms/form_support.h"
+#include "platform/ini/profile.h"
+#include "platform/system/program.h"
 
 #include <QApplication>
 #include <QDir>
@@ -70,6 +70,7 @@ frmButtonSetup* openAndEdit(const QString& ini, const QByteArray& text, int roun
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    InstallDialogOpeners();
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
     QDir().mkpath(dir + "/opt");
     OverrideProgramPath(dir + "/opt/qxbar");

@@ -5,9 +5,9 @@
 #include "dialogs/frm_bar_setup.h"
 #include "dialogs/frm_pm_import.h"
 #include "dialogs/frm_start_up_group.h"
-#include "platform/messagebox.h"
-#include "platform/progman.h"
-#include "startup/settings.h"
+#include "model/settings.h"
+#include "platform/desktop/messagebox.h"
+#include "platform/desktop/progman.h"
 
 #include <QApplication>
 #include <QCheckBox>

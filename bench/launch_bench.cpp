@@ -6,10 +6,10 @@
 // The recorder helper (tests/helpers/recorder.cpp) stamps CLOCK_MONOTONIC first thing in
 // its main; the time from the call to that stamp is one sample. Run it offscreen (the
 // default) or with QT_QPA_PLATFORM=xcb on a display to include the window machinery.
-#include "platform/launched_windows.h"
-#include "platform/process.h"
-#include "startup/command_words.h"
-#include "startup/settings.h"
+#include "buttonbar/command_words.h"
+#include "model/settings.h"
+#include "platform/system/process.h"
+#include "platform/x11/launched_windows.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,11 +1,11 @@
 // Configuration load of 100 buttons with all nine actions and an icon each.
 //   load_bench DIR  (writes DIR/qxbar.ini and icons; prints median ms and parses per load)
-#include "platform/messagebox.h"
-#include "platform/profile.h"
-#include "platform/program.h"
-#include "startup/configuration.h"
-#include "window/frm_bar.h"
-#include "window/shared_routines.h"
+#include "buttonbar/configuration.h"
+#include "buttonbar/frm_bar.h"
+#include "model/shared_routines.h"
+#include "platform/desktop/messagebox.h"
+#include "platform/ini/profile.h"
+#include "platform/system/program.h"
 
 #include <QApplication>
 #include <QDir>

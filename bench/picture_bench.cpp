@@ -1,6 +1,6 @@
 // Decoding the pictures of a 20-button bar at button sizes 32 and 64 (ratio 1) and 32 at ratio 2.
 //   picture_bench [FIXTURE_DIR]  (the icon fixtures; prints the median ms of 21 rounds per size)
-#include "startup/button_pictures.h"
+#include "buttonbar/button_pictures.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

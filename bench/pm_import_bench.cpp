@@ -4,9 +4,9 @@
 // first item's icon shown (only that icon is decoded).
 // Run: QT_QPA_PLATFORM=offscreen build/bench/pm_import_bench [runs] [entries]
 #include "dialogs/frm_pm_import.h"
-#include "platform/messagebox.h"
-#include "platform/progman.h"
-#include "startup/settings.h"
+#include "model/settings.h"
+#include "platform/desktop/messagebox.h"
+#include "platform/desktop/progman.h"
 
 #include <glib.h>
 

@@ -1,5 +1,5 @@
 // Timings of the spinner library: loading it (dlopen and registration) and painting it.
-#include "platform/spinner_control.h"
+#include "platform/controls/spinner_control.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 // Not a benchmark: renders the splash caption pictures the program ships, at 96 and 192 dpi.
 //   QT_QPA_PLATFORM=offscreen splash_caption share/qxbar
-#include "window/frm_splash.h"
+#include "buttonbar/frm_splash.h"
 
 #include <QApplication>
 #include <QImage>

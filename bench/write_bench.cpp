@@ -2,8 +2,8 @@
 // hard-linked), the read of its bytes, the lease alone, 300 keys singly or batched.
 //   write_bench DIR  (writes DIR/write.ini; prints medians in ms and the renames of each way)
 #include "bench_files.h"
-#include "platform/ini_document.h"
-#include "platform/profile.h"
+#include "platform/ini/ini_document.h"
+#include "platform/ini/profile.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -2,10 +2,10 @@
 // numbers, refusing text that is no number), and the check of an action before it is written.
 #pragma once
 
-#include "platform/control_array.h"
-#include "platform/form_controls.h"
-#include "startup/settings.h"
-#include "window/shared_routines.h"
+#include "model/settings.h"
+#include "model/shared_routines.h"
+#include "platform/forms/control_array.h"
+#include "platform/forms/form_controls.h"
 
 #include <optional>
 

@@ -1,11 +1,11 @@
 // The bar setup's rules that need no window.
 #include "dialogs/bar_setup_logic.h"
 
-#include "platform/profile.h"
-#include "platform/program.h"
-#include "platform/save_failure_report.h"
-#include "startup/settings.h"
-#include "window/shared_routines.h"
+#include "model/settings.h"
+#include "model/shared_routines.h"
+#include "platform/desktop/save_failure_report.h"
+#include "platform/ini/profile.h"
+#include "platform/system/program.h"
 
 #include <QDir>
 #include <QFileInfo>

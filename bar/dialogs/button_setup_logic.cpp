@@ -1,7 +1,7 @@
 // The button setup's working copy, its list operations and its save plan.
 #include "dialogs/button_setup_logic.h"
 
-#include "window/shared_routines.h"
+#include "model/shared_routines.h"
 
 #include <algorithm>
 #include <limits>

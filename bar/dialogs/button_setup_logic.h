@@ -3,9 +3,9 @@
 #pragma once
 
 #include "dialogs/action_fields.h"
-#include "platform/profile.h"
-#include "startup/settings.h"
-#include "window/shared_routines.h"
+#include "model/settings.h"
+#include "model/shared_routines.h"
+#include "platform/ini/profile.h"
 
 #include <QString>
 #include <map>

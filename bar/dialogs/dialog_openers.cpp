@@ -28,26 +28,24 @@ QPointer<frmSelector> g_selector;
 QPointer<frmTypeProgram> g_typeProgram;
 QPointer<frmAbout> g_about;
 
-} // namespace
-
 // The program's own window, not a modal one: the bar keeps answering while it is open.
-void OpenSelector() {
+void openSelector() {
     openOnce(g_selector, ShowMode::Modeless);
 }
 
-void OpenTypeProgram() {
+void openTypeProgram() {
     openOnce(g_typeProgram, ShowMode::Modeless);
 }
 
-void OpenAbout() {
+void openAbout() {
     openOnce(g_about, ShowMode::Modal);
 }
 
-void OpenBarSetup() {
+void openBarSetup() {
     frmBarSetup::Open();
 }
 // One button setup at a time: opening it again brings the open one forward.
-void OpenButtonSetup(int button) {
+void openButtonSetup(int button) {
     if (auto* open = qobject_cast<frmButtonSetup*>(FindOpenForm(frmButtonSetup::kCaption))) {
         open->ShowBarButton(button);
         return;
@@ -55,11 +53,26 @@ void OpenButtonSetup(int button) {
     (new frmButtonSetup(button))->Show();
 }
 
-void ConfigurationReloaded() {
+// The configuration load replaced the settings: an open setup dialog takes the reloaded ones
+// under the user's edits, or keeps to its own file when another one was loaded.
+void configurationReloaded() {
     if (auto* open = qobject_cast<frmButtonSetup*>(FindOpenForm(frmButtonSetup::kCaption)))
         open->ConfigurationReloaded();
     if (frmBarSetup* open = frmBarSetup::Current())
         open->ConfigurationReloaded();
+}
+
+} // namespace
+
+void InstallDialogOpeners() {
+    DialogHooks hooks;
+    hooks.selector = openSelector;
+    hooks.typeProgram = openTypeProgram;
+    hooks.about = openAbout;
+    hooks.barSetup = openBarSetup;
+    hooks.buttonSetup = openButtonSetup;
+    hooks.configurationReloaded = configurationReloaded;
+    SetDialogHooks(hooks);
 }
 
 } // namespace qxbar

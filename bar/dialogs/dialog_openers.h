@@ -1,21 +1,12 @@
 // Opening the bar's own windows that the command words and the bar's clicks ask for.
 #pragma once
 
+#include "buttonbar/dialog_hooks.h" // OpenSelector ... OpenButtonSetup, which these serve
+
 namespace qxbar {
 
-// "SELECT PROGRAM": the program file selector.
-void OpenSelector();
-// "ENTER PROGRAM": the type-in program window.
-void OpenTypeProgram();
-// "ABOUT QXBAR": the About window, modal.
-void OpenAbout();
-// "CONFIGURE QXBAR": the bar setup, shown without blocking the bar.
-void OpenBarSetup();
-// The button setup for that button. Open already, it comes forward and shows that button, the
-// edits made so far kept.
-void OpenButtonSetup(int button);
-// The configuration load has replaced the settings: an open setup dialog takes the reloaded
-// ones under the user's edits, or keeps to its own file when another one was loaded.
-void ConfigurationReloaded();
+// Sets the bar's dialog hooks to the dialogs of this folder: each lives once, and opening
+// it again brings it forward.
+void InstallDialogOpeners();
 
 } // namespace qxbar

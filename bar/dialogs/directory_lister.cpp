@@ -1,7 +1,7 @@
 // Listing a directory off the user-interface thread.
 #include "dialogs/directory_lister.h"
 
-#include "platform/byte_text.h"
+#include "platform/system/byte_text.h"
 
 #include <QCoreApplication>
 #include <QFile>

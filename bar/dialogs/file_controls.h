@@ -4,7 +4,7 @@
 
 #include "dialogs/directory_lister.h"
 #include "dialogs/selector_logic.h"
-#include "platform/form_controls.h"
+#include "platform/forms/form_controls.h"
 
 namespace qxbar {
 

@@ -1,12 +1,12 @@
 // "About QX's Button Bar": the About window.
 #include "dialogs/frm_about.h"
 
+#include "buttonbar/command_words.h"
+#include "buttonbar/frm_bar.h"
 #include "dialogs/about_frames.h"
 #include "dialogs/dialog_openers.h"
-#include "platform/help.h"
-#include "startup/command_words.h"
-#include "window/frm_bar.h"
-#include "window/shared_routines.h"
+#include "model/shared_routines.h"
+#include "platform/desktop/help.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -22,7 +22,7 @@ namespace {
 
 constexpr int kHelpContext = 900;
 
-// Twip positions of the design (the font of its day: 13 pixels high at 96 dpi).
+// Twip positions of the Windows form (its font: 13 pixels high at 96 dpi).
 constexpr int kMargin = 240;
 constexpr int kUpperTop = 240;
 constexpr int kUpperStep = 540;
@@ -175,8 +175,8 @@ void frmAbout::Form_Load() {
     tmrSmile->start();
 }
 
-// The design's twip positions, scaled up only when the font needs more room than the
-// design's font had, so every caption fits at any font size or scale.
+// The Windows form's twip positions, scaled up only when the font needs more room than
+// that form's font had, so every caption fits at any font size or scale.
 void frmAbout::placeControls() {
     const ScreenTwips screen = Screen();
     double scale = std::max(1.0, double(fontMetrics().height()) / kDesignFontHeight);

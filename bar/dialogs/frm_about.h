@@ -3,11 +3,11 @@
 #pragma once
 
 #include "dialogs/about_logic.h"
-#include "platform/control_array.h"
-#include "platform/form.h"
-#include "platform/form_controls.h"
-#include "platform/forms.h"
-#include "platform/system_figures.h"
+#include "platform/forms/control_array.h"
+#include "platform/forms/form.h"
+#include "platform/forms/form_controls.h"
+#include "platform/forms/form_support.h"
+#include "platform/system/system_figures.h"
 
 #include <memory>
 

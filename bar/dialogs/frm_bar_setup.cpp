@@ -1,21 +1,21 @@
 // "Configure QXBar": the bar-wide settings, the file viewer, the start-up group and the shell.
 #include "dialogs/frm_bar_setup.h"
 
+#include "buttonbar/button_input.h"
+#include "buttonbar/command_words.h"
+#include "buttonbar/frm_bar.h"
 #include "dialogs/action_fields.h"
 #include "dialogs/bar_setup_logic.h"
 #include "dialogs/dialog_keys.h"
 #include "dialogs/frm_pm_import.h"
 #include "dialogs/frm_start_up_group.h"
 #include "dialogs/pm_import_reply.h"
-#include "platform/help.h"
-#include "platform/messagebox.h"
-#include "platform/process.h"
-#include "platform/profile.h"
-#include "platform/program.h"
-#include "startup/command_words.h"
-#include "window/button_input.h"
-#include "window/frm_bar.h"
-#include "window/shared_routines.h"
+#include "model/shared_routines.h"
+#include "platform/desktop/help.h"
+#include "platform/desktop/messagebox.h"
+#include "platform/ini/profile.h"
+#include "platform/system/process.h"
+#include "platform/system/program.h"
 
 #include <QApplication>
 #include <QGridLayout>

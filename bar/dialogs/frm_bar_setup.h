@@ -2,11 +2,11 @@
 // shell installation, written at once.
 #pragma once
 
-#include "platform/control_array.h"
-#include "platform/form.h"
-#include "platform/form_controls.h"
-#include "platform/spinner_control.h"
-#include "startup/settings.h"
+#include "model/settings.h"
+#include "platform/controls/spinner_control.h"
+#include "platform/forms/control_array.h"
+#include "platform/forms/form.h"
+#include "platform/forms/form_controls.h"
 
 #include <QPointer>
 

@@ -1,18 +1,18 @@
 // The button setup dialog: the working copy on screen, its handlers, and its save.
 #include "dialogs/frm_button_setup.h"
 
+#include "buttonbar/button_pictures.h"
+#include "buttonbar/command_words.h"
+#include "buttonbar/frm_bar.h"
 #include "dialogs/action_fields.h"
 #include "dialogs/dialog_keys.h"
 #include "dialogs/frm_change_icon.h"
 #include "dialogs/frm_pm_import.h"
-#include "platform/help.h"
-#include "platform/icons.h"
-#include "platform/process.h"
-#include "platform/profile.h"
-#include "startup/button_pictures.h"
-#include "startup/command_words.h"
-#include "window/frm_bar.h"
-#include "window/shared_routines.h"
+#include "model/shared_routines.h"
+#include "platform/desktop/help.h"
+#include "platform/ini/profile.h"
+#include "platform/pictures/icons.h"
+#include "platform/system/process.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -27,7 +27,7 @@ namespace {
 
 const char* const kPictureFilter = "Picture Files|*.ICO;*.BMP;*.WMF;*.RLE;*.EXE;*.DLL";
 
-// Kinds shown as they are, without the chooser: the design's picture kinds and the Linux ones
+// Kinds shown as they are, without the chooser: ICO, BMP, WMF, RLE, and the Linux ones
 // the pictures layer reads as holding one icon.
 bool loadsDirectly(const QString& file) {
     static const QStringList kinds = {"BMP", "WMF", "RLE",  "PNG",    "SVG",

@@ -2,11 +2,11 @@
 #pragma once
 
 #include "dialogs/button_setup_logic.h"
-#include "platform/control_array.h"
-#include "platform/form.h"
-#include "platform/form_controls.h"
-#include "platform/forms.h"
-#include "platform/spinner_control.h"
+#include "platform/controls/spinner_control.h"
+#include "platform/forms/control_array.h"
+#include "platform/forms/form.h"
+#include "platform/forms/form_controls.h"
+#include "platform/forms/form_support.h"
 
 namespace qxbar {
 

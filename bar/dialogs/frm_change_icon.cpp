@@ -1,14 +1,14 @@
 // The icon chooser: five cells over a scroll bar, the answer in the caller's tag.
 #include "dialogs/frm_change_icon.h"
 
+#include "buttonbar/button_pictures.h"
+#include "buttonbar/frm_bar.h"
 #include "dialogs/dialog_keys.h"
-#include "platform/help.h"
-#include "platform/icons.h"
-#include "platform/safe_file.h"
-#include "startup/button_pictures.h"
-#include "startup/settings.h"
-#include "window/frm_bar.h"
-#include "window/shared_routines.h"
+#include "model/settings.h"
+#include "model/shared_routines.h"
+#include "platform/desktop/help.h"
+#include "platform/pictures/icons.h"
+#include "platform/system/safe_file.h"
 
 #include <QFocusEvent>
 #include <QGridLayout>

@@ -1,10 +1,10 @@
 // "Change Icon": picks one icon of a program, library or icon file, five cells at a time.
 #pragma once
 
-#include "platform/control_array.h"
-#include "platform/form.h"
-#include "platform/form_controls.h"
-#include "platform/forms.h"
+#include "platform/forms/control_array.h"
+#include "platform/forms/form.h"
+#include "platform/forms/form_controls.h"
+#include "platform/forms/form_support.h"
 
 #include <QByteArray>
 #include <QFrame>

@@ -1,13 +1,13 @@
 // "Import From Program Manager": groups and items over the Program Manager's DDE items.
 #include "dialogs/frm_pm_import.h"
 
+#include "buttonbar/button_pictures.h"
 #include "dialogs/dialog_keys.h"
 #include "dialogs/pm_import_reply.h"
-#include "platform/help.h"
-#include "platform/messagebox.h"
-#include "platform/progman.h"
-#include "startup/button_pictures.h"
-#include "window/shared_routines.h"
+#include "model/shared_routines.h"
+#include "platform/desktop/help.h"
+#include "platform/desktop/messagebox.h"
+#include "platform/desktop/progman.h"
 
 #include <QGridLayout>
 #include <QGuiApplication>

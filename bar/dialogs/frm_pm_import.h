@@ -2,11 +2,11 @@
 // opened the import (the button setup, the start-up group editor or the bar setup).
 #pragma once
 
-#include "platform/control_array.h"
-#include "platform/form.h"
-#include "platform/form_controls.h"
-#include "platform/forms.h"
-#include "startup/settings.h"
+#include "model/settings.h"
+#include "platform/forms/control_array.h"
+#include "platform/forms/form.h"
+#include "platform/forms/form_controls.h"
+#include "platform/forms/form_support.h"
 
 #include <vector>
 

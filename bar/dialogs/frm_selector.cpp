@@ -1,11 +1,11 @@
 // "Select File To Run": the program file selector.
 #include "dialogs/frm_selector.h"
 
+#include "buttonbar/command_words.h"
 #include "dialogs/selector_logic.h"
-#include "platform/drives.h"
-#include "platform/forms.h"
-#include "startup/command_words.h"
-#include "window/shared_routines.h"
+#include "model/shared_routines.h"
+#include "platform/desktop/drives.h"
+#include "platform/forms/form_support.h"
 
 #include <QApplication>
 #include <QDir>

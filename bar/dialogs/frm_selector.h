@@ -4,10 +4,10 @@
 
 #include "dialogs/directory_lister.h"
 #include "dialogs/file_controls.h"
-#include "platform/control_array.h"
-#include "platform/form.h"
-#include "platform/form_controls.h"
-#include "startup/settings.h"
+#include "model/settings.h"
+#include "platform/forms/control_array.h"
+#include "platform/forms/form.h"
+#include "platform/forms/form_controls.h"
 
 #include <functional>
 

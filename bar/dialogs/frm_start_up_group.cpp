@@ -1,16 +1,16 @@
 // "Edit QXBar StartUp Group": one [Startup] line at a time, Add and Remove, saved on OK.
 #include "dialogs/frm_start_up_group.h"
 
+#include "buttonbar/command_words.h"
 #include "dialogs/action_fields.h"
 #include "dialogs/dialog_keys.h"
 #include "dialogs/frm_bar_setup.h"
 #include "dialogs/frm_pm_import.h"
 #include "dialogs/pm_import_reply.h"
 #include "dialogs/startup_group_logic.h"
-#include "platform/help.h"
-#include "platform/process.h"
-#include "startup/command_words.h"
-#include "window/shared_routines.h"
+#include "model/shared_routines.h"
+#include "platform/desktop/help.h"
+#include "platform/system/process.h"
 
 #include <QApplication>
 #include <QGridLayout>

@@ -2,11 +2,11 @@
 // it brings the bar setup back however it closes.
 #pragma once
 
-#include "platform/control_array.h"
-#include "platform/form.h"
-#include "platform/form_controls.h"
-#include "platform/spinner_control.h"
-#include "startup/settings.h"
+#include "model/settings.h"
+#include "platform/controls/spinner_control.h"
+#include "platform/forms/control_array.h"
+#include "platform/forms/form.h"
+#include "platform/forms/form_controls.h"
 
 #include <vector>
 

@@ -1,12 +1,12 @@
 // "Enter Program to Run": the type-in program window.
 #include "dialogs/frm_type_program.h"
 
+#include "buttonbar/command_words.h"
 #include "dialogs/action_fields.h"
 #include "dialogs/dialog_openers.h"
 #include "dialogs/type_program_logic.h"
-#include "platform/forms.h"
-#include "startup/command_words.h"
-#include "window/shared_routines.h"
+#include "model/shared_routines.h"
+#include "platform/forms/form_support.h"
 
 #include <QApplication>
 #include <QDir>
@@ -96,7 +96,7 @@ void frmTypeProgram::buildControls() {
     outer->addWidget(lneFX(1));
     outer->addWidget(m_sizeFields);
     outer->addStretch(1);
-    lneFX(2)->hide(); // the design's other two separators framed what the layout now spaces
+    lneFX(2)->hide(); // the form's other two separators framed what the layout now spaces
     lneFX(3)->hide();
 
     QWidget* const order[] = {txtFileName,        btnOK_Brw_Cncl(1),  btnOK_Brw_Cncl(2),

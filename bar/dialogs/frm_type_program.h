@@ -1,10 +1,10 @@
 // "Enter Program to Run": a typed command line runs once; Browse swaps to the selector.
 #pragma once
 
-#include "platform/control_array.h"
-#include "platform/form.h"
-#include "platform/form_controls.h"
-#include "startup/settings.h"
+#include "model/settings.h"
+#include "platform/forms/control_array.h"
+#include "platform/forms/form.h"
+#include "platform/forms/form_controls.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
 // Reading the Program Manager's replies for the import window.
 #include "dialogs/pm_import_reply.h"
 
-#include "platform/progman.h"
+#include "platform/desktop/progman.h"
 
 #include <algorithm>
 
@@ -20,7 +20,7 @@ QStringList SplitReplyLines(const QString& reply) {
     return lines;
 }
 
-// Leading decimal digits after an optional sign, as the design's Val reads an icon number.
+// Leading decimal digits after an optional sign, as Basic's Val read an icon number.
 static int16_t leadingNumber(const QString& text) {
     const QString t = text.trimmed();
     qsizetype i = (t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+'))) ? 1 : 0;

@@ -1,7 +1,7 @@
 // Reading the Program Manager's replies for the import window: lines, and an item's fields.
 #pragma once
 
-#include "startup/settings.h"
+#include "model/settings.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,8 +1,8 @@
 // The program file selector's rules that need no window.
 #include "dialogs/selector_logic.h"
 
-#include "platform/process.h"
-#include "window/shared_routines.h"
+#include "model/shared_routines.h"
+#include "platform/system/process.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // patterns and what they match, the run record of a choice.
 #pragma once
 
-#include "startup/settings.h"
+#include "model/settings.h"
 
 #include <QByteArray>
 #include <QString>

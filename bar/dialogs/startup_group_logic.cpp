@@ -1,8 +1,8 @@
 // The start-up group's lines without a window.
 #include "dialogs/startup_group_logic.h"
 
-#include "platform/profile.h"
-#include "window/shared_routines.h"
+#include "model/shared_routines.h"
+#include "platform/ini/profile.h"
 
 #include <algorithm>
 #include <limits>

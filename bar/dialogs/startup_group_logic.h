@@ -2,7 +2,7 @@
 // numbered from 00 without gaps.
 #pragma once
 
-#include "startup/settings.h"
+#include "model/settings.h"
 
 #include <QString>
 #include <vector>

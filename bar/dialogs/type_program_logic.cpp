@@ -2,8 +2,8 @@
 #include "dialogs/type_program_logic.h"
 
 #include "dialogs/selector_logic.h"
-#include "platform/process.h"
-#include "window/shared_routines.h"
+#include "model/shared_routines.h"
+#include "platform/system/process.h"
 
 namespace qxbar {
 

@@ -2,7 +2,7 @@
 // directory of a typed command line, the run record.
 #pragma once
 
-#include "startup/settings.h"
+#include "model/settings.h"
 
 #include <QString>
 #include <QStringList>

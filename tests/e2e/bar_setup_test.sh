@@ -2,7 +2,7 @@
 # program into system.ini and the next qxbar-session runs it; OK moves the bar at once.
 source "$(dirname "$0")/lib.sh"
 
-session="$(dirname "$0")/../../scripts/qxbar-session"
+session="$(dirname "$0")/../../session/qxbar-session"
 unset QXBAR_SESSION QXBAR_SESSION_RUNFILE XDG_SESSION_ID
 
 start_x 1024 768

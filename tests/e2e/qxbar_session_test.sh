@@ -2,7 +2,7 @@
 # of the session, and which shell system.ini names.
 source "$(dirname "$0")/lib.sh"
 
-session="$(dirname "$0")/../../scripts/qxbar-session"
+session="$(dirname "$0")/../../session/qxbar-session"
 [[ -x $session ]] || fail "no qxbar-session script at $session"
 
 log="$E2E_TMP/calls.log"

@@ -3,7 +3,7 @@
 # when one runs already or the setting is empty; a name that cannot run is said.
 source "$(dirname "$0")/lib.sh"
 
-session="$(dirname "$0")/../../scripts/qxbar-session"
+session="$(dirname "$0")/../../session/qxbar-session"
 # Under CI scripts/install-deps has installed it: a missing one is a fault, not a skip.
 if ! command -v openbox >/dev/null; then
   [[ ${CI:-} == true ]] && { echo "FAIL: openbox is not installed (scripts/install-deps installs it)" >&2; exit 1; }

@@ -2,7 +2,7 @@
 # session, RESTART WINDOWS starts the shell again, EXIT WINDOWS ends the session.
 source "$(dirname "$0")/lib.sh"
 
-session="$(dirname "$0")/../../scripts/qxbar-session"
+session="$(dirname "$0")/../../session/qxbar-session"
 # Under qxbar-session the bar hands the ending to the script; should anything fall back
 # to the commands, they end nothing.
 export QXBAR_EXIT_COMMAND=false QXBAR_RESTART_COMMAND=false QXBAR_REBOOT_COMMAND=false \

@@ -1,6 +1,6 @@
 // libFuzzer target for the action text of the INI file: whatever a hand-edited value holds,
 // reading and writing it back settles after one round.
-#include "window/shared_routines.h"
+#include "model/shared_routines.h"
 
 #include <cstddef>
 #include <cstdint>

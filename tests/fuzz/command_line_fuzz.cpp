@@ -1,7 +1,7 @@
 // libFuzzer target for command lines and desktop entries' Exec values: splitting never runs
 // past the text, and quoting what was split gives the same arguments back, "~" expanded or not.
-#include "platform/association.h"
-#include "platform/process.h"
+#include "platform/desktop/association.h"
+#include "platform/system/process.h"
 
 #include <QStringList>
 #include <cstddef>

@@ -1,6 +1,6 @@
 // libFuzzer target for a custom-control library's resource section: lookups by id and by
 // name, and the bitmaps they name, stay inside the bytes they were given.
-#include "platform/ccontrol_resources.h"
+#include "platform/controls/ccontrol_resources.h"
 
 #include <cstddef>
 #include <cstdint>

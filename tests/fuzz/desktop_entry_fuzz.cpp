@@ -2,7 +2,7 @@
 // most one item, and its reply is whole lines whose fields split back to the item. The input's
 // first two lines become Name= and the arguments of Exec=, the rest more keys, so that most
 // inputs are entries a menu shows.
-#include "platform/progman.h"
+#include "platform/desktop/progman.h"
 
 #include <cstddef>
 #include <cstdint>

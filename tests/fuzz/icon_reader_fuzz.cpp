@@ -1,9 +1,9 @@
 // Fuzz entry over the icon readers: .ico directories, icon images, PE and NE resources, from raw
 // bytes.
-#include "platform/ico_reader.h"
-#include "platform/icons.h"
-#include "platform/ne_reader.h"
-#include "platform/pe_reader.h"
+#include "platform/pictures/ico_reader.h"
+#include "platform/pictures/icons.h"
+#include "platform/pictures/ne_reader.h"
+#include "platform/pictures/pe_reader.h"
 
 #include <cstddef>
 #include <cstdint>

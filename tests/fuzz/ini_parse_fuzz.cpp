@@ -4,7 +4,7 @@
 // The parser's source is compiled into this file so that it carries the fuzzer's
 // coverage instrumentation (the core library is built without it); nothing else
 // of the library defines these symbols, so the library's copy is never linked.
-#include "platform/ini_document.cpp"
+#include "platform/ini/ini_document.cpp"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 // libFuzzer target for a Program Manager reply line: whatever the fields hold, a line written
 // from them splits back into the same fields.
-#include "platform/progman.h"
+#include "platform/desktop/progman.h"
 
 #include <cstddef>
 #include <cstdint>

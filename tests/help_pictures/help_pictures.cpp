@@ -1,5 +1,7 @@
 // Not a test: draws the help pages' pictures of the dialogs from the real dialogs, offscreen,
 // on a made-up home with the shipped configuration. Run by scripts/help-pictures.
+#include "buttonbar/configuration.h"
+#include "buttonbar/frm_bar.h"
 #include "dialogs/frm_about.h"
 #include "dialogs/frm_bar_setup.h"
 #include "dialogs/frm_button_setup.h"
@@ -8,12 +10,10 @@
 #include "dialogs/frm_selector.h"
 #include "dialogs/frm_start_up_group.h"
 #include "dialogs/frm_type_program.h"
-#include "platform/forms.h"
-#include "platform/messagebox.h"
-#include "platform/program.h"
-#include "startup/configuration.h"
-#include "startup/settings.h"
-#include "window/frm_bar.h"
+#include "model/settings.h"
+#include "platform/desktop/messagebox.h"
+#include "platform/forms/form_support.h"
+#include "platform/system/program.h"
 
 #include <QApplication>
 #include <QDir>

@@ -19,14 +19,15 @@ function(resolve_include file name quoted result)
   set(${result} "" PARENT_SCOPE)
 endfunction()
 
-# For every .h and .cpp directly under each folder (relative to SOURCE_DIR) and every
+# For every .h, .c and .cpp under each folder, its subfolders too (relative to SOURCE_DIR), and every
 # header of this tree it includes, one entry "shown file|name as written|real path" in
 # result. A quoted name found nowhere in the tree is an error: the checks would not see it.
 # Fails when the folders hold no files at all, so a moved tree cannot pass by being empty.
 function(tree_includes result)
   set(files "")
   foreach(folder IN LISTS ARGN)
-    file(GLOB found "${SOURCE_DIR}/${folder}/*.h" "${SOURCE_DIR}/${folder}/*.cpp")
+    file(GLOB_RECURSE found "${SOURCE_DIR}/${folder}/*.h" "${SOURCE_DIR}/${folder}/*.c"
+         "${SOURCE_DIR}/${folder}/*.cpp")
     list(APPEND files ${found})
   endforeach()
   if(NOT files)
@@ -84,4 +85,12 @@ function(split_include entry shown name found)
   set(${name} "${part}" PARENT_SCOPE)
   list(GET parts 2 part)
   set(${found} "${part}" PARENT_SCOPE)
+endfunction()
+
+# The folder of a real path, relative to SOURCE_DIR ("bar/platform/x11").
+function(folder_of path result)
+  get_filename_component(top "${SOURCE_DIR}" REALPATH)
+  get_filename_component(dir "${path}" DIRECTORY)
+  file(RELATIVE_PATH relative "${top}" "${dir}")
+  set(${result} "${relative}" PARENT_SCOPE)
 endfunction()

@@ -46,46 +46,93 @@ endfunction()
 
 file(REMOVE_RECURSE "${WORK_DIR}")
 
-# Every allowed way in: beside the file, by the library's include directories, relative.
+# Every allowed way in: beside the file, by the library's include directories, relative; a
+# room of every layer, each reaching down only.
 put(clean spinner/spin.h "// s")
-put(clean bar/platform/b.h "// b")
-put(clean bar/platform/a.cpp "#include \"platform/b.h\"" "#include \"b.h\"" "#include <spin.h>"
-    "#include <QString>" "  #  include \"../platform/b.h\"")
-put(clean bar/dialogs/dialog_openers.h "// d")
-put(clean bar/dialogs/frm_about.h "#include \"window/w.h\"")
-put(clean bar/window/w.h "#include \"platform/b.h\"")
-put(clean bar/window/w.cpp "#include \"dialogs/dialog_openers.h\"" "#include \"w.h\"")
-put(clean bar/startup/s.cpp "#include \"../dialogs/dialog_openers.h\"" "#include <dialogs/dialog_openers.h>")
-expect(clean platform_includes PASS "2 files under bar/platform/")
-expect(clean dialog_door PASS "3 files under bar/startup/ and bar/window/")
+put(clean spinner/spin.c "#include \"spin.h\"")
+put(clean bar/platform/system/b.h "// b")
+put(clean bar/platform/x11/a.cpp "#include \"platform/system/b.h\"" "#include \"../system/b.h\""
+    "#include <QString>" "  #  include \"../../platform/system/b.h\"")
+put(clean bar/platform/x11/a.h "// a")
+put(clean bar/platform/desktop/d.cpp "#include \"platform/x11/a.h\"")
+put(clean bar/platform/controls/c.cpp "#include <spin.h>" "#include \"platform/desktop/d.cpp\"")
+put(clean bar/dialogs/dialog_openers.h "#include \"buttonbar/w.h\"")
+put(clean bar/dialogs/frm_about.h "#include \"buttonbar/w.h\"")
+put(clean bar/buttonbar/w.h "#include \"platform/system/b.h\"")
+put(clean bar/buttonbar/w.cpp "#include \"w.h\"" "#include \"../model/s.h\"")
+put(clean bar/launching/l.h "#include \"model/s.h\"")
+put(clean bar/model/s.h "#include <platform/x11/a.h>")
+put(clean bar/main/main.cpp "#include \"dialogs/frm_about.h\"" "#include \"model/s.h\"")
+expect(clean platform_includes PASS "5 files under bar/platform/")
+expect(clean dialog_door PASS "4 files under bar/model/, bar/launching/ and bar/buttonbar/")
+expect(clean layers PASS "14 files in 14 rooms")
+expect(clean no_mutual PASS "14 files:" "none both ways")
 
-# Upward includes from the platform, and forms reached past the door.
+# Upward includes from the platform, some from a room deeper down, and forms reached past
+# the door.
 file(COPY "${WORK_DIR}/clean/" DESTINATION "${WORK_DIR}/faulty")
 put(faulty bar/dialogs/frm_about_logic.h "// l")
-put(faulty bar/platform/a.cpp "#include \"platform/b.h\"" "#include \"window/w.h\""
-    "#include \"../startup/s.cpp\"" "#include <dialogs/dialog_openers.h>")
-put(faulty bar/window/w.cpp "#include \"dialogs/dialog_openers.h\"" "#include \"dialogs/frm_about.h\"")
-put(faulty bar/startup/s.cpp "#include \"../dialogs/dialog_openers.h\""
-    "#include <dialogs/frm_about_logic.h>")
-expect(faulty platform_includes FAIL "bar/platform/a.cpp includes window/w.h"
-       "bar/platform/a.cpp includes ../startup/s.cpp"
-       "bar/platform/a.cpp includes dialogs/dialog_openers.h" NOT "platform/b.h")
-expect(faulty dialog_door FAIL "bar/window/w.cpp includes dialogs/frm_about.h"
-       "bar/startup/s.cpp includes dialogs/frm_about_logic.h" NOT "includes dialogs/dialog_openers.h"
-       "includes ../dialogs/dialog_openers.h")
+put(faulty bar/platform/x11/a.cpp "#include \"platform/system/b.h\"" "#include \"buttonbar/w.h\""
+    "#include \"../../model/s.h\"" "#include <dialogs/dialog_openers.h>")
+put(faulty bar/platform/x11/deeper/e.cpp "#include \"launching/l.h\"")
+put(faulty bar/buttonbar/w.cpp "#include \"w.h\"" "#include \"dialogs/frm_about.h\"")
+put(faulty bar/model/s.h "#include <platform/system/b.h>" "#include <dialogs/frm_about_logic.h>")
+put(faulty bar/launching/l.cpp "#include \"../dialogs/dialog_openers.h\"")
+expect(faulty platform_includes FAIL "bar/platform/x11/a.cpp includes buttonbar/w.h"
+       "bar/platform/x11/a.cpp includes ../../model/s.h"
+       "bar/platform/x11/a.cpp includes dialogs/dialog_openers.h"
+       "bar/platform/x11/deeper/e.cpp includes launching/l.h" NOT "platform/system/b.h")
+expect(faulty dialog_door FAIL "bar/buttonbar/w.cpp includes dialogs/frm_about.h"
+       "bar/model/s.h includes dialogs/frm_about_logic.h"
+       "bar/launching/l.cpp includes ../dialogs/dialog_openers.h" NOT "platform/system/b.h")
+
+# Rooms reached past the map: across the platform's rooms, the library from a room that is
+# not the controls', a lower layer reaching up, and files in no room of the map.
+file(COPY "${WORK_DIR}/clean/" DESTINATION "${WORK_DIR}/reach")
+put(reach bar/platform/wayland/w.h "// w")
+put(reach bar/platform/ini/p.h "// p")
+put(reach bar/platform/x11/a.cpp "#include \"platform/wayland/w.h\"" "#include \"platform/system/b.h\"")
+put(reach bar/platform/pictures/i.cpp "#include \"platform/ini/p.h\"")
+put(reach bar/platform/forms/f.cpp "#include <spin.h>" "#include \"platform/desktop/d.cpp\"")
+put(reach bar/model/s.h "#include \"launching/l.h\"")
+put(reach bar/launching/l.h "#include \"platform/x11/a.h\"")
+put(reach bar/platform/loose.cpp "// beside the rooms")
+put(reach bar/extra/e.h "// a folder the map does not name")
+expect(reach layers FAIL
+       "bar/platform/x11/a.cpp (bar/platform/x11) includes platform/wayland/w.h"
+       "bar/platform/pictures/i.cpp (bar/platform/pictures) includes platform/ini/p.h"
+       "bar/platform/forms/f.cpp (bar/platform/forms) includes spin.h (spinner)"
+       "bar/model/s.h (bar/model) includes launching/l.h"
+       "bar/platform/loose.cpp is in no room" "bar/extra/e.h is in no room"
+       NOT "includes platform/system/b.h" "includes platform/desktop/d.cpp" "launching/l.h (bar/launching) includes")
+
+# Two folders that include each other, at any depth; a one-way include is no pair.
+file(COPY "${WORK_DIR}/clean/" DESTINATION "${WORK_DIR}/mutual")
+put(mutual bar/model/s.cpp "#include \"launching/l.h\"")
+put(mutual bar/platform/x11/a.h "#include \"platform/desktop/d.h\"")
+put(mutual bar/platform/desktop/d.h "// d")
+put(mutual bar/platform/x11/deeper/k.h "#include \"platform/x11/a.h\"")
+expect(mutual no_mutual FAIL
+       "bar/launching and bar/model include each other: bar/launching/l.h includes model/s.h; bar/model/s.cpp includes launching/l.h"
+       "bar/platform/desktop and bar/platform/x11 include each other"
+       NOT "bar/platform/x11/deeper and" "bar/buttonbar and")
 
 # A quoted include the checks cannot follow, and folders with nothing to check.
 file(COPY "${WORK_DIR}/clean/" DESTINATION "${WORK_DIR}/unfollowed")
-put(unfollowed bar/platform/a.cpp "#include \"platform/gone.h\"")
-put(unfollowed bar/window/w.cpp "#include \"dialogs/gone.h\"")
-expect(unfollowed platform_includes FAIL "bar/platform/a.cpp: \"platform/gone.h\" is not found")
-expect(unfollowed dialog_door FAIL "bar/window/w.cpp: \"dialogs/gone.h\" is not found")
+put(unfollowed bar/platform/x11/a.cpp "#include \"platform/gone.h\"")
+put(unfollowed bar/buttonbar/w.cpp "#include \"dialogs/gone.h\"")
+expect(unfollowed platform_includes FAIL "bar/platform/x11/a.cpp: \"platform/gone.h\" is not found")
+expect(unfollowed layers FAIL "bar/platform/x11/a.cpp: \"platform/gone.h\" is not found")
+expect(unfollowed no_mutual FAIL "bar/buttonbar/w.cpp: \"dialogs/gone.h\" is not found")
+expect(unfollowed dialog_door FAIL "bar/buttonbar/w.cpp: \"dialogs/gone.h\" is not found")
 put(empty bar/README "nothing")
 expect(empty platform_includes FAIL "no files under bar/platform")
-expect(empty dialog_door FAIL "no files under bar/startup;bar/window")
+expect(empty dialog_door FAIL "no files under bar/model;bar/launching;bar/buttonbar")
+expect(empty layers FAIL "no files under bar;spinner")
+expect(empty no_mutual FAIL "no files under bar;spinner")
 
 file(REMOVE_RECURSE "${WORK_DIR}")
 if(failures)
   message(FATAL_ERROR "${failures}")
 endif()
-message(STATUS "both layering checks pass the clean tree and name every planted fault")
+message(STATUS "every layering check passes the clean tree and names every planted fault")

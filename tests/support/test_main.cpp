@@ -1,5 +1,6 @@
 // Test entry point: one QApplication for the whole executable, offscreen unless told otherwise.
-#include "platform/program.h"
+#include "dialogs/dialog_openers.h"
+#include "platform/system/program.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // A test binary does not stand where the program does: the shipped files are the source's.
     qxbar::OverrideSharedDataDirectory(QStringLiteral(QXBAR_SHARE));
+    // The dialogs open as in the program, which sets the same hooks.
+    qxbar::InstallDialogOpeners();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,7 +1,7 @@
 // The About window's frames, figures text and system line.
 #include "dialogs/about_logic.h"
 
-#include "platform/system_figures.h"
+#include "platform/system/system_figures.h"
 
 #include <gtest/gtest.h>
 #include <vector>

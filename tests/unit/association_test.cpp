@@ -1,5 +1,5 @@
 // Default applications of MIME types, from a desktop declared in a temporary XDG tree.
-#include "platform/association.h"
+#include "platform/desktop/association.h"
 
 #include "test_support.h"
 

@@ -1,5 +1,5 @@
 // Bar geometry for every location and justification, in twips.
-#include "window/bar_layout.h"
+#include "model/bar_layout.h"
 
 #include <gtest/gtest.h>
 #include <map>

@@ -1,5 +1,5 @@
 // Tests of the button pictures: the blank face, LoadButtonPicture's cases, button 0's icon.
-#include "startup/button_pictures.h"
+#include "buttonbar/button_pictures.h"
 
 #include "test_support.h"
 

@@ -1,8 +1,8 @@
 // The button setup's working copy and save plan as tables, without widgets.
 #include "dialogs/button_setup_logic.h"
-#include "platform/file_dialog.h"
+#include "model/shared_routines.h"
+#include "platform/desktop/file_dialog.h"
 #include "test_support.h"
-#include "window/shared_routines.h"
 
 #include <QFile>
 #include <chrono>

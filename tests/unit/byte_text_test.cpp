@@ -1,7 +1,7 @@
 // Text from bytes that need not be UTF-8: which bytes are marked, and that they come back.
-#include "platform/byte_text.h"
+#include "platform/system/byte_text.h"
 
-#include "platform/profile.h"
+#include "platform/ini/profile.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,16 +1,16 @@
 // The command words on a real (offscreen) bar: moves, reloads, the session words, the bar's
 // own close and restart, help, editing the INI file, and what is launched instead.
-#include "platform/form.h"
-#include "platform/help.h"
-#include "platform/messagebox.h"
-#include "platform/profile.h"
-#include "platform/program.h"
+#include "buttonbar/command_words.h"
+#include "buttonbar/configuration.h"
+#include "buttonbar/frm_bar.h"
+#include "model/settings.h"
+#include "platform/desktop/help.h"
+#include "platform/desktop/messagebox.h"
+#include "platform/forms/form.h"
+#include "platform/ini/profile.h"
+#include "platform/system/program.h"
 #include "session_recording.h"
-#include "startup/command_words.h"
-#include "startup/configuration.h"
-#include "startup/settings.h"
 #include "test_support.h"
-#include "window/frm_bar.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 // Directory listings: entry kinds, odd names, unreadable directories, and a listing that
 // blocks in the file system while the window's thread goes on.
 #include "dialogs/directory_lister.h"
-#include "platform/byte_text.h"
+#include "platform/system/byte_text.h"
 
 #include "test_support.h"
 

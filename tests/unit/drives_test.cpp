@@ -1,5 +1,5 @@
 // The drive list from mountinfo: what a user sees, escapes, malformed lines, the drive of a path.
-#include "platform/drives.h"
+#include "platform/desktop/drives.h"
 
 #include <gtest/gtest.h>
 

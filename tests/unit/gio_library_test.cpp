@@ -1,10 +1,10 @@
 // GIO opened on first use: the table resolves in full or not at all, and without GIO every
 // caller answers "nothing found" instead of failing.
-#include "platform/gio_library.h"
+#include "platform/system/gio_library.h"
 
-#include "platform/association.h"
-#include "platform/drives.h"
-#include "platform/progman.h"
+#include "platform/desktop/association.h"
+#include "platform/desktop/drives.h"
+#include "platform/desktop/progman.h"
 
 #include "test_support.h"
 

@@ -1,7 +1,8 @@
 // The help window and its pages: context numbers, F1, and pages whose links all lead
 // somewhere.
-#include "platform/help.h"
-#include "startup/command_words.h"
+#include "buttonbar/command_words.h"
+#include "model/settings.h"
+#include "platform/desktop/help.h"
 
 #include <QApplication>
 #include <QDir>

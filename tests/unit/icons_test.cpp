@@ -1,5 +1,5 @@
 // Tests of the icon and picture readers against the fixtures in tests/fixtures/icons.
-#include "platform/icons.h"
+#include "platform/pictures/icons.h"
 
 #include "test_support.h"
 

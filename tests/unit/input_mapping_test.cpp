@@ -1,7 +1,7 @@
 // The meaning of clicks, keys, drops and menu choices on the bar, without a window.
-#include "window/input_mapping.h"
+#include "model/input_mapping.h"
 
-#include "platform/process.h"
+#include "platform/system/process.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The instance lock: which DISPLAY values are one display, and which lock files are refused.
-#include "platform/instance.h"
+#include "platform/system/instance.h"
 
 #include "test_support.h"
 

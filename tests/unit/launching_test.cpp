@@ -1,11 +1,11 @@
 // LaunchAction with real processes: programs, documents, the viewer, messages, bad input.
-#include "window/launching.h"
+#include "launching/launching.h"
 
-#include "platform/launched_windows.h"
-#include "platform/process.h"
-#include "startup/button_pictures.h"
-#include "startup/command_words.h"
-#include "startup/configuration.h"
+#include "buttonbar/button_pictures.h"
+#include "buttonbar/command_words.h"
+#include "buttonbar/configuration.h"
+#include "platform/system/process.h"
+#include "platform/x11/launched_windows.h"
 #include "test_support.h"
 
 #include <QDeadlineTimer>

@@ -1,8 +1,8 @@
 // Leaving the session: when it asks, what it asks, the exit-and-run file dialog, and the
 // way of ending each mode leads to (the commands point at the recorder).
-#include "platform/messagebox.h"
+#include "launching/leave_windows.h"
+#include "platform/desktop/messagebox.h"
 #include "session_recording.h"
-#include "startup/leave_windows.h"
 #include "test_support.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
 // The direct PNG reader against Qt's own, over the kinds of PNG a user's pictures come in.
-#include "platform/png_reader.h"
+#include "platform/pictures/png_reader.h"
 
 #include <QColorSpace>
 #include <QDir>

@@ -1,7 +1,7 @@
 // Command-line splitting, PATH lookup and detached spawning with real child processes.
-#include "platform/process.h"
+#include "platform/system/process.h"
 
-#include "platform/byte_text.h"
+#include "platform/system/byte_text.h"
 
 #include "test_support.h"
 

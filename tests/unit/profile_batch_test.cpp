@@ -1,7 +1,7 @@
 // Randomized comparisons of batched edits with single ones: the editor against whole-text
 // reparses, and ProfileBatch files against files written one call at a time.
-#include "platform/ini_document.h"
-#include "platform/profile.h"
+#include "platform/ini/ini_document.h"
+#include "platform/ini/profile.h"
 #include "test_support.h"
 
 #include <QFile>

@@ -1,6 +1,7 @@
 // Tests of the profile functions: Windows read rules, counts and lists, byte-keeping writes,
 // atomicity, cache, bad files.
-#include "platform/profile.h"
+#include "platform/ini/profile.h"
+#include "profile_fixture.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -32,6 +33,7 @@
 #include <unistd.h>
 
 using namespace qxbar;
+using qxtest::statOf;
 using namespace std::string_view_literals;
 
 namespace {
@@ -98,29 +100,7 @@ Buffer readA(const char* section, const char* key, const char* def, int size,
     return ::testing::AssertionSuccess();
 }
 
-struct stat statOf(const std::string& path) {
-    struct stat st {};
-    ::stat(path.c_str(), &st);
-    return st;
-}
-
-class ProfileTest : public ::testing::Test {
-  protected:
-    std::string path(const std::string& name) const {
-        return m_home.file(QString::fromStdString(name)).toStdString();
-    }
-    std::string put(const std::string& name, std::string_view bytes) const {
-        return qxtest::writeFile(QString::fromStdString(path(name)),
-                                 QByteArray(bytes.data(), qsizetype(bytes.size())))
-            .toStdString();
-    }
-    static std::string contents(const std::string& file) {
-        return qxtest::readFile(QString::fromStdString(file)).toStdString();
-    }
-    static QString q(const std::string& file) { return QString::fromStdString(file); }
-
-    qxtest::TempHome m_home;
-};
+using ProfileTest = qxtest::ProfileFixture;
 
 struct ReadCase {
     std::string_view text;

@@ -1,8 +1,9 @@
 // Tests of profile writes under disturbance: other writers, links, modes, full disks, odd files,
 // batches.
-#include "platform/ini_document.h"
-#include "platform/profile.h"
-#include "platform/profile_journal.h"
+#include "platform/ini/ini_document.h"
+#include "platform/ini/profile.h"
+#include "platform/ini/profile_journal.h"
+#include "profile_fixture.h"
 #include "test_support.h"
 
 #include <QCoreApplication>
@@ -34,6 +35,7 @@
 #include <unistd.h>
 
 using namespace qxbar;
+using qxtest::statOf;
 
 namespace {
 
@@ -65,12 +67,6 @@ void saveInPlace(const std::string& path, std::string_view text) {
     ASSERT_GE(fd, 0) << std::strerror(errno);
     ASSERT_EQ(::write(fd, text.data(), text.size()), ssize_t(text.size()));
     ::close(fd);
-}
-
-struct stat statOf(const std::string& path) {
-    struct stat st {};
-    ::stat(path.c_str(), &st);
-    return st;
 }
 
 // Writers a row started on threads of their own; joined after the row.
@@ -148,23 +144,7 @@ class RecordedWrites {
     std::vector<ProfileWriteResult> m_results;
 };
 
-class ProfileWriteTest : public ::testing::Test {
-  protected:
-    std::string path(const std::string& name) const {
-        return m_home.file(QString::fromStdString(name)).toStdString();
-    }
-    std::string put(const std::string& name, std::string_view bytes) const {
-        return qxtest::writeFile(QString::fromStdString(path(name)),
-                                 QByteArray(bytes.data(), qsizetype(bytes.size())))
-            .toStdString();
-    }
-    static std::string contents(const std::string& file) {
-        return qxtest::readFile(QString::fromStdString(file)).toStdString();
-    }
-    static QString q(const std::string& file) { return QString::fromStdString(file); }
-
-    qxtest::TempHome m_home;
-};
+using ProfileWriteTest = qxtest::ProfileFixture;
 
 // Another program at work while the bar writes Location=5.
 struct Disturbance {

@@ -1,6 +1,6 @@
 // The Program Manager service on a temporary desktop: groups and items from desktop entries, the
 // reply layout, field codes, the icon theme, and reply fields holding commas and quotes.
-#include "platform/progman.h"
+#include "platform/desktop/progman.h"
 
 #include "test_support.h"
 

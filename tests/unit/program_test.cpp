@@ -1,5 +1,5 @@
 // Where the running program finds its shipped files: from its own place, never a build path.
-#include "platform/program.h"
+#include "platform/system/program.h"
 
 #include "test_support.h"
 

@@ -1,8 +1,8 @@
 // Tests of the save failure report: once per file and reason, again after a good write; the
 // bar's report reaches the message log without blocking.
-#include "platform/messagebox.h"
-#include "platform/profile.h"
-#include "platform/save_failure_report.h"
+#include "platform/desktop/messagebox.h"
+#include "platform/desktop/save_failure_report.h"
+#include "platform/ini/profile.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The screen area from a monitor list and other panels' reservations.
-#include "platform/screens.h"
+#include "platform/x11/screens.h"
 
 #include <gtest/gtest.h>
 

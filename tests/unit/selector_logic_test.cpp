@@ -1,9 +1,9 @@
 // The program file selector's rules: shortened directories, patterns, the run record.
 #include "dialogs/selector_logic.h"
 
-#include "platform/process.h"
+#include "model/shared_routines.h"
+#include "platform/system/process.h"
 #include "test_support.h"
-#include "window/shared_routines.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // a test can see what would have ended the session and can never end a real one.
 #pragma once
 
-#include "platform/process.h"
+#include "platform/system/process.h"
 #include "test_support.h"
 
 #include <QCoreApplication>

@@ -1,11 +1,11 @@
 // The session service: which command ends the session for each way, what qxbar-session is
 // told, and, on a private X server, the other applications asked to close first.
-#include "platform/messagebox.h"
-#include "platform/program.h"
-#include "platform/session.h"
-#include "platform/windows.h"
+#include "launching/leave_windows.h"
+#include "platform/desktop/messagebox.h"
+#include "platform/desktop/session.h"
+#include "platform/system/program.h"
+#include "platform/x11/windows.h"
 #include "session_recording.h"
-#include "startup/leave_windows.h"
 #include "test_support.h"
 
 #include <QDir>

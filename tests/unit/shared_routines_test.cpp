@@ -1,7 +1,7 @@
 // The action text format, string and path splitting, key names, INI flags.
-#include "window/shared_routines.h"
+#include "model/shared_routines.h"
 
-#include "platform/profile.h"
+#include "platform/ini/profile.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -200,7 +200,7 @@ TEST(SharedRoutines, IniFlagsAndStrings) {
     EXPECT_FALSE(IniFlag("Always_On_Top", "YES"));
     EXPECT_FALSE(IniFlag("Missing", "NO"));
     EXPECT_TRUE(IniFlag("Missing", "YES"));
-    // Read whole: a dialog writes values longer than the design's 249 characters.
+    // Read whole: a dialog writes values longer than the 249 characters the Windows bar read.
     EXPECT_EQ(GetIniString("Options", "Long"), QString(300, u'v'));
     EXPECT_EQ(GetIniString("Button_01", "Left"), "a,b");
     EXPECT_EQ(GetIniString("Button_01", "Right"), "");

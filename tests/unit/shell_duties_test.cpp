@@ -1,8 +1,10 @@
 // The bar as shell: system.ini matching, WIN.INI load= and run=, the start-up group.
-#include "window/launching.h"
+#include "buttonbar/shell_duties.h"
 
-#include "platform/process.h"
-#include "platform/program.h"
+#include "launching/launching.h"
+
+#include "platform/system/process.h"
+#include "platform/system/program.h"
 #include "test_support.h"
 
 #include <QDeadlineTimer>

@@ -1,10 +1,10 @@
 // The shipped configuration as a first-time user meets it: Linux line ends that writes keep,
 // an exit that asks first, and a Files button that needs no extra package.
-#include "platform/profile.h"
-#include "startup/settings.h"
+#include "launching/launching.h"
+#include "model/settings.h"
+#include "model/shared_routines.h"
+#include "platform/ini/profile.h"
 #include "test_support.h"
-#include "window/launching.h"
-#include "window/shared_routines.h"
 
 #include <QDir>
 #include <QFile>

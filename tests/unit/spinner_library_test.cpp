@@ -1,7 +1,7 @@
 // Drives the real spinner library message by message through a recording host of the test's
 // own, with a clock the test advances by hand.
 #include "ccontrol_interface.h"
-#include "platform/ccontrol_resources.h"
+#include "platform/controls/ccontrol_resources.h"
 #include "spinner_names.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 // The spinner library's embedded pictures and name table, checked against the drawing rules,
 // and the host's resource reader fed with damaged sections.
 #include "ccontrol_interface.h"
-#include "platform/ccontrol_resources.h"
+#include "platform/controls/ccontrol_resources.h"
 #include "spinner_names.h"
 
 #include <cstring>

@@ -1,5 +1,5 @@
 // This machine's figures as the About window reads them.
-#include "platform/system_figures.h"
+#include "platform/system/system_figures.h"
 
 #include <gtest/gtest.h>
 #include <sys/utsname.h>

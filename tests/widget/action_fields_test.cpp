@@ -10,8 +10,8 @@
 #include "dialogs/frm_pm_import.h"
 #include "dialogs/frm_start_up_group.h"
 #include "input_fixture.h"
-#include "platform/progman.h"
-#include "window/shared_routines.h"
+#include "model/shared_routines.h"
+#include "platform/desktop/progman.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,9 +1,9 @@
 // Clicks and keys on a loaded bar (offscreen): the pressed look, Timer1, the key table.
-#include "window/button_input.h"
+#include "buttonbar/button_input.h"
 
 #include "input_fixture.h"
 
-#include "platform/passive_notice.h"
+#include "platform/desktop/passive_notice.h"
 
 #include <QCursor>
 #include <QLabel>

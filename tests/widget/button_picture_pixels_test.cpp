@@ -1,13 +1,13 @@
 // The buttons' pictures as the screen shows them: drawn 1:1 on device pixels at every button
 // size and scale factor (run once as it is and once with QT_SCALE_FACTOR=2).
-#include "platform/forms.h"
-#include "platform/messagebox.h"
-#include "platform/program.h"
-#include "startup/button_pictures.h"
-#include "startup/configuration.h"
-#include "startup/settings.h"
+#include "buttonbar/button_pictures.h"
+#include "buttonbar/configuration.h"
+#include "buttonbar/frm_bar.h"
+#include "model/settings.h"
+#include "platform/desktop/messagebox.h"
+#include "platform/forms/form_support.h"
+#include "platform/system/program.h"
 #include "test_support.h"
-#include "window/frm_bar.h"
 
 #include <QApplication>
 #include <QDir>

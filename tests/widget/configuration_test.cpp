@@ -1,15 +1,15 @@
 // Finding the INI file and loading it into a real bar window (offscreen).
-#include "startup/configuration.h"
+#include "buttonbar/configuration.h"
 
-#include "platform/forms.h"
-#include "platform/messagebox.h"
-#include "platform/profile.h"
-#include "platform/program.h"
-#include "startup/button_pictures.h"
-#include "startup/settings.h"
+#include "buttonbar/button_pictures.h"
+#include "buttonbar/frm_bar.h"
+#include "model/settings.h"
+#include "model/shared_routines.h"
+#include "platform/desktop/messagebox.h"
+#include "platform/forms/form_support.h"
+#include "platform/ini/profile.h"
+#include "platform/system/program.h"
 #include "test_support.h"
-#include "window/frm_bar.h"
-#include "window/shared_routines.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 // Control arrays: gaps, handlers that receive the index, elements loaded as hidden copies of
 // element 0 and unloaded by index.
-#include "platform/control_array.h"
-#include "platform/form_controls.h"
-#include "platform/forms.h"
+#include "platform/forms/control_array.h"
+#include "platform/forms/form_controls.h"
+#include "platform/forms/form_support.h"
 
 #include <QHBoxLayout>
 #include <gtest/gtest.h>

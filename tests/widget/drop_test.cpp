@@ -1,7 +1,7 @@
 // Files dropped on the bar: real drop events, real programs that record their arguments.
 #include "input_fixture.h"
 
-#include "platform/process.h"
+#include "platform/system/process.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

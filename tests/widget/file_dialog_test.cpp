@@ -1,6 +1,6 @@
 // The file dialog behind AskFileName (offscreen): a typed name gets no ending added; the detail
 // columns are wide enough to read.
-#include "platform/file_dialog.h"
+#include "platform/desktop/file_dialog.h"
 
 #include "test_support.h"
 

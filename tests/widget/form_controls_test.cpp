@@ -1,7 +1,7 @@
 // The controls' habits: Change and Click raised when code sets a different value (and seen by
 // the handler with the new value), option buttons selected by the focus, GotFocus/LostFocus.
-#include "platform/form.h"
-#include "platform/form_controls.h"
+#include "platform/forms/form.h"
+#include "platform/forms/form_controls.h"
 
 #include <QApplication>
 #include <QVBoxLayout>

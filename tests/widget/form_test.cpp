@@ -1,9 +1,9 @@
 // The form base's habits: Load once, modal and modeless show, Activate, Paint and 3-D frames,
 // query-unload with its reason and cancel flag, the bar's icon, F1, open forms by caption.
-#include "platform/form.h"
-#include "platform/form_controls.h"
-#include "platform/forms.h"
-#include "platform/help.h"
+#include "platform/desktop/help.h"
+#include "platform/forms/form.h"
+#include "platform/forms/form_controls.h"
+#include "platform/forms/form_support.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -3,14 +3,14 @@
 #include "dialogs/frm_about.h"
 
 #include "../unit/session_recording.h"
+#include "buttonbar/frm_bar.h"
 #include "dialogs/about_frames.h"
-#include "platform/file_dialog.h"
-#include "platform/help.h"
-#include "platform/messagebox.h"
-#include "platform/program.h"
-#include "startup/settings.h"
+#include "model/settings.h"
+#include "platform/desktop/file_dialog.h"
+#include "platform/desktop/help.h"
+#include "platform/desktop/messagebox.h"
+#include "platform/system/program.h"
 #include "test_support.h"
-#include "window/frm_bar.h"
 
 #include <QPointer>
 #include <QTest>

@@ -3,20 +3,21 @@
 // applying to the running bar.
 #include "dialogs/frm_bar_setup.h"
 
+#include "buttonbar/configuration.h"
+#include "buttonbar/frm_bar.h"
+#include "buttonbar/shell_duties.h"
 #include "dialogs/action_fields.h"
 #include "dialogs/bar_setup_logic.h"
 #include "dialogs/frm_pm_import.h"
 #include "dialogs/frm_start_up_group.h"
-#include "platform/messagebox.h"
-#include "platform/process.h"
-#include "platform/profile.h"
-#include "platform/program.h"
-#include "platform/save_failure_report.h"
-#include "startup/configuration.h"
+#include "launching/launching.h"
+#include "model/shared_routines.h"
+#include "platform/desktop/messagebox.h"
+#include "platform/desktop/save_failure_report.h"
+#include "platform/ini/profile.h"
+#include "platform/system/process.h"
+#include "platform/system/program.h"
 #include "test_support.h"
-#include "window/frm_bar.h"
-#include "window/launching.h"
-#include "window/shared_routines.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,7 +79,7 @@ TEST_F(BarSetupTest, SpinnerKeepsSixteenToSixtyFourInStepsOfFour) {
     emit dialog->spnButtonSize->SpinDown();
     EXPECT_EQ(dialog->lblButtonSize->Caption(), "16");
     dialog->Unload();
-    // 33 is read as 32 by the load; a size of 30 steps as the design says.
+    // 33 is read as 32 by the load; a size of 30 steps by four from where it is, up to 64.
     dialog = open("Button_Size=30\r\n");
     dialog->nButtonSize = 30;
     QStringList shown;

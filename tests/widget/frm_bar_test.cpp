@@ -1,14 +1,14 @@
 // The bar window's close request, restart hand-over and resize rule, on a real frmBar.
-#include "window/frm_bar.h"
+#include "buttonbar/frm_bar.h"
 
-#include "platform/forms.h"
-#include "platform/help.h"
-#include "platform/messagebox.h"
-#include "platform/process.h"
-#include "platform/program.h"
-#include "startup/settings.h"
+#include "model/button_tooltips.h"
+#include "model/settings.h"
+#include "platform/desktop/help.h"
+#include "platform/desktop/messagebox.h"
+#include "platform/forms/form_support.h"
+#include "platform/system/process.h"
+#include "platform/system/program.h"
 #include "test_support.h"
-#include "window/button_tooltips.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

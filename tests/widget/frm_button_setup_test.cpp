@@ -1,15 +1,15 @@
 // "Configure Button" and "Change Icon" on a loaded bar (offscreen), driven through their
 // controls with the real spinner library; the INI file's bytes checked afterwards.
+#include "buttonbar/button_pictures.h"
 #include "dialogs/action_fields.h"
 #include "dialogs/dialog_openers.h"
 #include "dialogs/frm_button_setup.h"
 #include "dialogs/frm_change_icon.h"
 #include "input_fixture.h"
-#include "platform/file_dialog.h"
-#include "platform/profile.h"
-#include "platform/save_failure_report.h"
-#include "startup/button_pictures.h"
-#include "window/shared_routines.h"
+#include "model/shared_routines.h"
+#include "platform/desktop/file_dialog.h"
+#include "platform/desktop/save_failure_report.h"
+#include "platform/ini/profile.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
 // "Change Icon" alone (offscreen): scroll ranges, visible cells, highlights and the answers.
 #include "dialogs/frm_change_icon.h"
-#include "platform/forms.h"
+#include "platform/forms/form_support.h"
 #include "test_support.h"
 
 #include <QApplication>

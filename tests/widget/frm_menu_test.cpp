@@ -1,9 +1,9 @@
 // The pop-up command menu on a loaded bar: its items, every choice, the real pop-up.
-#include "window/frm_menu.h"
+#include "buttonbar/frm_menu.h"
 
+#include "buttonbar/button_input.h"
 #include "dialogs/frm_button_setup.h"
 #include "input_fixture.h"
-#include "window/button_input.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,15 +2,15 @@
 // the item's icon, the hand-over to each of the three receivers, and a desktop of one group.
 #include "dialogs/frm_pm_import.h"
 
+#include "buttonbar/configuration.h"
+#include "buttonbar/frm_bar.h"
 #include "dialogs/frm_bar_setup.h"
 #include "dialogs/frm_button_setup.h"
 #include "dialogs/frm_start_up_group.h"
 #include "dialogs/startup_group_logic.h"
-#include "platform/messagebox.h"
-#include "platform/progman.h"
-#include "startup/configuration.h"
+#include "platform/desktop/messagebox.h"
+#include "platform/desktop/progman.h"
 #include "test_support.h"
-#include "window/frm_bar.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,8 +3,8 @@
 // failed runs in the caption, and file names that must stay one argument.
 #include "dialogs/frm_selector.h"
 
+#include "buttonbar/command_words.h"
 #include "dialogs/selector_logic.h"
-#include "startup/command_words.h"
 #include "test_support.h"
 
 #include <QDir>

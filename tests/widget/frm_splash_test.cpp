@@ -1,10 +1,10 @@
 // The splash window as drawn: size, panel, etched frames, caption and icon.
-#include "window/frm_splash.h"
+#include "buttonbar/frm_splash.h"
 
-#include "platform/forms.h"
-#include "platform/picture_window.h"
-#include "platform/windows.h"
-#include "window/shared_routines.h"
+#include "model/shared_routines.h"
+#include "platform/forms/form_support.h"
+#include "platform/x11/picture_window.h"
+#include "platform/x11/windows.h"
 
 #include <QIcon>
 #include <QImage>

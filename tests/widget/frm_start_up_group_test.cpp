@@ -2,13 +2,13 @@
 // Add and Remove, OK renumbering from 00, Cancel leaving the file alone, long groups kept whole.
 #include "dialogs/frm_start_up_group.h"
 
+#include "buttonbar/configuration.h"
+#include "buttonbar/frm_bar.h"
 #include "dialogs/frm_bar_setup.h"
 #include "dialogs/startup_group_logic.h"
-#include "platform/messagebox.h"
-#include "platform/profile.h"
-#include "startup/configuration.h"
+#include "platform/desktop/messagebox.h"
+#include "platform/ini/profile.h"
 #include "test_support.h"
-#include "window/frm_bar.h"
 
 #include <QPointer>
 #include <QTest>

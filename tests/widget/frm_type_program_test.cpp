@@ -2,13 +2,13 @@
 // a typed line (real recorder runs), the error text in the label, Browse.
 #include "dialogs/frm_type_program.h"
 
+#include "buttonbar/command_words.h"
 #include "dialogs/action_fields.h"
 #include "dialogs/type_program_logic.h"
-#include "platform/form.h"
-#include "platform/forms.h"
-#include "platform/messagebox.h"
-#include "platform/process.h"
-#include "startup/command_words.h"
+#include "platform/desktop/messagebox.h"
+#include "platform/forms/form_support.h"
+#include "platform/forms/form.h"
+#include "platform/system/process.h"
 #include "test_support.h"
 
 #include <QDir>

@@ -1,12 +1,12 @@
 // A loaded bar window (offscreen) whose actions start the recorder, for the input tests.
 #pragma once
 
-#include "platform/messagebox.h"
-#include "platform/program.h"
-#include "startup/configuration.h"
-#include "startup/settings.h"
+#include "buttonbar/configuration.h"
+#include "buttonbar/frm_bar.h"
+#include "model/settings.h"
+#include "platform/desktop/messagebox.h"
+#include "platform/system/program.h"
 #include "test_support.h"
-#include "window/frm_bar.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -1,9 +1,9 @@
 // A Spinner on a small form, driven through Qt events under the offscreen platform: the
 // form's handlers, the pressed picture, the keyboard, and the host's loader and clean-up.
-#include "platform/ccontrol_resources.h"
-#include "platform/messagebox.h"
-#include "platform/program.h"
-#include "platform/spinner_control.h"
+#include "platform/controls/ccontrol_resources.h"
+#include "platform/controls/spinner_control.h"
+#include "platform/desktop/messagebox.h"
+#include "platform/system/program.h"
 #include "spinner_names.h"
 #include "test_support.h"
 

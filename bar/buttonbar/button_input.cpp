@@ -1,0 +1,232 @@
+// How the bar turns clicks, keys, the hot key and dropped files into actions.
+#include "buttonbar/button_input.h"
+
+#include "buttonbar/command_words.h"
+#include "buttonbar/dialog_hooks.h"
+#include "buttonbar/frm_bar.h"
+#include "buttonbar/frm_menu.h"
+#include "launching/launching.h"
+#include "model/input_mapping.h"
+#include "model/settings.h"
+#include "model/shared_routines.h"
+#include "platform/desktop/passive_notice.h"
+#include "platform/forms/form_support.h"
+#include "platform/x11/hotkey.h"
+#include "platform/x11/windows.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QTimer>
+#include <cstdio>
+
+namespace qxbar {
+
+ButtonInput::ButtonInput(frmBar* bar) : m_bar(bar), m_hotKey(new HotKey(this)) {
+    connect(m_bar->Timer1(), &QTimer::timeout, this, &ButtonInput::Timer1_Timer);
+    connect(m_hotKey, &HotKey::pressed, this, [this] { RaiseAndRestore(m_bar); });
+}
+
+ButtonInput::~ButtonInput() {
+    m_hotKey->release();
+}
+
+void ButtonInput::imgButton_MouseDown(int index, int button, int shift, int, int) {
+    ImageControl* img = m_bar->imgButton(index);
+    if (!img || MouseIndex(button) == 0)
+        return;
+    const Settings& c = config();
+    if (PressOpensMenu(button, shift, c.RightButtonForMenus, c.ButtonActions, index)) {
+        bar().CurrentButton = int16_t(index);
+        const ScreenTwips s = Screen();
+        const QRect g = img->geometry();
+        const TwipRect twips{g.x() * s.TwipsPerPixelX, g.y() * s.TwipsPerPixelY,
+                             g.width() * s.TwipsPerPixelX, g.height() * s.TwipsPerPixelY};
+        const QPoint barPos = m_bar->ScreenPosition();
+        const QPoint at = MenuPoint(c.BarLocation, barPos.x() * s.TwipsPerPixelX,
+                                    barPos.y() * s.TwipsPerPixelY, twips, s);
+        ShowPopupMenu(at.x(), at.y());
+        return;
+    }
+    if (bar().PressedButton != -1)
+        return;
+    img->setBorder(true);
+    bar().PressedButton = int16_t(index);
+    m_bar->Timer1()->start(100);
+    // The release starts it the sooner for the lookups done now.
+    const ReleaseDecision decision = DecideRelease(button, shift, index);
+    if (decision.kind == ReleaseDecision::Run &&
+        c.ButtonActions.has(decision.mouse, decision.shift, index)) {
+        const ButtonAction& action = c.ButtonActions(decision.mouse, decision.shift, index);
+        if (!action.CommandLine.isEmpty() && !RunsInsideBar(action))
+            ReadyProgramStart(action.CommandLine, action.StartDir);
+    }
+}
+
+void ButtonInput::Timer1_Timer() {
+    const int pressed = bar().PressedButton;
+    ImageControl* img = m_bar->imgButton(pressed);
+    if (pressed < 0 || pressed >= bar().ButtonsShown || !img) {
+        m_bar->Timer1()->stop();
+        return;
+    }
+    const QPoint cursor = QCursor::pos() - m_bar->ScreenPosition();
+    img->setBorder(!CursorOutsideButton(cursor, img->geometry()));
+}
+
+void ButtonInput::imgButton_MouseUp(int index, int button, int shift, int x, int y) {
+    if (bar().PressedButton <= -1)
+        return;
+    bar().PressedButton = -1;
+    const ReleaseDecision decision = DecideRelease(button, shift, index);
+    const ActionTable& actions = config().ButtonActions;
+    // A program starts before anything else happens: the repaint of the released button and
+    // the events waiting need not hold up its exec (nor does stopping the border timer, which
+    // cannot fire before the events run). Command words still see the button drawn released
+    // first (they may open a window or reload the buttons): RunsInsideBar tells which runs now.
+    if (ImageControl* now = m_bar->imgButton(index);
+        now && ReleaseOnButton(x, y, now->width(), now->height()) &&
+        decision.kind == ReleaseDecision::Run &&
+        actions.has(decision.mouse, decision.shift, index) &&
+        !RunsInsideBar(actions(decision.mouse, decision.shift, index))) {
+        const ButtonAction action = actions(decision.mouse, decision.shift, index);
+        const QString message = RunButtonAction(action);
+        m_bar->Timer1()->stop();
+        DoEvents();
+        if (ImageControl* img = m_bar->imgButton(index))
+            img->setBorder(false);
+        DoEvents();
+        if (!action.CommandLine.isEmpty())
+            reportFailure(index, message);
+        return;
+    }
+    m_bar->Timer1()->stop();
+    DoEvents();
+    // Letting events run may destroy the button (a reload): hold it weakly.
+    QPointer<ImageControl> img = m_bar->imgButton(index);
+    if (!img)
+        return;
+    img->setBorder(false);
+    DoEvents();
+    if (!img || !ReleaseOnButton(x, y, img->width(), img->height()))
+        return;
+    switch (decision.kind) {
+    case ReleaseDecision::Nothing:
+        break;
+    case ReleaseDecision::BarSetup:
+        OpenBarSetup();
+        break;
+    case ReleaseDecision::ButtonSetup:
+        bar().CurrentButton = int16_t(index);
+        OpenButtonSetup(index);
+        break;
+    case ReleaseDecision::Run:
+        // A button beyond the tables has nothing to run. A copy: the action may reload the
+        // tables it came from.
+        if (actions.has(decision.mouse, decision.shift, index)) {
+            const ButtonAction action = actions(decision.mouse, decision.shift, index);
+            const QString message = RunButtonAction(action);
+            // A combination with nothing assigned asked for nothing: it has nothing to report.
+            if (!action.CommandLine.isEmpty())
+                reportFailure(index, message);
+        }
+        break;
+    }
+}
+
+void ButtonInput::reportFailure(int index, const QString& message) {
+    if (message.isEmpty())
+        return;
+    std::fprintf(stderr, "qxbar: button %d: %s\n", index, qUtf8Printable(message));
+    // The action may have rebuilt the buttons: the bar stands in for a button that went.
+    QWidget* anchor = m_bar->imgButton(index);
+    ShowPassiveNotice(message, anchor ? anchor : static_cast<QWidget*>(m_bar));
+}
+
+void ButtonInput::releaseStuckButton() {
+    m_bar->Timer1()->stop();
+    DoEvents();
+    const int pressed = bar().PressedButton;
+    if (pressed >= 0 && pressed <= bar().ButtonsShown)
+        if (ImageControl* img = m_bar->imgButton(pressed))
+            img->setBorder(false);
+    bar().PressedButton = -1;
+}
+
+void ButtonInput::stepLocation(bool back) {
+    Settings& c = config();
+    const int old = c.BarLocation;
+    c.BarLocation = int16_t(SteppedLocation(old, back));
+    WriteIniNumber("Location", c.BarLocation);
+    ArrangeBar(old);
+}
+
+void ButtonInput::Form_KeyDown(int keyCode, int shift) {
+    Settings& c = config();
+    switch (DecideKey(keyCode, shift)) {
+    case KeyCommand::None:
+        break;
+    case KeyCommand::CloseBar:
+        m_bar->close();
+        break;
+    case KeyCommand::MinimizeBar:
+        m_bar->showMinimized();
+        DoEvents();
+        LowerWindow(m_bar);
+        break;
+    case KeyCommand::BarSetup:
+        OpenBarSetup();
+        break;
+    case KeyCommand::ToggleOnTop:
+        c.AlwaysOnTop = !c.AlwaysOnTop;
+        SetAlwaysOnTop(c.AlwaysOnTop);
+        WriteIniFlag("Always_On_Top", c.AlwaysOnTop);
+        break;
+    case KeyCommand::ReleaseButton:
+        releaseStuckButton();
+        break;
+    case KeyCommand::NextLocation:
+        stepLocation(false);
+        break;
+    case KeyCommand::PreviousLocation:
+        stepLocation(true);
+        break;
+    case KeyCommand::LocationMenu: {
+        bar().CurrentButton = -666;
+        const QPoint at = QCursor::pos();
+        ShowPopupMenu(at.x(), at.y());
+        break;
+    }
+    }
+}
+
+void ButtonInput::fmdDragDrop_DragDrop(const QStringList& files, QPoint point, bool ctrl) {
+    // The keyboard as it is now: a drag from another program brings no key events to the
+    // bar, so the modifiers it last saw may be old.
+    ctrl = ctrl || (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier);
+    const int m = ctrl ? 2 : 1;
+    std::vector<QRect> buttons;
+    for (int i = 0; i < m_bar->imgButtonCount(); ++i)
+        buttons.push_back(m_bar->imgButton(i)->geometry());
+    const int target = DropTarget(point, buttons, bar().ButtonsShown);
+    const ActionTable& actions = config().ButtonActions;
+    if (target < 1 || !actions.has(m, 0, target))
+        return;
+    // A copy: a drop's action may reload the tables it came from.
+    const ButtonAction action = actions(m, 0, target);
+    for (const ButtonAction& each : DropActions(action, files))
+        RunButtonAction(each);
+}
+
+void ButtonInput::EnableHotKey(bool enable) {
+    if (enable)
+        m_hotKey->grab();
+    else
+        m_hotKey->release();
+}
+
+bool ButtonInput::HotKeyEnabled() const {
+    return m_hotKey->grabbed();
+}
+
+} // namespace qxbar

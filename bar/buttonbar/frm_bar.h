@@ -1,0 +1,160 @@
+// The bar window: a borderless strip of picture buttons, its geometry, its life.
+#pragma once
+
+#include "model/bar_layout.h"
+#include "platform/forms/form_support.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+class QMouseEvent;
+class QTimer;
+
+namespace qxbar {
+
+class PictureWindow;
+
+class ButtonInput;
+
+// Bar state shared with the dialogs and the menu.
+struct BarState {
+    int16_t ButtonsShown = 0;
+    int16_t CurrentButton = 0; // -666 stands for the location menu
+    int16_t PressedButton = -1;
+    bool bShellAtStart = false;
+    bool bShellToggled = false;
+};
+BarState& bar();
+
+class frmBar : public QWidget {
+    Q_OBJECT
+  public:
+    explicit frmBar(QStringList arguments);
+    ~frmBar() override;
+
+    // The load steps; false when the program must end (no INI file, a second instance).
+    bool Form_Load();
+    // The program's exit status when Form_Load ended it: 1 when a second start found a bar
+    // it could not bring back.
+    int LoadExitStatus() const { return m_loadExitStatus; }
+
+    // The program's arguments as it was started, each as given.
+    const QStringList& Arguments() const { return m_arguments; }
+    // The arguments as one command line, each quoted where needed so that splitting the
+    // line gives them back.
+    QString CommandLine() const;
+
+    // Control array imgButton: element 0 always exists.
+    ImageControl* imgButton(int index) const;
+    int imgButtonCount() const { return int(m_buttons.size()); }
+    void CreateButtons(int count);      // elements 1 .. count-1 created, hidden
+    void DestroyButtonsFrom(int first); // elements first .. end destroyed (first >= 1)
+    // What ShowButtons makes again beside what it creates: nothing more, the picture of every
+    // button shown, or every element but 0 (a reload starts from fresh elements).
+    enum class ButtonRefresh { NewButtons, AllPictures, AllElements };
+    // The one way the bar's buttons change in number: `count` buttons are shown (at least
+    // one; bar().ButtonsShown follows), elements created or destroyed to match, and the
+    // pictures of the new elements, of `refresh` and of each of `alsoRepaint` made from the
+    // settings. Returns the buttons, in order, whose picture could not be read. Laying the
+    // bar out is the caller's.
+    std::vector<int> ShowButtons(int count, ButtonRefresh refresh,
+                                 const std::vector<int>& alsoRepaint = {});
+
+    QImage imgTemplate(int index) const { return index == 0 ? m_blankFace : m_smallPicture; }
+    void SetButtonZeroPicture();
+    QWidget* lblMoveForm() const { return m_moveHandle; }
+    QTimer* Timer1() const { return m_timer1; }
+    ButtonInput* Input() const { return m_input.get(); }
+
+    // Applies a computed geometry: window, handle, buttons.
+    void ApplyGeometry(const BarGeometry& geometry);
+
+    // The close request's answer for tests: true when the last close was accepted.
+    bool lastCloseAccepted() const { return m_lastCloseAccepted; }
+
+    // Unloads the bar without asking and ends the program (no INI file on a reload).
+    void EndProgram();
+
+    // Where the bar is on the screen. Qt's own geometry goes stale after the window manager
+    // re-parented the bar when a re-arranged bar was shown again, so the server is asked.
+    QPoint ScreenPosition();
+
+    // Every show of the bar keeps the topmost band it was put in (see RestoreWindowAbove),
+    // and a first map makes it a panel (see PreparePanelWindow).
+    void setVisible(bool visible) override;
+
+    // Puts the bar at geometry (pixels on the virtual desktop) in place, never withdrawn,
+    // then reads the place back from the X server and corrects it while the window
+    // manager settles.
+    void PlaceBar(const QRect& geometry);
+    // The edge a docked bar reserves, when "Reserve_Edge" is YES; nothing otherwise.
+    void UpdateReservation();
+    // The geometry the bar was last put at.
+    QRect WantedGeometry() const { return m_wantedGeometry; }
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void showStandIn(const QImage& picture);
+    void setBackgroundPicture(const QImage& picture);
+    void firstPictureShown();
+    void Form_QueryUnload(bool& cancel, bool fromCode, bool sessionEnding);
+    void Form_Unload();
+    void lblMoveForm_MouseDown(int button);
+    void connectButton(int index);
+    void installHelp();
+    void connectSession();
+    bool restartBar();
+    void refreshToolTip(QObject* button);
+    void confirmPlace();
+    void prepareToMap();
+    void dragHandle(QMouseEvent* event);
+    void screensChanged();
+
+    QStringList m_arguments;
+    std::vector<ImageControl*> m_buttons;
+    QImage m_blankFace;
+    QImage m_smallPicture;
+    QWidget* m_moveHandle = nullptr;
+    QTimer* m_timer1 = nullptr;
+    std::unique_ptr<ButtonInput> m_input;
+    bool m_inResize = false;
+    bool m_inClose = false;
+    bool m_lastCloseAccepted = false;
+    bool m_unloaded = false;
+    int m_loadExitStatus = 0;
+    QRect m_wantedGeometry;
+    ScreenTwips m_layoutScreen; // the screen of the last layout
+    QTimer* m_confirmTimer = nullptr;
+    int m_confirmStep = 0;
+    bool m_dragging = false;
+    QPoint m_dragPointer; // where the pointer was pressed, on the virtual desktop
+    QPoint m_dragOrigin;  // where the bar stood then
+    // Until the bar's own window shows: its picture in a window of its own the moment it is
+    // shown, and in the background of its window, which the server draws as it maps.
+    std::unique_ptr<PictureWindow> m_standIn;
+    bool m_backgroundPicture = false;
+};
+
+// The one bar window of the program (null before it is created).
+frmBar* BarWindow();
+
+int16_t ButtonsThatFit();
+void ArrangeBar(int oldLocation);
+void LayoutBar(int oldLocation);
+void SaveFloatPosition(int location);
+// The same for the bar standing at pos (a place asked for and not yet confirmed).
+void SaveFloatPosition(int location, QPoint pos);
+void SetAlwaysOnTop(bool flag);
+
+} // namespace qxbar

@@ -1,0 +1,43 @@
+# No two folders include each other: a pair that does is one layer in two folders. Every
+# folder of bar/ and spinner/, at any depth, whatever the map of rooms says.
+# Run as: cmake -DSOURCE_DIR=<source tree> -P no_mutual.cmake
+if(NOT SOURCE_DIR)
+  message(FATAL_ERROR "SOURCE_DIR is not set")
+endif()
+include("${CMAKE_CURRENT_LIST_DIR}/includes.cmake")
+
+tree_includes(entries bar spinner)
+set(edges "")
+foreach(entry IN LISTS entries)
+  split_include("${entry}" shown name found)
+  get_filename_component(from "${shown}" DIRECTORY)
+  folder_of("${found}" to)
+  if(from STREQUAL to)
+    continue()
+  endif()
+  string(MAKE_C_IDENTIFIER "${from}>${to}" key)
+  if(NOT DEFINED "first_${key}")
+    set("first_${key}" "${shown} includes ${name}")
+    list(APPEND edges "${from}>${to}")
+  endif()
+endforeach()
+
+set(violations "")
+foreach(edge IN LISTS edges)
+  string(REPLACE ">" ";" ends "${edge}")
+  list(GET ends 0 from)
+  list(GET ends 1 to)
+  string(MAKE_C_IDENTIFIER "${to}>${from}" back)
+  # Each pair once: from the name that sorts first.
+  if(DEFINED "first_${back}" AND from STRLESS to)
+    string(MAKE_C_IDENTIFIER "${edge}" key)
+    list(APPEND violations "${from} and ${to} include each other: ${first_${key}}; ${first_${back}}")
+  endif()
+endforeach()
+
+if(violations)
+  list(JOIN violations "\n  " text)
+  message(FATAL_ERROR "folders that include each other:\n  ${text}")
+endif()
+list(LENGTH edges count)
+message(STATUS "${entries_FILES} files: ${count} folder-to-folder includes, none both ways")
