@@ -2,26 +2,9 @@
 #include "platform/controls/ccontrol_host_state.h"
 
 #include "platform/controls/ccontrol_resources.h"
-#include "platform/desktop/messagebox.h"
-#include "platform/forms/key_codes.h"
-#include "platform/system/program.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QHash>
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPointer>
-#include <QSet>
-#include <QTimer>
 #include <algorithm>
-#include <cstring>
-#include <dlfcn.h>
 #include <map>
-#include <memory>
-#include <unordered_map>
 #include <vector>
 
 namespace qxbar {
