@@ -1,17 +1,13 @@
 // Running one action: the command words, the "/I" reload, the moves, or a launch.
 #pragma once
 
+#include "model/command_table.h" // CommandWords, IsCommandWord: the names these run
 #include "model/settings.h"
 
 #include <QString>
 #include <QStringList>
 
 namespace qxbar {
-
-// The 23 command words, in the order the action format recognises them.
-const QStringList& CommandWords();
-// True when text is one of them, compared upper-cased.
-bool IsCommandWord(const QString& text);
 
 // True when the action's name is a command word, or begins with "/I" or "MOVE QXBAR ": the
 // bar carries it out itself and no program starts. Anything else is launched.

@@ -2,8 +2,8 @@
 #include "buttonbar/frm_splash.h"
 
 #include "buttonbar/button_pictures.h"
-#include "platform/x11/device_scale.h"
 #include "platform/forms/form_support.h"
+#include "platform/x11/device_scale.h"
 #include "platform/x11/picture_window.h"
 #include "platform/x11/screens.h"
 

@@ -1,11 +1,11 @@
 // Small routines every window calls: INI access, the action text format, splitting, dialogs.
 #include "model/shared_routines.h"
 
-#include "buttonbar/command_words.h"
+#include "model/command_table.h"
 #include "platform/desktop/file_dialog.h"
 #include "platform/desktop/messagebox.h"
-#include "platform/forms/form_support.h"
 #include "platform/forms/form.h"
+#include "platform/forms/form_support.h"
 #include "platform/ini/profile.h"
 
 #include <QDir>

@@ -6,8 +6,8 @@
 #include "dialogs/action_fields.h"
 #include "dialogs/type_program_logic.h"
 #include "platform/desktop/messagebox.h"
-#include "platform/forms/form_support.h"
 #include "platform/forms/form.h"
+#include "platform/forms/form_support.h"
 #include "platform/system/process.h"
 #include "test_support.h"
 
