@@ -125,11 +125,21 @@ expect(unfollowed platform_includes FAIL "bar/platform/x11/a.cpp: \"platform/gon
 expect(unfollowed layers FAIL "bar/platform/x11/a.cpp: \"platform/gone.h\" is not found")
 expect(unfollowed no_mutual FAIL "bar/buttonbar/w.cpp: \"dialogs/gone.h\" is not found")
 expect(unfollowed dialog_door FAIL "bar/buttonbar/w.cpp: \"dialogs/gone.h\" is not found")
+# Qt's private headers only in the platform layer.
+put(private bar/platform/x11/a.cpp "#include <QtGui/private/qhighdpiscaling_p.h>")
+put(private bar/buttonbar/w.cpp "#include <qpa/qplatformwindow_p.h>" "#include <QWidget>")
+put(private bar/model/s.h "#include <QtGui/private/qguiapplication_p.h>")
+expect(private qt_private FAIL "bar/buttonbar/w.cpp includes qpa/qplatformwindow_p.h"
+       "bar/model/s.h includes QtGui/private/qguiapplication_p.h" NOT "x11/a.cpp" "QWidget")
+put(privateclean bar/platform/x11/a.cpp "#include <QtGui/private/qhighdpiscaling_p.h>")
+put(privateclean bar/buttonbar/w.cpp "#include <QWidget>")
+expect(privateclean qt_private PASS)
 put(empty bar/README "nothing")
 expect(empty platform_includes FAIL "no files under bar/platform")
 expect(empty dialog_door FAIL "no files under bar/model;bar/launching;bar/buttonbar")
 expect(empty layers FAIL "no files under bar;spinner")
 expect(empty no_mutual FAIL "no files under bar;spinner")
+expect(empty qt_private FAIL "no files under bar/ outside bar/platform/")
 
 file(REMOVE_RECURSE "${WORK_DIR}")
 if(failures)
