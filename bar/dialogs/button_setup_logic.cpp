@@ -368,16 +368,10 @@ std::vector<int> MovedSectionNumbers(const ButtonSetupCopy& copy) {
     return numbers;
 }
 
-MovedSections ReadMovedSections(const ButtonSetupCopy& copy, const QString& iniPath) {
-    constexpr int kWhole = std::numeric_limits<int>::max();
+MovedSections ReadMovedSections(const ButtonSetupCopy& copy, const ProfileSectionReader& read) {
     MovedSections sections;
-    for (const int number : MovedSectionNumbers(copy)) {
-        const QString section = ButtonSection(number);
-        SectionEntries& entries = sections[number];
-        const QString keys = GetPrivateProfileString(section, QString(), "", kWhole, iniPath);
-        for (const QString& key : keys.split(QChar(0), Qt::SkipEmptyParts))
-            entries.push_back({key, GetPrivateProfileString(section, key, "", kWhole, iniPath)});
-    }
+    for (const int number : MovedSectionNumbers(copy))
+        sections[number] = read(ButtonSection(number));
     return sections;
 }
 
@@ -417,10 +411,13 @@ ProfileWriteResult WriteButtonSave(const ButtonSavePlan& plan, const QString& in
 
 ButtonSavePlan SaveButtons(const Settings& settings, const ButtonSetupCopy& copy,
                            const QString& iniPath, ProfileWriteResult& result) {
-    // The sections are read with no other step between them and the write, whose commit reads
-    // the file again under its lock and makes the edits in what it finds there.
-    ButtonSavePlan plan = PlanButtonSave(settings, copy, ReadMovedSections(copy, iniPath));
-    result = WriteButtonSave(plan, iniPath);
+    // Planned on the file as it is under the writer's lock: a button moved by Add, Remove or
+    // Swap takes its section as another program may have saved it a moment before.
+    ButtonSavePlan plan;
+    result = CommitPlannedEdits(iniPath, [&](const ProfileSectionReader& read) {
+        plan = PlanButtonSave(settings, copy, ReadMovedSections(copy, read));
+        return plan.Edits;
+    });
     return plan;
 }
 

@@ -89,27 +89,16 @@ QString ActionPlaceName(const ActionPlace& place);
 // The message for it: which field of which button and mouse action holds what.
 QString UnstorableFieldMessage(const UnstorableField& field);
 
-// One WritePrivateProfileString: a null Key deletes the section, a null Value the key.
-struct ProfileEdit {
-    QString Section;
-    QString Key;
-    QString Value;
-    bool operator==(const ProfileEdit& o) const {
-        return Section == o.Section && Key == o.Key && Value == o.Value &&
-               Key.isNull() == o.Key.isNull() && Value.isNull() == o.Value.isNull();
-    }
-};
-
-// A section as the file holds it: its keys in file order with their values, read whole.
-using SectionEntries = std::vector<std::pair<QString, QString>>;
+// A section as the file holds it (ProfileSectionEntries of the profile layer).
+using SectionEntries = ProfileSectionEntries;
 // The sections a save moves buttons from and to, by button number.
 using MovedSections = std::map<int, SectionEntries>;
 
 // The numbers whose sections a save of the copy moves: those of the buttons that the copy puts
 // at another number, and those numbers, ascending.
 std::vector<int> MovedSectionNumbers(const ButtonSetupCopy& copy);
-// Those sections as iniPath holds them now.
-MovedSections ReadMovedSections(const ButtonSetupCopy& copy, const QString& iniPath);
+// Those sections as read gives them.
+MovedSections ReadMovedSections(const ButtonSetupCopy& copy, const ProfileSectionReader& read);
 
 // What saving the copy does: the INI edits in order, and the new program-wide tables.
 struct ButtonSavePlan {

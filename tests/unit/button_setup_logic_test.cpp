@@ -7,6 +7,7 @@
 #include <QFile>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -354,6 +355,8 @@ QStringList sectionLines(const QByteArray& text, const QString& section) {
 
 // Another program changes button 3 while the dialog is open; the dialog moves it (and edits
 // its Right action): what reaches the file at OK is the other program's button 3, with the edit.
+// Also when the change lands after the bar's last read before the write (played by a held read
+// of the older file): the moved sections are read under the writer's lock.
 TEST(ButtonSetupSave, MovedSectionsAreTakenFromTheFileAsItIsAtOK) {
     const QStringList outside = {"Left=Outside,prog3 --new,,MAX", "Icon=i3.ico,0", "Key=F3",
                                  "Note=\"  spaced  \""};
@@ -374,53 +377,60 @@ TEST(ButtonSetupSave, MovedSectionsAreTakenFromTheFileAsItIsAtOK) {
         {"Swap of 1 and 3", Swap1And3, 5, {{1, outsideEdited}, {2, plain(2)}, {3, plain(1)}}},
         {"Add after 2", AddAfter2, 6, {{2, plain(2)}, {3, {}}, {4, outsideEdited}, {5, plain(4)}}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        qxtest::TempHome home;
-        const QString file = home.file("moved.ini");
-        QByteArray text = "[Options]\r\nNum_Buttons=5\r\n";
-        for (int b = 1; b <= 4; ++b)
-            text +=
-                "[" + ButtonSection(b).toUtf8() + "]\r\n" + plain(b).join("\r\n").toUtf8() + "\r\n";
-        qxtest::writeFile(file, text);
-        const Settings opened = numbered(5); // what the bar read before the outside change
-        ButtonSetupCopy copy = CopyOfButtons(opened);
-        text.replace("Left=B3,prog3,,NORMAL\r\nIcon=i3.ico,0\r\n",
-                     outside.join("\r\n").toUtf8() + "\r\n");
-        qxtest::writeFile(file, text);
+    for (const bool late : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (late ? ", saved after the last read" : ""));
+            qxtest::TempHome home;
+            const QString file = home.file("moved.ini");
+            QByteArray text = "[Options]\r\nNum_Buttons=5\r\n";
+            for (int b = 1; b <= 4; ++b)
+                text += "[" + ButtonSection(b).toUtf8() + "]\r\n" + plain(b).join("\r\n").toUtf8() +
+                        "\r\n";
+            qxtest::writeFile(file, text);
+            const Settings opened = numbered(5); // what the bar read before the outside change
+            ButtonSetupCopy copy = CopyOfButtons(opened);
+            std::optional<ProfileReadScope> held;
+            if (late) {
+                held.emplace();
+                ASSERT_EQ(GetPrivateProfileString("Button_03", "Left", "", 99, file),
+                          "B3,prog3,,NORMAL");
+            }
+            text.replace("Left=B3,prog3,,NORMAL\r\nIcon=i3.ico,0\r\n",
+                         outside.join("\r\n").toUtf8() + "\r\n");
+            qxtest::writeFile(file, text);
 
-        int16_t current = 1;
-        switch (c.op) {
-        case Remove1:
-            ASSERT_EQ(RemoveButton(copy, current), RemoveResult::Removed);
-            break;
-        case Swap1And3:
-            SwapButtons(copy, 1, 3);
-            break;
-        case AddAfter2:
-            current = 2;
-            ASSERT_TRUE(AddButton(copy, current, 10));
-            break;
+            int16_t current = 1;
+            switch (c.op) {
+            case Remove1:
+                ASSERT_EQ(RemoveButton(copy, current), RemoveResult::Removed);
+                break;
+            case Swap1And3:
+                SwapButtons(copy, 1, 3);
+                break;
+            case AddAfter2:
+                current = 2;
+                ASSERT_TRUE(AddButton(copy, current, 10));
+                break;
+            }
+            const int three = EditedButtonOf(copy, 3);
+            ASSERT_GE(three, 1);
+            copy.EditActions(2, 0, three) = {"Mine", "mine", "", RunNormal, 0, 0, 0, 0};
+
+            ProfileWriteResult result;
+            const ButtonSavePlan plan = SaveButtons(opened, copy, file, result);
+            ASSERT_TRUE(result.ok) << result.reason.toStdString();
+            const QByteArray saved = qxtest::readFile(file);
+            EXPECT_EQ(GetPrivateProfileInt("Options", "Num_Buttons", 0, file), c.count);
+            for (const auto& [b, lines] : c.sections)
+                EXPECT_EQ(sectionLines(saved, ButtonSection(b)), lines)
+                    << ButtonSection(b).toStdString();
+            // The quoted value reads back with its blanks, and the bar's tables are the file's.
+            EXPECT_EQ(GetPrivateProfileString(ButtonSection(three), "Note", "", 99, file),
+                      "  spaced  ");
+            EXPECT_EQ(plan.ButtonActions(1, 0, three).CommandLine, "prog3 --new");
+            EXPECT_EQ(plan.ButtonActions(1, 0, three).RunMode, RunMaximized);
+            EXPECT_EQ(plan.ButtonActions(2, 0, three).Name, "Mine");
         }
-        const int three = EditedButtonOf(copy, 3);
-        ASSERT_GE(three, 1);
-        copy.EditActions(2, 0, three) = {"Mine", "mine", "", RunNormal, 0, 0, 0, 0};
-
-        ProfileWriteResult result;
-        const ButtonSavePlan plan = SaveButtons(opened, copy, file, result);
-        ASSERT_TRUE(result.ok) << result.reason.toStdString();
-        const QByteArray saved = qxtest::readFile(file);
-        EXPECT_EQ(GetPrivateProfileInt("Options", "Num_Buttons", 0, file), c.count);
-        for (const auto& [b, lines] : c.sections)
-            EXPECT_EQ(sectionLines(saved, ButtonSection(b)), lines)
-                << ButtonSection(b).toStdString();
-        // The quoted value reads back with its blanks, and the bar's tables are the file's.
-        EXPECT_EQ(GetPrivateProfileString(ButtonSection(three), "Note", "", 99, file),
-                  "  spaced  ");
-        EXPECT_EQ(plan.ButtonActions(1, 0, three).CommandLine, "prog3 --new");
-        EXPECT_EQ(plan.ButtonActions(1, 0, three).RunMode, RunMaximized);
-        EXPECT_EQ(plan.ButtonActions(2, 0, three).Name, "Mine");
-    }
 }
 
 TEST(FileDialogFilter, PatternsIgnoreCaseAndProgramsAreFoundByPermission) {

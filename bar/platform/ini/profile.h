@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace qxbar {
 
@@ -100,6 +102,31 @@ ProfileWriteResult WriteProfileEntry(const QString& section, const QString& key,
 // removes it.
 using ProfileWriteHook = std::function<void(const ProfileWriteResult&)>;
 void SetProfileWriteHook(ProfileWriteHook hook);
+
+// One WritePrivateProfileString: a null Key deletes the section, a null Value the key.
+struct ProfileEdit {
+    QString Section;
+    QString Key;
+    QString Value;
+    bool operator==(const ProfileEdit& o) const {
+        return Section == o.Section && Key == o.Key && Value == o.Value &&
+               Key.isNull() == o.Key.isNull() && Value.isNull() == o.Value.isNull();
+    }
+};
+
+// A section as the file holds it: its keys in file order, each with the value a read gives,
+// whole.
+using ProfileSectionEntries = std::vector<std::pair<QString, QString>>;
+using ProfileSectionReader = std::function<ProfileSectionEntries(const QString& section)>;
+using ProfileEditPlanner = std::function<std::vector<ProfileEdit>(const ProfileSectionReader&)>;
+
+// Edits planned on the file itself, written as one batch: plan reads the sections it needs of
+// the file as it is under the writer's lock, so what another program saved up to that moment is
+// what the edits are made on. plan runs again for each round a changing file takes. It runs
+// once before, on the file as a read sees it now: a write that has to wait for another program
+// to close the file makes the edits of that first plan. The outcome is as ProfileBatch::commit
+// gives it; within an open batch of the file the first plan's edits join that batch.
+ProfileWriteResult CommitPlannedEdits(const QString& file, const ProfileEditPlanner& plan);
 
 // Collects this thread's writes to one file into one atomic rewrite: one lock, one temporary
 // file, one rename, leaving exactly the bytes the single writes would have left had they all run

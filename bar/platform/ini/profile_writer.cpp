@@ -2,12 +2,8 @@
 // the writes kept pending while another program writes the file, and the batch of one save.
 #include "platform/ini/profile.h"
 
-#include "platform/ini/profile_internal.h"
-#include "platform/ini/profile_journal.h"
-
-#include "platform/ini/profile.h"
-
 #include "platform/ini/ini_document.h"
+#include "platform/ini/profile_internal.h"
 #include "platform/ini/profile_journal.h"
 #include "platform/system/byte_text.h"
 #include "platform/system/safe_file.h"
@@ -30,6 +26,7 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -859,6 +856,81 @@ ProfileWriteResult ProfileBatch::commit() {
     const std::vector<WriteOp> ops = std::move(m_state->ops);
     return submit(m_state->path, ops, true,
                   [&](const IniDocument& d, bool exists) { return replay(ops, d, exists); });
+}
+
+namespace {
+
+// The ops of planned edits; nullopt with why when one could not be written as asked.
+std::optional<std::vector<WriteOp>> opsOf(const std::vector<ProfileEdit>& edits, std::string& why) {
+    std::vector<WriteOp> ops;
+    ops.reserve(edits.size());
+    for (const ProfileEdit& e : edits) {
+        const CString section(e.Section), key(e.Key), value(e.Value);
+        if (!section.get()) {
+            why = "No section was named";
+            return std::nullopt;
+        }
+        // A line break would inject lines of its own into the file.
+        if (hasLineBreak(section.get()) || hasLineBreak(key.get()) || hasLineBreak(value.get())) {
+            why = "The text holds a line break";
+            return std::nullopt;
+        }
+        ops.push_back({section.get(),
+                       key.get() ? std::optional<std::string>(key.get()) : std::nullopt,
+                       value.get() ? std::optional<std::string>(value.get()) : std::nullopt});
+    }
+    return ops;
+}
+
+QString decoded(std::string_view bytes) {
+    return TextFromBytes(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+}
+
+// A section of a document as a read gives it.
+ProfileSectionEntries sectionOf(const IniDocument& document, const QString& section) {
+    const CString name(section);
+    ProfileSectionEntries entries;
+    if (!name.get())
+        return entries;
+    for (std::string_view key : document.keyNames(name.get())) {
+        const std::optional<std::string_view> value = document.value(name.get(), key);
+        entries.push_back({decoded(key), value ? decoded(*value) : QString("")});
+    }
+    return entries;
+}
+
+} // namespace
+
+ProfileWriteResult CommitPlannedEdits(const QString& file, const ProfileEditPlanner& plan) {
+    const std::string path = resolveName(CPath(file).get());
+    // The first plan, on what a read sees now: the edits of a write that has to wait.
+    const ProfileSectionReader current = [&file](const QString& section) {
+        constexpr int kWhole = std::numeric_limits<int>::max();
+        ProfileSectionEntries entries;
+        const QString keys = GetPrivateProfileString(section, QString(), "", kWhole, file);
+        for (const QString& key : keys.split(QChar(0), Qt::SkipEmptyParts))
+            entries.push_back({key, GetPrivateProfileString(section, key, "", kWhole, file)});
+        return entries;
+    };
+    std::string why;
+    const std::optional<std::vector<WriteOp>> first = opsOf(plan(current), why);
+    if (!first)
+        return report(path, why, true);
+    if (path.empty())
+        return report(path, errnoText(ENOENT), true);
+    if (ProfileBatch::State* outer = openBatch(path)) {
+        outer->ops.insert(outer->ops.end(), first->begin(), first->end());
+        return {true, QFile::decodeName(QByteArray::fromStdString(path)), {}};
+    }
+    return submit(path, *first, true, [&](const IniDocument& d, bool exists) {
+        const ProfileSectionReader locked = [&d](const QString& section) {
+            return sectionOf(d, section);
+        };
+        std::string lockedWhy;
+        const std::optional<std::vector<WriteOp>> ops = opsOf(plan(locked), lockedWhy);
+        // The first plan passed the same checks; a second that does not keeps to the first.
+        return replay(ops ? *ops : *first, d, exists);
+    });
 }
 
 void SetProfileWriteHook(ProfileWriteHook hook) {
