@@ -1,15 +1,20 @@
 # The stricter warnings of the program's own sources, and -Werror with QXBAR_WERROR. Set on
 # each source file rather than on targets, so that code generated into the build tree (moc and
-# rcc output, the spinner's drawn resources) stays out of their reach.
+# rcc output, wayland-scanner's protocol code, the spinner's drawn resources) stays out of their
+# reach.
 
 set(QXBAR_OWN_WARNINGS -Wshadow -Wconversion -Wsign-conversion -Wpedantic
   $<$<COMPILE_LANGUAGE:CXX>:-Wold-style-cast>)
+# The tests and benchmarks keep the -Wall -Wextra every source has: the stricter set would
+# mostly flag the narrowing of sizes and times that test data does on purpose.
+set(QXBAR_TEST_WARNINGS)
 if(QXBAR_WERROR)
   list(APPEND QXBAR_OWN_WARNINGS -Werror)
+  list(APPEND QXBAR_TEST_WARNINGS -Werror)
 endif()
-# The folders held to them. tests/ and bench/ are not clean yet (unchecked results of
-# QTest::qWaitFor, narrowing of sizes and times): they keep -Wall -Wextra, without -Werror.
+# The folders held to each set.
 set(QXBAR_STRICT_FOLDERS bar spinner)
+set(QXBAR_TEST_FOLDERS tests bench)
 
 # Every build-system target defined in dir and the directories below it.
 function(qxbar_targets_below dir out)
@@ -22,7 +27,20 @@ function(qxbar_targets_below dir out)
   set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
-# Gives the warnings to the C and C++ sources, in any target, that lie in a strict folder.
+# True in out when path lies in one of the folders (relative to the source tree).
+function(qxbar_in_folders path folders out)
+  set(${out} FALSE PARENT_SCOPE)
+  foreach(folder IN LISTS folders)
+    cmake_path(APPEND CMAKE_SOURCE_DIR ${folder} OUTPUT_VARIABLE folder_path)
+    cmake_path(IS_PREFIX folder_path ${path} NORMALIZE in_folder)
+    if(in_folder)
+      set(${out} TRUE PARENT_SCOPE)
+    endif()
+  endforeach()
+endfunction()
+
+# Gives the warnings to the C and C++ sources, in any target, that lie in a strict or a test
+# folder.
 function(qxbar_own_code_warnings)
   qxbar_targets_below(${CMAKE_SOURCE_DIR} targets)
   set(done)
@@ -39,21 +57,24 @@ function(qxbar_own_code_warnings)
       endif()
       cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir} NORMALIZE OUTPUT_VARIABLE path)
       cmake_path(IS_PREFIX CMAKE_BINARY_DIR ${path} NORMALIZE generated)
-      set(own FALSE)
-      foreach(folder IN LISTS QXBAR_STRICT_FOLDERS)
-        cmake_path(APPEND CMAKE_SOURCE_DIR ${folder} OUTPUT_VARIABLE folder_path)
-        cmake_path(IS_PREFIX folder_path ${path} NORMALIZE in_folder)
-        if(in_folder)
-          set(own TRUE)
-        endif()
-      endforeach()
       # A source property belongs to a directory: set once for each directory of a target.
-      if(generated OR NOT own OR "${dir}|${path}" IN_LIST done)
+      if(generated OR "${dir}|${path}" IN_LIST done)
+        continue()
+      endif()
+      qxbar_in_folders(${path} "${QXBAR_STRICT_FOLDERS}" strict)
+      qxbar_in_folders(${path} "${QXBAR_TEST_FOLDERS}" test)
+      if(strict)
+        set(options ${QXBAR_OWN_WARNINGS})
+      elseif(test)
+        set(options ${QXBAR_TEST_WARNINGS})
+      else()
         continue()
       endif()
       list(APPEND done "${dir}|${path}")
-      set_property(SOURCE ${path} TARGET_DIRECTORY ${target} APPEND PROPERTY
-        COMPILE_OPTIONS ${QXBAR_OWN_WARNINGS})
+      if(options)
+        set_property(SOURCE ${path} TARGET_DIRECTORY ${target} APPEND PROPERTY
+          COMPILE_OPTIONS ${options})
+      endif()
     endforeach()
   endforeach()
 endfunction()
