@@ -1,20 +1,15 @@
-# The stricter warnings of the program's own sources, and -Werror with QXBAR_WERROR. Set on
-# each source file rather than on targets, so that code generated into the build tree (moc and
-# rcc output, wayland-scanner's protocol code, the spinner's drawn resources) stays out of their
-# reach.
+# The stricter warnings of the project's own sources (the program, its tests and benchmarks),
+# and -Werror with QXBAR_WERROR. Set on each source file rather than on targets, so that code
+# generated into the build tree (moc and rcc output, wayland-scanner's protocol code, the
+# spinner's drawn resources) stays out of their reach.
 
 set(QXBAR_OWN_WARNINGS -Wshadow -Wconversion -Wsign-conversion -Wpedantic
   $<$<COMPILE_LANGUAGE:CXX>:-Wold-style-cast>)
-# The tests and benchmarks keep the -Wall -Wextra every source has: the stricter set would
-# mostly flag the narrowing of sizes and times that test data does on purpose.
-set(QXBAR_TEST_WARNINGS)
 if(QXBAR_WERROR)
   list(APPEND QXBAR_OWN_WARNINGS -Werror)
-  list(APPEND QXBAR_TEST_WARNINGS -Werror)
 endif()
-# The folders held to each set.
-set(QXBAR_STRICT_FOLDERS bar spinner)
-set(QXBAR_TEST_FOLDERS tests bench)
+# The folders held to them: the program's code, and the tests and benchmarks that drive it.
+set(QXBAR_STRICT_FOLDERS bar spinner tests bench)
 
 # Every build-system target defined in dir and the directories below it.
 function(qxbar_targets_below dir out)
@@ -39,8 +34,7 @@ function(qxbar_in_folders path folders out)
   endforeach()
 endfunction()
 
-# Gives the warnings to the C and C++ sources, in any target, that lie in a strict or a test
-# folder.
+# Gives the warnings to the C and C++ sources, in any target, that lie in a strict folder.
 function(qxbar_own_code_warnings)
   qxbar_targets_below(${CMAKE_SOURCE_DIR} targets)
   set(done)
@@ -61,20 +55,13 @@ function(qxbar_own_code_warnings)
       if(generated OR "${dir}|${path}" IN_LIST done)
         continue()
       endif()
-      qxbar_in_folders(${path} "${QXBAR_STRICT_FOLDERS}" strict)
-      qxbar_in_folders(${path} "${QXBAR_TEST_FOLDERS}" test)
-      if(strict)
-        set(options ${QXBAR_OWN_WARNINGS})
-      elseif(test)
-        set(options ${QXBAR_TEST_WARNINGS})
-      else()
+      qxbar_in_folders(${path} "${QXBAR_STRICT_FOLDERS}" own)
+      if(NOT own)
         continue()
       endif()
       list(APPEND done "${dir}|${path}")
-      if(options)
-        set_property(SOURCE ${path} TARGET_DIRECTORY ${target} APPEND PROPERTY
-          COMPILE_OPTIONS ${options})
-      endif()
+      set_property(SOURCE ${path} TARGET_DIRECTORY ${target} APPEND PROPERTY
+        COMPILE_OPTIONS ${QXBAR_OWN_WARNINGS})
     endforeach()
   endforeach()
 endfunction()
