@@ -52,12 +52,17 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-void shot(QWidget* w, const QString& file) {
+// False, with no file written, when the window never showed: a grab of it would be blank.
+bool shot(QWidget* w, const QString& file) {
     w->show();
-    QTest::qWaitForWindowExposed(w, 5000);
+    if (!QTest::qWaitForWindowExposed(w, 5000)) {
+        std::fprintf(stderr, "window not exposed: %s\n", qPrintable(file));
+        return false;
+    }
     QTest::qWait(200);
     w->grab().save(file);
     std::printf("%s\n", qPrintable(file));
+    return true;
 }
 
 } // namespace
@@ -77,17 +82,17 @@ int main(int argc, char** argv) {
     if (args.size() > 2 && args[1] == "--shots") {
         const QString out = args[2];
         frmBarSetup* setup = frmBarSetup::Open();
-        shot(setup, out + "/bar_setup.png");
+        bool shown = shot(setup, out + "/bar_setup.png");
         setup->hide();
         auto* editor = new frmStartUpGroup;
         editor->Load();
-        shot(editor, out + "/startup_group.png");
+        shown = shot(editor, out + "/startup_group.png") && shown;
         editor->Unload();
         frmPMImport* import = frmPMImport::Open("");
-        shot(import, out + "/pm_import.png");
+        shown = shot(import, out + "/pm_import.png") && shown;
         import->Unload();
         setup->Unload();
-        return 0;
+        return shown ? 0 : 1;
     }
 
     const int runs = args.size() > 1 ? std::max(3, args[1].toInt()) : 21;

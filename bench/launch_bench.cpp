@@ -73,7 +73,7 @@ struct Stats {
 Stats stats(std::vector<qint64> samples) {
     std::sort(samples.begin(), samples.end());
     const auto at = [&](double q) {
-        return samples[size_t(q * double(samples.size() - 1))] / 1000.0;
+        return double(samples[size_t(q * double(samples.size() - 1))]) / 1000.0;
     };
     double sum = 0;
     for (qint64 s : samples)

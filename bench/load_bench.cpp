@@ -22,7 +22,7 @@
 static double threadCpuMs() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 int main(int argc, char** argv) {
@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
             const double cpuStart = threadCpuMs();
             t.start();
             qxbar::LoadConfiguration("", qxbar::bar().ButtonsShown);
-            times.push_back(t.nsecsElapsed() / 1e6);
+            times.push_back(double(t.nsecsElapsed()) / 1e6);
             cpuTimes.push_back(threadCpuMs() - cpuStart);
             parses = qxbar::ProfileParseCount() - before;
         }

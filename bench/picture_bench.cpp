@@ -27,13 +27,13 @@ int main(int argc, char** argv) {
         for (int round = 0; round < 21; ++round) {
             QElapsedTimer t;
             t.start();
-            for (int b = 0; b < 20; ++b) {
+            for (size_t b = 0; b < 20; ++b) {
                 const auto& kind = kinds[b % std::size(kinds)];
                 QImage picture;
                 failed +=
                     qxbar::LoadButtonPicture(picture, dir + "/" + kind.file, kind.index, scale);
             }
-            times.push_back(t.nsecsElapsed() / 1e6);
+            times.push_back(double(t.nsecsElapsed()) / 1e6);
         }
         std::sort(times.begin(), times.end());
         std::printf("20 button pictures at %d px, ratio %.0f (%d device px): median %.2f ms "

@@ -43,7 +43,7 @@ double plainList(const QString& dir) {
     list->addItems(QDir(dir).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase));
     list->show();
     QCoreApplication::processEvents();
-    const double ms = clock.nsecsElapsed() / 1e6;
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
     delete list;
     return ms;
 }
@@ -56,7 +56,7 @@ double selector(const QString& dir, int files) {
     form->Show();
     waitUntil([&] { return form->File1->ListCount() == files && !form->Reading(); });
     QCoreApplication::processEvents();
-    const double ms = clock.nsecsElapsed() / 1e6;
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
     delete form;
     return ms;
 }
@@ -128,7 +128,8 @@ int main(int argc, char** argv) {
     ticker.stop();
     std::printf("stalled mount: largest event-loop gap %lld ms over %lld ms; another "
                 "directory chosen meanwhile filled in %lld ms\n",
-                (long long)largestGap, (long long)clock.elapsed(), (long long)filledAfter);
+                static_cast<long long>(largestGap), static_cast<long long>(clock.elapsed()),
+                static_cast<long long>(filledAfter));
     delete stalled;
     stuck->release();
     return 0;

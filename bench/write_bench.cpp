@@ -173,7 +173,7 @@ int main(int argc, char** argv) {
         9, [] {},
         [&] {
             auto at = std::make_unique<qxbar::IniDocument>(bytes);
-            for (int i = 0; i < 300; ++i)
+            for (size_t i = 0; i < 300; ++i)
                 if (std::optional<std::string> t = at->withValue(sections[i], keys[i], values[i]))
                     at = std::make_unique<qxbar::IniDocument>(*t);
         });
@@ -181,7 +181,7 @@ int main(int argc, char** argv) {
         9, [] {},
         [&] {
             qxbar::IniEditor editor{qxbar::IniDocument(bytes)};
-            for (int i = 0; i < 300; ++i)
+            for (size_t i = 0; i < 300; ++i)
                 editor.setValue(sections[i], keys[i], values[i]);
             [[maybe_unused]] const std::string t = editor.text();
         });

@@ -1,15 +1,15 @@
-# The stricter warnings of the program's own sources, and -Werror with QXBAR_WERROR. Set on
-# each source file rather than on targets, so that code generated into the build tree (moc and
-# rcc output, the spinner's drawn resources) stays out of their reach.
+# The stricter warnings of the project's own sources (the program, its tests and benchmarks),
+# and -Werror with QXBAR_WERROR. Set on each source file rather than on targets, so that code
+# generated into the build tree (moc and rcc output, wayland-scanner's protocol code, the
+# spinner's drawn resources) stays out of their reach.
 
 set(QXBAR_OWN_WARNINGS -Wshadow -Wconversion -Wsign-conversion -Wpedantic
   $<$<COMPILE_LANGUAGE:CXX>:-Wold-style-cast>)
 if(QXBAR_WERROR)
   list(APPEND QXBAR_OWN_WARNINGS -Werror)
 endif()
-# The folders held to them. tests/ and bench/ are not clean yet (unchecked results of
-# QTest::qWaitFor, narrowing of sizes and times): they keep -Wall -Wextra, without -Werror.
-set(QXBAR_STRICT_FOLDERS bar spinner)
+# The folders held to them: the program's code, and the tests and benchmarks that drive it.
+set(QXBAR_STRICT_FOLDERS bar spinner tests bench)
 
 # Every build-system target defined in dir and the directories below it.
 function(qxbar_targets_below dir out)
@@ -20,6 +20,18 @@ function(qxbar_targets_below dir out)
     list(APPEND targets ${below})
   endforeach()
   set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# True in out when path lies in one of the folders (relative to the source tree).
+function(qxbar_in_folders path folders out)
+  set(${out} FALSE PARENT_SCOPE)
+  foreach(folder IN LISTS folders)
+    cmake_path(APPEND CMAKE_SOURCE_DIR ${folder} OUTPUT_VARIABLE folder_path)
+    cmake_path(IS_PREFIX folder_path ${path} NORMALIZE in_folder)
+    if(in_folder)
+      set(${out} TRUE PARENT_SCOPE)
+    endif()
+  endforeach()
 endfunction()
 
 # Gives the warnings to the C and C++ sources, in any target, that lie in a strict folder.
@@ -39,16 +51,12 @@ function(qxbar_own_code_warnings)
       endif()
       cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir} NORMALIZE OUTPUT_VARIABLE path)
       cmake_path(IS_PREFIX CMAKE_BINARY_DIR ${path} NORMALIZE generated)
-      set(own FALSE)
-      foreach(folder IN LISTS QXBAR_STRICT_FOLDERS)
-        cmake_path(APPEND CMAKE_SOURCE_DIR ${folder} OUTPUT_VARIABLE folder_path)
-        cmake_path(IS_PREFIX folder_path ${path} NORMALIZE in_folder)
-        if(in_folder)
-          set(own TRUE)
-        endif()
-      endforeach()
       # A source property belongs to a directory: set once for each directory of a target.
-      if(generated OR NOT own OR "${dir}|${path}" IN_LIST done)
+      if(generated OR "${dir}|${path}" IN_LIST done)
+        continue()
+      endif()
+      qxbar_in_folders(${path} "${QXBAR_STRICT_FOLDERS}" own)
+      if(NOT own)
         continue()
       endif()
       list(APPEND done "${dir}|${path}")

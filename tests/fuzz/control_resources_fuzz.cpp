@@ -8,7 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> section(data, size);
-    for (uint16_t id : {1, 2, 3, 8000, 8001}) {
+    for (const uint16_t id : std::initializer_list<uint16_t>{1, 2, 3, 8000, 8001}) {
         const std::span<const uint8_t> found = qxbar::ccontrol::findResource(section, 2, id);
         if (!found.empty() && (found.data() < data || found.data() + found.size() > data + size))
             __builtin_trap();

@@ -125,9 +125,9 @@ QList<QJsonObject> waitForRecords(const QString& path, int count, int timeoutMs)
 int childProcesses() {
     int count = 0;
     for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        count += QString::fromLatin1(readFile("/proc/self/task/" + task + "/children"))
-                     .split(' ', Qt::SkipEmptyParts)
-                     .size();
+        count += int(QString::fromLatin1(readFile("/proc/self/task/" + task + "/children"))
+                         .split(' ', Qt::SkipEmptyParts)
+                         .size());
     return count;
 }
 
@@ -163,7 +163,8 @@ int KillWriterAtRandom(const QString& file, int rounds, std::chrono::microsecond
             while (readFile(file) == start && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
         } else {
-            std::this_thread::sleep_for(std::chrono::microseconds(random() % maxDelay.count()));
+            const auto delay = random() % std::mt19937::result_type(maxDelay.count());
+            std::this_thread::sleep_for(std::chrono::microseconds(long(delay)));
         }
         ::kill(child, SIGKILL);
         int status = 0;

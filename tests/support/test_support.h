@@ -27,8 +27,10 @@
 #define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, 5000)
 #define QTRY_COMPARE_WITH_TIMEOUT(actual, expected, timeout)                                       \
     do {                                                                                           \
-        QTest::qWaitFor([&]() -> bool { return (actual) == (expected); }, timeout);                \
-        ASSERT_EQ(actual, expected) << "waited in vain";                                           \
+        const bool qxtest_arrived =                                                                \
+            QTest::qWaitFor([&]() -> bool { return (actual) == (expected); }, timeout);            \
+        ASSERT_EQ(actual, expected)                                                                \
+            << (qxtest_arrived ? "held only for a moment" : "waited in vain");                     \
     } while (false)
 #define QTRY_COMPARE(actual, expected) QTRY_COMPARE_WITH_TIMEOUT(actual, expected, 5000)
 

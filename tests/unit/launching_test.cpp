@@ -438,7 +438,7 @@ TEST_F(LaunchTest, DocumentsOpenInTheirDefaultApplicationOrTheViewer) {
 }
 
 TEST_F(LaunchTest, RunModesStartTheProgramAndWaitForNothingOffX11) {
-    for (int16_t mode : {1, 2, 3, 4, 0, 9}) {
+    for (const int16_t mode : std::initializer_list<int16_t>{1, 2, 3, 4, 0, 9}) {
         ButtonAction a = action("qxrec mode" + QString::number(mode), m_work, mode);
         a.X = 10, a.Y = 20, a.Width = 300, a.Height = 200;
         EXPECT_EQ(LaunchAction(a), "");

@@ -51,9 +51,10 @@ constexpr bool kSanitized = false;
 
 std::string escaped(std::string_view bytes) {
     std::string out;
-    for (unsigned char c : bytes) {
+    for (const char byte : bytes) {
+        const auto c = static_cast<unsigned char>(byte);
         if (c >= 0x20 && c < 0x7f && c != '\\') {
-            out.push_back(char(c));
+            out.push_back(byte);
         } else {
             char hex[8];
             std::snprintf(hex, sizeof hex, "\\x%02X", c);

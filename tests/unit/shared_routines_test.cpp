@@ -229,7 +229,7 @@ TEST(SharedRoutines, FieldsAreTrimmedAsTheyAreReadBack) {
     ParseButtonAction(" \x1a" + text, read);
     EXPECT_EQ(read, typed);
     // The blame falls on the field at fault, not on the last one.
-    const auto fault = FieldThatDoesNotReadBack(ButtonAction{"Red ", "x"});
+    const auto fault = FieldThatDoesNotReadBack(ButtonAction{"Red ", "x", QString()});
     ASSERT_TRUE(fault);
     EXPECT_EQ(fault->Field, 0);
     EXPECT_EQ(fault->Fault, FieldFault::Blank);

@@ -588,7 +588,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"FireEvent 6", "SetTimer 81 250 250"},
                     {"KillTimer 81 250", "SetTimer 81 100 100", kNoRepeat, "FireEvent 6"},
                     {0, 250}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 struct PaintCase {
     uint16_t half;

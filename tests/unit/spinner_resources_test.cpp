@@ -185,16 +185,16 @@ TEST_F(SpinnerResources, DamagedSectionsYieldNothing) {
     const size_t count = size_t(original[4] | original[5] << 8);
     for (size_t i = 0; i < count; ++i) {
         const size_t at = 8 + i * 12;
-        const uint16_t type = original[at] | original[at + 1] << 8;
-        const uint16_t id = original[at + 2] | original[at + 3] << 8;
+        const auto type = uint16_t(original[at] | original[at + 1] << 8);
+        const auto id = uint16_t(original[at + 2] | original[at + 3] << 8);
         if (type == CC_RT_NAMETABLE)
-            nameTable = original[at + 4] | original[at + 5] << 8 | original[at + 6] << 16;
+            nameTable = size_t(original[at + 4] | original[at + 5] << 8 | original[at + 6] << 16);
         if (type == CC_RT_BITMAP && id == SPIN_BITMAP_NORMAL)
             bitmapEntry = at;
     }
     ASSERT_NE(nameTable, 0u);
     ASSERT_NE(bitmapEntry, 0u);
-    const uint32_t dib = original[bitmapEntry + 4] | original[bitmapEntry + 5] << 8;
+    const auto dib = uint32_t(original[bitmapEntry + 4] | original[bitmapEntry + 5] << 8);
 
     using Damage = void (*)(std::vector<uint8_t>&, size_t, size_t, uint32_t);
     const std::pair<const char*, Damage> damages[] = {

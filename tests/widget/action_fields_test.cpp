@@ -222,9 +222,11 @@ TEST_F(ActionFieldsTest, EveryWriterSavesWhatReadsBackOrRefusesNamingTheField) {
                     const ButtonAction read = readBack(writer);
                     const QString got[] = {read.Name, read.CommandLine, read.StartDir};
                     EXPECT_EQ(got[field], c.saved);
-                    for (int i = 0; i < 3; ++i)
-                        if (i != field && (writer != Writer::Viewer || i == 1))
+                    for (int i = 0; i < 3; ++i) {
+                        if (i != field && (writer != Writer::Viewer || i == 1)) {
                             EXPECT_EQ(got[i], base[i]) << kFieldNames[i];
+                        }
+                    }
                     QApplication::processEvents();
                 }
             }

@@ -122,7 +122,7 @@ TEST_F(ButtonInputTest, KeysMoveTheBarAndToggleAlwaysOnTop) {
     const QString ini = loadActions();
     auto location = [&] {
         const QByteArray text = qxtest::readFile(ini);
-        const int at = text.indexOf("\r\nLocation=");
+        const qsizetype at = text.indexOf("\r\nLocation=");
         return at < 0 ? QByteArray() : text.mid(at + 11, text.indexOf('\r', at + 2) - at - 11);
     };
     QTest::keyClick(m_bar.get(), Qt::Key_P, Qt::ControlModifier);

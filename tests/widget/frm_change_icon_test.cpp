@@ -264,8 +264,9 @@ TEST(ChangeIcon, KeysAloneReachEveryIcon) {
             const int cell = c.selected - c.scroll;
             EXPECT_TRUE(chooser.IsHighlighted(cell)) << qPrintable(what);
             EXPECT_EQ(QApplication::focusWidget(), chooser.shpHLite(cell)) << qPrintable(what);
-            if (std::string(c.file) == "icons/twelve.dll")
+            if (std::string(c.file) == "icons/twelve.dll") {
                 EXPECT_EQ(centre(chooser, cell), iconColour(c.selected)) << qPrintable(what);
+            }
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         });
         EXPECT_EQ(answer, QString::number(c.selected)) << qPrintable(what);

@@ -322,7 +322,7 @@ TEST_F(frmSelectorTest, InvalidUtf8NameFailsClearly) {
         "#!/bin/sh\nexec '" + QFile::encodeName(qxtest::helperPath("recorder")) + "' \"$@\"\n";
     const int fd = ::open(raw.constData(), O_CREAT | O_WRONLY, 0755);
     ASSERT_GE(fd, 0);
-    ASSERT_EQ(::write(fd, script.constData(), script.size()), script.size());
+    ASSERT_EQ(::write(fd, script.constData(), size_t(script.size())), script.size());
     ::close(fd);
     frmSelector* form = open();
     browse(m_home.file("start/raw"));
