@@ -134,6 +134,27 @@ void ButtonInput::imgButton_MouseUp(int index, int button, int shift, int x, int
     }
 }
 
+QString ButtonInput::RunPlainActionRequest(int index) {
+    const int shown = bar().ButtonsShown;
+    if (index < 0 || index >= shown)
+        return QStringLiteral("no button %1: the bar has buttons 0 to %2")
+            .arg(index)
+            .arg(shown - 1);
+    QTimer::singleShot(0, this, [this, index] {
+        // A reload between the answer and now may have taken the button away.
+        const ReleaseDecision decision = DecideRelease(1, 0, index);
+        const ActionTable& actions = config().ButtonActions;
+        if (index >= bar().ButtonsShown || decision.kind != ReleaseDecision::Run ||
+            !actions.has(decision.mouse, decision.shift, index))
+            return;
+        const ButtonAction action = actions(decision.mouse, decision.shift, index);
+        const QString message = RunButtonAction(action);
+        if (!action.CommandLine.isEmpty())
+            reportFailure(index, message);
+    });
+    return QString();
+}
+
 void ButtonInput::reportFailure(int index, const QString& message) {
     if (message.isEmpty())
         return;

@@ -25,6 +25,10 @@ class ButtonInput : public QObject {
     void Form_KeyDown(int keyCode, int shift);
     // Files dropped at point (bar client pixels); ctrl held at the drop.
     void fmdDragDrop_DragDrop(const QStringList& files, QPoint point, bool ctrl);
+    // A request of another start to run button index's plain (left, unshifted) action, as a
+    // click would, its failure reported as a click's. The refusal when the bar shows no such
+    // button; the action runs from the event loop, after the start is answered.
+    QString RunPlainActionRequest(int index);
     // The hot key is enabled at the end of a configuration load and released when the bar ends.
     void EnableHotKey(bool enable);
     // True while the hot key is grabbed.

@@ -253,11 +253,14 @@ bool frmBar::Form_Load() {
     // The first bar takes the requests of later starts; a /I bar beside it does not.
     if (!another) {
         QString why;
-        if (!ServeShowRequests(
+        if (!ServeInstanceRequests(
                 this,
-                [this] {
+                [this](const InstanceRequest& request) {
+                    if (request.kind == InstanceRequest::Button)
+                        return m_input->RunPlainActionRequest(request.button);
                     if (isVisible() || isMinimized())
                         RaiseAndRestore(this);
+                    return QString();
                 },
                 &why))
             std::fprintf(stderr, "qxbar: a second start cannot bring this bar back: %s\n",

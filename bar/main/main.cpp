@@ -2,6 +2,7 @@
 #include "buttonbar/frm_bar.h"
 #include "dialogs/dialog_openers.h"
 #include "platform/desktop/save_failure_report.h"
+#include "platform/system/instance.h"
 #include "platform/system/startup_trace.h"
 
 #include <QAccessible>
@@ -17,6 +18,7 @@
 namespace {
 
 const char kUsage[] = R"(Usage: qxbar [/I INI-FILE]
+       qxbar --raise | --button N
        qxbar --help | -h | -? | --version
 
 QX's Button Bar: a strip of picture buttons that start programs and documents.
@@ -25,6 +27,13 @@ QX's Button Bar: a strip of picture buttons that start programs and documents.
                a name that does not exist as given is looked for in the program's
                directory). With "/I" in capitals a second bar may run beside one
                that runs already on the display.
+  --raise      bring the running bar back (shown and raised) and end
+  --button N   run button N's plain (left click) action in the running bar and
+               end; buttons count from 0 at the bar's start
+               Both talk to the display's default bar, the one started without
+               "/I"; they fail with a message when no such bar runs or it refuses.
+               A desktop's own key bindings can run them (see the help's keys
+               page), which Wayland needs: it gives no program a global key.
   --help, -h, -?
                show this text and end
   --version    show the version and end
@@ -64,11 +73,38 @@ Environment:
 See qxbar(1) and the help pages (F1 on the bar).
 )";
 
+// --raise and --button N: a request to the running bar, whose answer is the exit status.
+int sendRequest(const char* option, const QByteArray& request) {
+    if (!qxbar::InstanceRunsOnDisplay()) {
+        std::fprintf(stderr, "qxbar: %s: no bar runs on this display (%s) for this user\n", option,
+                     qPrintable(qxbar::InstanceDisplayName()));
+        return 1;
+    }
+    QString why;
+    if (qxbar::SendInstanceRequest(request, &why) == qxbar::InstanceAnswer::Done)
+        return 0;
+    std::fprintf(stderr, "qxbar: %s: %s\n", option, qUtf8Printable(why));
+    return 1;
+}
+
 // Answered before Qt starts, so that they work without a display. Only the first argument
 // is an option: the rest of a command line is the shell's program and its arguments.
-bool answeredOption(int argc, char** argv) {
+bool answeredOption(int argc, char** argv, int* status) {
     if (argc < 2)
         return false;
+    if (std::strcmp(argv[1], "--raise") == 0 || std::strcmp(argv[1], "--button") == 0) {
+        const bool raise = argv[1][2] == 'r';
+        if (argc != (raise ? 2 : 3)) {
+            std::fprintf(stderr, "qxbar: %s\n",
+                         raise ? "--raise takes no argument" : "--button takes one button number");
+            *status = 2;
+            return true;
+        }
+        *status =
+            sendRequest(argv[1], raise ? QByteArray("show")
+                                       : qxbar::ButtonRequestLine(QString::fromLocal8Bit(argv[2])));
+        return true;
+    }
     if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 ||
         std::strcmp(argv[1], "-?") == 0) {
         std::fputs(kUsage, stdout);
@@ -126,8 +162,9 @@ void makeAccessibilityBridge(bool withoutBus) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (answeredOption(argc, argv))
-        return 0;
+    int status = 0;
+    if (answeredOption(argc, argv, &status))
+        return status;
     qxbar::StartupMark("main");
     const bool withoutBus = withoutSessionBus();
     QApplication app(argc, argv);

@@ -23,6 +23,8 @@ namespace qxbar {
 
 namespace {
 
+constexpr qsizetype kRequestLimit = 128;
+
 bool allDigits(QStringView text) {
     return !text.isEmpty() &&
            std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
@@ -81,8 +83,29 @@ bool ownSocket(const QByteArray& path, struct stat* st = nullptr) {
     return S_ISSOCK(own.st_mode) && own.st_uid == ::geteuid();
 }
 
-// Accepts the waiting connections: each of this user is a request, answered "ok".
-void answerRequests(int listener, const std::function<void()>& onShow) {
+// The request line of a connection, read for a short while: a start sends it at once.
+QByteArray readRequestLine(int connection) {
+    QByteArray line;
+    QElapsedTimer clock;
+    clock.start();
+    while (line.size() < kRequestLimit && !line.contains('\n')) {
+        const int left = 500 - int(clock.elapsed());
+        pollfd p{connection, POLLIN, 0};
+        if (left <= 0 || ::poll(&p, 1, left) != 1)
+            break;
+        char chunk[kRequestLimit];
+        const ssize_t n = ::recv(connection, chunk, sizeof chunk, 0);
+        if (n <= 0)
+            break;
+        line.append(chunk, n);
+    }
+    const qsizetype end = line.indexOf('\n');
+    return end < 0 ? line : line.left(end);
+}
+
+// Accepts the waiting connections: each of this user is a request, answered "ok" or "no"
+// and the refusal. A handler that opens a window queues that, so the start is answered.
+void answerRequests(int listener, const InstanceRequestHandler& handle) {
     for (;;) {
         const int connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (connection < 0)
@@ -91,13 +114,29 @@ void answerRequests(int listener, const std::function<void()>& onShow) {
         socklen_t length = sizeof peer;
         const bool mine = ::getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 &&
                           peer.uid == ::geteuid();
-        if (mine) {
-            [[maybe_unused]] const ssize_t n = ::send(connection, "ok\n", 3, MSG_NOSIGNAL);
+        if (!mine) {
+            ::close(connection);
+            continue;
         }
+        const InstanceRequest request = ParseInstanceRequest(readRequestLine(connection));
+        QString refusal = request.refusal;
+        if (refusal.isEmpty() && handle)
+            refusal = handle(request);
+        const QByteArray reply =
+            refusal.isEmpty() ? QByteArray("ok\n") : "no " + refusal.toUtf8() + '\n';
+        [[maybe_unused]] const ssize_t n =
+            ::send(connection, reply.constData(), std::size_t(reply.size()), MSG_NOSIGNAL);
         ::close(connection);
-        if (mine && onShow)
-            onShow();
     }
+}
+
+// Its own text, quoted in a refusal, cannot put control characters on a terminal.
+QString quoted(const QByteArray& text) {
+    QString shown = QString::fromUtf8(text.left(32));
+    for (QChar& c : shown)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            c = u'?';
+    return u'"' + shown + (text.size() > 32 ? QStringLiteral("...\"") : QStringLiteral("\""));
 }
 
 } // namespace
@@ -134,13 +173,54 @@ QString InstanceSocketPath(const QString& directory, const QString& display, uid
     return path + QStringLiteral(".sock");
 }
 
-bool ServeShowRequests(QObject* owner, std::function<void()> onShow, QString* error) {
-    return ServeShowRequestsAt(InstanceSocketPath(runtimeDirectory(), displayName(), getuid()),
-                               owner, std::move(onShow), error);
+InstanceRequest ParseInstanceRequest(const QByteArray& line) {
+    InstanceRequest request;
+    if (line.isEmpty() || line == "show") {
+        request.kind = InstanceRequest::Show;
+        return request;
+    }
+    if (line.startsWith("button ")) {
+        const QByteArray number = line.mid(7);
+        // Digits only (no sign, no space), few enough to be a number of buttons.
+        if (!number.isEmpty() && number.size() <= 5 &&
+            std::all_of(number.begin(), number.end(),
+                        [](char c) { return c >= '0' && c <= '9'; })) {
+            request.kind = InstanceRequest::Button;
+            request.button = number.toInt();
+        } else {
+            request.refusal = QStringLiteral("not a button number: ") + quoted(number);
+        }
+        return request;
+    }
+    request.refusal = QStringLiteral("not a request the bar takes: ") + quoted(line);
+    return request;
+}
+
+QByteArray ButtonRequestLine(const QString& number) {
+    return "button " + number.toUtf8();
+}
+
+bool ServeInstanceRequests(QObject* owner, InstanceRequestHandler handle, QString* error) {
+    return ServeInstanceRequestsAt(InstanceSocketPath(runtimeDirectory(), displayName(), getuid()),
+                                   owner, std::move(handle), error);
 }
 
 bool ServeShowRequestsAt(const QString& path, QObject* owner, std::function<void()> onShow,
                          QString* error) {
+    return ServeInstanceRequestsAt(
+        path, owner,
+        [onShow = std::move(onShow)](const InstanceRequest& request) {
+            if (request.kind != InstanceRequest::Show)
+                return QStringLiteral("this bar runs no buttons for other starts");
+            if (onShow)
+                onShow();
+            return QString();
+        },
+        error);
+}
+
+bool ServeInstanceRequestsAt(const QString& path, QObject* owner, InstanceRequestHandler handle,
+                             QString* error) {
     auto failed = [&](const QString& why) {
         if (error)
             *error = path + QStringLiteral(": ") + why;
@@ -175,7 +255,7 @@ bool ServeShowRequestsAt(const QString& path, QObject* owner, std::function<void
     ::lstat(name.constData(), &made);
     auto* notifier = new QSocketNotifier(listener, QSocketNotifier::Read, owner);
     QObject::connect(notifier, &QSocketNotifier::activated, notifier,
-                     [listener, onShow = std::move(onShow)] { answerRequests(listener, onShow); });
+                     [listener, handle = std::move(handle)] { answerRequests(listener, handle); });
     // The socket goes with its owner, unless another bar's has replaced it since.
     QObject::connect(notifier, &QObject::destroyed, [listener, name, made] {
         struct stat now {};
@@ -188,16 +268,29 @@ bool ServeShowRequestsAt(const QString& path, QObject* owner, std::function<void
 }
 
 bool AskRunningInstanceToShow(QString* error, int timeoutMs) {
-    return AskInstanceAtToShow(InstanceSocketPath(runtimeDirectory(), displayName(), getuid()),
-                               error, timeoutMs);
+    return SendInstanceRequest("show", error, timeoutMs) == InstanceAnswer::Done;
 }
 
 bool AskInstanceAtToShow(const QString& path, QString* error, int timeoutMs) {
-    auto failed = [&](const QString& why) {
+    return SendInstanceRequestAt(path, "show", error, timeoutMs) == InstanceAnswer::Done;
+}
+
+InstanceAnswer SendInstanceRequest(const QByteArray& request, QString* error, int timeoutMs) {
+    return SendInstanceRequestAt(InstanceSocketPath(runtimeDirectory(), displayName(), getuid()),
+                                 request, error, timeoutMs);
+}
+
+InstanceAnswer SendInstanceRequestAt(const QString& path, const QByteArray& request, QString* error,
+                                     int timeoutMs) {
+    auto failed = [&](const QString& why, InstanceAnswer answer = InstanceAnswer::Unreached) {
         if (error)
             *error = why;
-        return false;
+        return answer;
     };
+    // One line: a newline inside would end the request early and send the rest as garbage.
+    if (request.contains('\n') || request.size() >= kRequestLimit)
+        return failed(QStringLiteral("not a request the bar takes: ") + quoted(request),
+                      InstanceAnswer::Refused);
     sockaddr_un address;
     if (!socketAddress(path, address))
         return failed(path + QStringLiteral(": the name is too long for a socket"));
@@ -214,14 +307,28 @@ bool AskInstanceAtToShow(const QString& path, QString* error, int timeoutMs) {
         if (fd < 0)
             return failed(errorText(errno));
         if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-            pollfd p{fd, POLLIN, 0};
-            const int left = std::max(200, timeoutMs - int(clock.elapsed()));
-            char reply[4] = {};
-            const bool answered = ::poll(&p, 1, left) == 1 && ::recv(fd, reply, 3, 0) == 3 &&
-                                  std::memcmp(reply, "ok\n", 3) == 0;
+            const QByteArray line = request + '\n';
+            [[maybe_unused]] const ssize_t sent =
+                ::send(fd, line.constData(), std::size_t(line.size()), MSG_NOSIGNAL);
+            ::shutdown(fd, SHUT_WR);
+            QByteArray reply;
+            for (;;) {
+                pollfd p{fd, POLLIN, 0};
+                const int left = std::max(200, timeoutMs - int(clock.elapsed()));
+                char chunk[256];
+                if (::poll(&p, 1, left) != 1)
+                    break;
+                const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+                if (n <= 0 || reply.size() > 1024)
+                    break;
+                reply.append(chunk, n);
+            }
             ::close(fd);
-            return answered ? true
-                            : failed(path + QStringLiteral(": the running bar did not answer"));
+            if (reply == "ok\n")
+                return InstanceAnswer::Done;
+            if (reply.startsWith("no ") && reply.endsWith('\n'))
+                return failed(QString::fromUtf8(reply.mid(3).chopped(1)), InstanceAnswer::Refused);
+            return failed(path + QStringLiteral(": the running bar did not answer"));
         }
         why = errorText(errno);
         ::close(fd);
@@ -229,6 +336,20 @@ bool AskInstanceAtToShow(const QString& path, QString* error, int timeoutMs) {
             return failed(path + QStringLiteral(": ") + why);
         ::usleep(50 * 1000);
     }
+}
+
+bool InstanceRunsOnDisplay() {
+    const int fd = ::open(QFile::encodeName(lockPath()).constData(),
+                          O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    return held;
+}
+
+QString InstanceDisplayName() {
+    return displayName();
 }
 
 int OpenInstanceLock(const QString& path) {
