@@ -206,3 +206,91 @@ TEST(Instance, PlantedSocketPathsAreLeftAlone) {
     EXPECT_FALSE(ServeShowRequestsAt(longPath, &owner, {}, &why));
     EXPECT_TRUE(why.contains("too long")) << why.toStdString();
 }
+
+TEST(Instance, RequestLinesAreParsedStrictly) {
+    struct Case {
+        const char* line;
+        InstanceRequest::Kind kind;
+        int button;
+        const char* refusal; // a part of it
+    };
+    const Case cases[] = {
+        {"", InstanceRequest::Show, -1, ""}, // an older start sends nothing
+        {"show", InstanceRequest::Show, -1, ""},
+        {"button 0", InstanceRequest::Button, 0, ""},
+        {"button 17", InstanceRequest::Button, 17, ""},
+        {"button 00099", InstanceRequest::Button, 99, ""},
+        {"button 999999", InstanceRequest::Refused, -1, "not a button number: \"999999\""},
+        {"button x", InstanceRequest::Refused, -1, "not a button number: \"x\""},
+        {"button -1", InstanceRequest::Refused, -1, "not a button number"},
+        {"button +1", InstanceRequest::Refused, -1, "not a button number"},
+        {"button  1", InstanceRequest::Refused, -1, "not a button number"},
+        {"button 1 ", InstanceRequest::Refused, -1, "not a button number"},
+        {"button ", InstanceRequest::Refused, -1, "not a button number: \"\""},
+        {"button", InstanceRequest::Refused, -1, "not a request the bar takes"},
+        {"Show", InstanceRequest::Refused, -1, "not a request the bar takes"},
+        {"quit", InstanceRequest::Refused, -1, "not a request the bar takes: \"quit\""},
+        {"button 1\x1b[2J", InstanceRequest::Refused, -1, "\"1?[2J\""}, // no terminal codes
+    };
+    for (const Case& c : cases) {
+        const InstanceRequest r = ParseInstanceRequest(QByteArray(c.line));
+        EXPECT_EQ(r.kind, c.kind) << c.line;
+        EXPECT_EQ(r.button, c.button) << c.line;
+        EXPECT_TRUE(r.refusal.contains(QString::fromUtf8(c.refusal))) << r.refusal.toStdString();
+        EXPECT_EQ(r.refusal.isEmpty(), c.kind != InstanceRequest::Refused) << c.line;
+    }
+    EXPECT_EQ(ButtonRequestLine("7"), "button 7");
+}
+
+namespace {
+
+// Sends on a thread of its own while this one runs the event loop the server answers on.
+InstanceAnswer sendWhileServing(const QString& path, const QByteArray& request, QString* why) {
+    std::atomic<int> result{-1};
+    std::thread sender([&] { result = int(SendInstanceRequestAt(path, request, why, 3000)); });
+    QElapsedTimer clock;
+    clock.start();
+    while (result < 0 && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    sender.join();
+    return InstanceAnswer(result.load());
+}
+
+} // namespace
+
+// The handler sees only well-formed requests; its refusal and the parser's reach the sender,
+// and nothing is handled for garbage.
+TEST(Instance, ButtonRequestsAreHandledOrRefusedWithTheReason) {
+    qxtest::TempHome home;
+    const QString path = home.file("button.sock");
+    QObject owner;
+    QList<int> ran;
+    int shown = 0;
+    ASSERT_TRUE(ServeInstanceRequestsAt(path, &owner, [&](const InstanceRequest& r) {
+        if (r.kind == InstanceRequest::Show) {
+            ++shown;
+            return QString();
+        }
+        if (r.button > 2)
+            return QStringLiteral("no button %1").arg(r.button);
+        ran << r.button;
+        return QString();
+    }));
+    QString why;
+    EXPECT_EQ(sendWhileServing(path, "button 2", &why), InstanceAnswer::Done) << why.toStdString();
+    EXPECT_EQ(sendWhileServing(path, "button 99", &why), InstanceAnswer::Refused);
+    EXPECT_EQ(why, "no button 99");
+    EXPECT_EQ(sendWhileServing(path, ButtonRequestLine("x"), &why), InstanceAnswer::Refused);
+    EXPECT_EQ(why, "not a button number: \"x\"");
+    // A newline would smuggle a second request in: refused before anything is sent.
+    EXPECT_EQ(sendWhileServing(path, ButtonRequestLine("1\nshow"), &why), InstanceAnswer::Refused);
+    EXPECT_TRUE(why.startsWith("not a request the bar takes")) << why.toStdString();
+    EXPECT_EQ(sendWhileServing(path, "show", &why), InstanceAnswer::Done) << why.toStdString();
+    EXPECT_EQ(ran, QList<int>{2});
+    EXPECT_EQ(shown, 1);
+    // A serving bar that only shows refuses buttons rather than bringing itself back.
+    const QString showOnly = home.file("show.sock");
+    ASSERT_TRUE(ServeShowRequestsAt(showOnly, &owner, [&] { ++shown; }));
+    EXPECT_EQ(sendWhileServing(showOnly, "button 1", &why), InstanceAnswer::Refused);
+    EXPECT_EQ(shown, 1);
+}
