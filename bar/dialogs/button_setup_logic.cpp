@@ -402,13 +402,6 @@ ButtonSavePlan PlanButtonSave(const Settings& settings, const ButtonSetupCopy& c
     return plan;
 }
 
-ProfileWriteResult WriteButtonSave(const ButtonSavePlan& plan, const QString& iniPath) {
-    ProfileBatch batch(iniPath);
-    for (const ProfileEdit& e : plan.Edits)
-        WritePrivateProfileString(e.Section, e.Key, e.Value, iniPath);
-    return batch.commit();
-}
-
 ButtonSavePlan SaveButtons(const Settings& settings, const ButtonSetupCopy& copy,
                            const QString& iniPath, ProfileWriteResult& result) {
     // Planned on the file as it is under the writer's lock: a button moved by Add, Remove or

@@ -122,9 +122,6 @@ struct ButtonSavePlan {
 ButtonSavePlan PlanButtonSave(const Settings& settings, const ButtonSetupCopy& copy,
                               const MovedSections& moved);
 
-// Writes the plan's edits into iniPath as one atomic rewrite.
-ProfileWriteResult WriteButtonSave(const ButtonSavePlan& plan, const QString& iniPath);
-
 // The whole save at OK: the moved sections read from iniPath, planned and written as one batch.
 // The plan is what was written; result says whether it was.
 ButtonSavePlan SaveButtons(const Settings& settings, const ButtonSetupCopy& copy,

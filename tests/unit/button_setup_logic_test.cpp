@@ -490,17 +490,24 @@ TEST(ButtonSetupSave, AKilledSaveOfEveryButtonLeavesTheOldOrTheNewFile) {
     for (int b = 0; b < 100; ++b)
         text += "[" + ButtonSection(b).toUtf8() + "]\r\nLeft=B" + QByteArray::number(b) + ",prog" +
                 QByteArray::number(b) + ",,NORMAL\r\n";
+    // Each save goes the dialog's own way, planned on the file under the writer's lock.
+    const ButtonSetupCopy original = CopyOfButtons(before);
+    const auto save = [&](bool forwards) {
+        ProfileWriteResult result;
+        SaveButtons(forwards ? before : after, forwards ? edited : original, file, result);
+        return result.ok;
+    };
     qxtest::writeFile(file, text);
-    ASSERT_TRUE(WriteButtonSave(forward, file).ok);
+    ASSERT_TRUE(save(true));
     const QByteArray saved = qxtest::readFile(file);
-    ASSERT_TRUE(WriteButtonSave(back, file).ok);
+    ASSERT_TRUE(save(false));
     const QByteArray restored = qxtest::readFile(file);
-    ASSERT_TRUE(WriteButtonSave(forward, file).ok);
+    ASSERT_TRUE(save(true));
     ASSERT_EQ(qxtest::readFile(file), saved);
     qxtest::writeFile(file, text);
 
-    const int changed = qxtest::KillWriterAtRandom(
-        file, 30, std::chrono::microseconds(60000), 20240612,
-        [&](int i) { WriteButtonSave(i % 2 ? back : forward, file); }, {text, saved, restored});
+    const int changed =
+        qxtest::KillWriterAtRandom(file, 30, std::chrono::microseconds(60000), 20240612,
+                                   [&](int i) { save(i % 2 == 0); }, {text, saved, restored});
     EXPECT_GT(changed, 0) << "no save ever went through";
 }
