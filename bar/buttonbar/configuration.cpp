@@ -225,6 +225,14 @@ bool LoadConfiguration(const QStringList& arguments, int oldButtonCount) {
 
     c.Monitor = GetIniString("Options", "Monitor").trimmed();
     c.ReserveEdge = IniFlag("Reserve_Edge", "YES");
+    c.AutoHide = IniFlag("Auto_Hide", "NO");
+    c.AutoHideDelay =
+        std::clamp(GetPrivateProfileInt("Options", "Auto_Hide_Delay", 700, c.IniPath), 0, 10000);
+    c.ShowRunning = IniFlag("Show_Running", "YES");
+    c.RaiseRunning = IniFlag("Raise_Running", "NO");
+    c.Theme = GetIniString("Options", "Theme").trimmed().toLower();
+    if (c.Theme != u"light" && c.Theme != u"dark")
+        c.Theme = QStringLiteral("system");
     SetBarMonitorName(c.Monitor);
     readNumber16("Location", 1, c.BarLocation);
     readNumber16("Justification", 1, c.BarJustification);

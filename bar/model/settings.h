@@ -79,8 +79,13 @@ struct Settings {
     ButtonAction ViewerAction;
     int16_t BarLocation = LocTop;
     int16_t BarJustification = 1;
-    QString Monitor;         // output name; empty = the primary monitor
-    bool ReserveEdge = true; // a docked bar reserves its edge of the screen
+    QString Monitor;           // output name; empty = the primary monitor
+    bool ReserveEdge = true;   // a docked bar reserves its edge of the screen
+    bool AutoHide = false;     // a docked bar slides away when the pointer leaves it
+    int AutoHideDelay = 700;   // ms after the pointer left
+    bool ShowRunning = true;   // a mark on the buttons whose program has a window open
+    bool RaiseRunning = false; // a plain left click raises (then minimises) that window
+    QString Theme = QStringLiteral("system"); // "light", "dark" or "system"
     ActionTable ButtonActions;
     std::vector<ButtonIcon> ButtonIcons;
 };
