@@ -105,32 +105,51 @@ bool shownInThisDesktop(GKeyFile* keys, const QList<QByteArray>& desktops) {
                                nullptr);
 }
 
+// Why an entry is no launcher; fromMenu also applies the rules that keep an entry out of menus.
+struct EntryRules {
+    bool fromMenu = true;
+    QString* why = nullptr;
+};
+
+std::optional<DesktopEntry> refused(const EntryRules& rules, const QString& why) {
+    if (rules.why)
+        *rules.why = why;
+    return std::nullopt;
+}
+
 // One entry by the rules an application menu applies: the desktop group first, an application,
 // neither deleted (Hidden) nor kept from menus (NoDisplay, OnlyShowIn, NotShowIn), its TryExec
 // and Exec's program found (looked for, never started), a Name and an Exec.
 std::optional<DesktopEntry> entryOf(GKeyFile* keys, ProgramsOnPath& programs,
-                                    const QList<QByteArray>& desktops) {
+                                    const QList<QByteArray>& desktops, const EntryRules& rules) {
     char* start = g_key_file_get_start_group(keys);
     const bool desktopGroupFirst = start && std::strcmp(start, G_KEY_FILE_DESKTOP_GROUP) == 0;
     g_free(start);
-    if (!desktopGroupFirst ||
-        keyText(keys, G_KEY_FILE_DESKTOP_KEY_TYPE) != G_KEY_FILE_DESKTOP_TYPE_APPLICATION ||
-        keyFlag(keys, G_KEY_FILE_DESKTOP_KEY_HIDDEN) ||
-        keyFlag(keys, G_KEY_FILE_DESKTOP_KEY_NO_DISPLAY) || !shownInThisDesktop(keys, desktops))
+    if (!desktopGroupFirst)
+        return refused(rules, QStringLiteral("it does not begin with a [Desktop Entry] group"));
+    if (keyText(keys, G_KEY_FILE_DESKTOP_KEY_TYPE) != G_KEY_FILE_DESKTOP_TYPE_APPLICATION)
+        return refused(rules, QStringLiteral("it is no application (Type=Application)"));
+    if (keyFlag(keys, G_KEY_FILE_DESKTOP_KEY_HIDDEN))
+        return refused(rules, QStringLiteral("it is marked as deleted (Hidden=true)"));
+    if (rules.fromMenu &&
+        (keyFlag(keys, G_KEY_FILE_DESKTOP_KEY_NO_DISPLAY) || !shownInThisDesktop(keys, desktops)))
         return std::nullopt;
     const QByteArray tryExec = keyText(keys, G_KEY_FILE_DESKTOP_KEY_TRY_EXEC);
     if (!tryExec.isEmpty() && !programs.Has(tryExec))
-        return std::nullopt;
+        return refused(rules, "its program " + QString::fromUtf8(tryExec) + " is not installed");
     const QByteArray exec = keyText(keys, G_KEY_FILE_DESKTOP_KEY_EXEC);
     if (exec.isEmpty())
-        return std::nullopt;
+        return refused(rules, QStringLiteral("it has no Exec line"));
     int argc = 0;
     char** argv = nullptr;
     const bool parsed = g_shell_parse_argv(exec.constData(), &argc, &argv, nullptr);
+    const QString program = parsed && argc > 0 ? QString::fromUtf8(argv[0]) : QString();
     const bool found = parsed && argc > 0 && programs.Has(argv[0]);
     g_strfreev(argv);
+    if (!parsed || argc == 0)
+        return refused(rules, QStringLiteral("its Exec line cannot be read"));
     if (!found)
-        return std::nullopt;
+        return refused(rules, "its program " + program + " is not installed");
     char* name = g_key_file_get_locale_string(keys, G_KEY_FILE_DESKTOP_GROUP,
                                               G_KEY_FILE_DESKTOP_KEY_NAME, nullptr, nullptr);
     DesktopEntry e;
@@ -141,20 +160,27 @@ std::optional<DesktopEntry> entryOf(GKeyFile* keys, ProgramsOnPath& programs,
     e.Item.Icon = QString::fromUtf8(keyText(keys, G_KEY_FILE_DESKTOP_KEY_ICON));
     e.Group = MainCategoryGroup(QString::fromUtf8(keyText(keys, G_KEY_FILE_DESKTOP_KEY_CATEGORIES))
                                     .split(QLatin1Char(';'), Qt::SkipEmptyParts));
-    if (e.Item.Name.isEmpty() || e.Item.CommandLine.isEmpty())
-        return std::nullopt;
+    if (e.Item.Name.isEmpty())
+        return refused(rules, QStringLiteral("its Name is empty"));
+    if (e.Item.CommandLine.isEmpty())
+        return refused(rules, QStringLiteral("its Exec line holds no command"));
     return e;
 }
 
 std::optional<DesktopEntry> parseEntry(const QByteArray& data, ProgramsOnPath& programs,
-                                       const QList<QByteArray>& desktops) {
+                                       const QList<QByteArray>& desktops,
+                                       const EntryRules& rules = {}) {
     GKeyFile* keys = g_key_file_new();
     std::optional<DesktopEntry> entry;
     // An entry without the Name the format requires is no menu entry.
-    if (g_key_file_load_from_data(keys, data.constData(), gsize(data.size()), G_KEY_FILE_NONE,
-                                  nullptr) &&
-        g_key_file_has_key(keys, G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_NAME, nullptr))
-        entry = entryOf(keys, programs, desktops);
+    if (!g_key_file_load_from_data(keys, data.constData(), gsize(data.size()), G_KEY_FILE_NONE,
+                                   nullptr))
+        refused(rules, QStringLiteral("it is no desktop entry (its text cannot be read)"));
+    else if (!g_key_file_has_key(keys, G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_NAME,
+                                 nullptr))
+        refused(rules, QStringLiteral("it has no Name in a [Desktop Entry] group"));
+    else
+        entry = entryOf(keys, programs, desktops, rules);
     g_key_file_free(keys);
     return entry;
 }
@@ -205,6 +231,26 @@ QString MainCategoryGroup(const QStringList& categories) {
 std::optional<DesktopEntry> ParseDesktopEntry(const QByteArray& data) {
     ProgramsOnPath programs;
     return parseEntry(data, programs, currentDesktops());
+}
+
+std::optional<ProgmanItem> ParseLauncherEntry(const QByteArray& data, QString& why) {
+    ProgramsOnPath programs;
+    why.clear();
+    const auto entry = parseEntry(data, programs, {}, EntryRules{false, &why});
+    return entry ? std::optional<ProgmanItem>(entry->Item) : std::nullopt;
+}
+
+QString ProgmanItemLine(const ProgmanItem& item, const QString& iconFile) {
+    const QStringList fields = {QuoteReplyField(item.Name, true),
+                                QuoteReplyField(item.CommandLine, true),
+                                QuoteReplyField(item.WorkingDir, false),
+                                QuoteReplyField(iconFile, false),
+                                QStringLiteral("0"),
+                                QStringLiteral("0"),
+                                QStringLiteral("0"),
+                                QStringLiteral("0"),
+                                QStringLiteral("0")};
+    return fields.join(QLatin1Char(','));
 }
 
 QString QuoteReplyField(const QString& field, bool quoted) {
@@ -319,18 +365,8 @@ std::optional<QString> ProgmanService::Request(const QString& item) {
         return std::nullopt;
     QString reply =
         QuoteReplyField(item, true) + QStringLiteral(",,") + QString::number(it->size()) + crlf;
-    for (const ProgmanItem& entry : *it) {
-        const QStringList fields = {QuoteReplyField(entry.Name, true),
-                                    QuoteReplyField(entry.CommandLine, true),
-                                    QuoteReplyField(entry.WorkingDir, false),
-                                    QuoteReplyField(iconFile(entry.Icon), false),
-                                    QStringLiteral("0"),
-                                    QStringLiteral("0"),
-                                    QStringLiteral("0"),
-                                    QStringLiteral("0"),
-                                    QStringLiteral("0")};
-        reply += fields.join(QLatin1Char(',')) + crlf;
-    }
+    for (const ProgmanItem& entry : *it)
+        reply += ProgmanItemLine(entry, iconFile(entry.Icon)) + crlf;
     return reply;
 }
 

@@ -29,6 +29,12 @@ struct DesktopEntry {
     QString Group;
 };
 std::optional<DesktopEntry> ParseDesktopEntry(const QByteArray& data);
+// The same for an entry the user handed over (dropped on the bar): the menu's display rules
+// (NoDisplay, OnlyShowIn, NotShowIn) do not apply, and why says, for the user, what makes
+// anything else no launcher ("its program frob is not installed"). Nothing is started.
+std::optional<ProgmanItem> ParseLauncherEntry(const QByteArray& data, QString& why);
+// An item as a line of a group's reply, its icon given as iconFile (no line end).
+QString ProgmanItemLine(const ProgmanItem& item, const QString& iconFile);
 
 // Exec's field codes (%f %F %u %U %i %c %k and the deprecated ones) removed, "%%" as "%",
 // runs of blanks left by a removed code collapsed.
