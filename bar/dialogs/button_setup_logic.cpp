@@ -320,6 +320,16 @@ void SwapButtons(ButtonSetupCopy& copy, int first, int second) {
     std::swap(copy.Origins[std::size_t(first)], copy.Origins[std::size_t(second)]);
 }
 
+bool MoveButton(ButtonSetupCopy& copy, int from, int to) {
+    const int H = copy.Highest();
+    if (from < 1 || from > H || to < 1 || to > H)
+        return false;
+    const int step = to > from ? 1 : -1;
+    for (int b = from; b != to; b += step)
+        SwapButtons(copy, b, b + step);
+    return true;
+}
+
 std::optional<UnstorableField> FindUnstorableField(const Settings& settings,
                                                    const ButtonSetupCopy& copy) {
     for (int b = 0; b <= copy.Highest(); ++b)

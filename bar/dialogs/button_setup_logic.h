@@ -67,6 +67,11 @@ std::optional<SwapPair> ParseSwapAnswer(const QString& answer, int highest);
 // Exchanges the icons and all nine actions of the two buttons.
 void SwapButtons(ButtonSetupCopy& copy, int first, int second);
 
+// Moves button from to place to (both 1 .. Highest()), the buttons between closing up behind it,
+// as Swap, Add and Remove would take them there: icons, all nine actions and origins with them.
+// Button 0 never moves; false (nothing changed) for a place out of range.
+bool MoveButton(ButtonSetupCopy& copy, int from, int to);
+
 // Where an action lies in the tables.
 struct ActionPlace {
     int Mouse = 1;
