@@ -109,6 +109,28 @@ int DropTarget(QPoint point, const std::vector<QRect>& buttons, int buttonsShown
     return -1;
 }
 
+DropPlace DecideDrop(QPoint point, const std::vector<QRect>& buttons, int buttonsShown) {
+    const int target = DropTarget(point, buttons, buttonsShown);
+    return target >= 1 ? DropPlace{DropPlace::OnButton, target} : DropPlace{};
+}
+
+int ReorderTarget(QPoint point, const std::vector<QRect>& buttons, int buttonsShown) {
+    const int count = std::min<int>(buttonsShown, int(buttons.size()));
+    int best = -1;
+    int bestDistance = 0;
+    for (int i = 1; i < count; ++i) {
+        const QPoint centre = buttons[std::size_t(i)].center();
+        const int distance = (point - centre).manhattanLength();
+        // The first of two at the same distance: a point between two buttons goes to neither
+        // by chance.
+        if (best < 0 || distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
 std::vector<ButtonAction> DropActions(const ButtonAction& target, const QStringList& dropped) {
     std::vector<ButtonAction> actions;
     // A "file://" without a path arrives as an empty name, which names no file.

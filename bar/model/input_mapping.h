@@ -58,6 +58,21 @@ QPoint MenuPoint(int location, int32_t barLeft, int32_t barTop, const TwipRect& 
 // Button 0 takes no drops.
 int DropTarget(QPoint point, const std::vector<QRect>& buttons, int buttonsShown);
 
+// Where a drop on the bar goes: onto a button (its files go to that button's program), or,
+// on button 0, the handle or the bar's free space, to new buttons made of the dropped launchers.
+struct DropPlace {
+    enum Kind { OnButton, AddButtons };
+    Kind kind = AddButtons;
+    int button = -1; // OnButton
+    bool operator==(const DropPlace&) const = default;
+};
+DropPlace DecideDrop(QPoint point, const std::vector<QRect>& buttons, int buttonsShown);
+
+// The place 1 .. buttonsShown - 1 a button dragged along the bar to point goes to: the button
+// whose centre lies nearest, so that a bar of any direction needs no axis of its own.
+// -1 when the bar shows no button but 0.
+int ReorderTarget(QPoint point, const std::vector<QRect>& buttons, int buttonsShown);
+
 // The actions a drop of files onto a button with action target runs, in order. A button
 // whose action is "ENTER PROGRAM" or "SELECT PROGRAM" starts every file by itself in its
 // own directory; any other runs once with every file appended as one quoted argument.

@@ -351,3 +351,46 @@ TEST(InputMapping, LocationSteps) {
     EXPECT_EQ(SteppedLocation(4, false), 5);
     EXPECT_EQ(SteppedLocation(4, true), 3);
 }
+
+TEST(InputMapping, ADropOnButtonZeroTheHandleOrFreeSpaceAddsButtons) {
+    const std::vector<QRect> buttons = {QRect(2, 1, 32, 32), QRect(34, 1, 32, 32),
+                                        QRect(66, 1, 32, 32)};
+    const DropPlace add{DropPlace::AddButtons, -1};
+    struct Case {
+        QPoint point;
+        int shown;
+        DropPlace expected;
+    } cases[] = {
+        {{10, 10}, 3, add},                      // button 0
+        {{1, 10}, 3, add},                       // the handle or the frame before it
+        {{40, 10}, 3, {DropPlace::OnButton, 1}}, // keeps going to the button's program
+        {{98, 33}, 3, {DropPlace::OnButton, 2}}, // edges included
+        {{200, 10}, 3, add},                     // the free space after the buttons
+        {{70, 10}, 2, add},                      // a button not shown is free space
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DecideDrop(c.point, buttons, c.shown), c.expected)
+            << c.point.x() << "," << c.point.y() << " shown " << c.shown;
+}
+
+TEST(InputMapping, AButtonDraggedAlongTheBarGoesToTheNearestPlace) {
+    const std::vector<QRect> across = {QRect(2, 1, 32, 32), QRect(34, 1, 32, 32),
+                                       QRect(66, 1, 32, 32), QRect(98, 1, 32, 32)};
+    const std::vector<QRect> down = {QRect(1, 2, 32, 32), QRect(1, 34, 32, 32),
+                                     QRect(1, 66, 32, 32), QRect(1, 98, 32, 32)};
+    struct Case {
+        const std::vector<QRect>* bar;
+        QPoint point;
+        int shown, expected;
+    } cases[] = {
+        {&across, {10, 10}, 4, 1}, // over button 0: the first place a button can take
+        {&across, {40, 30}, 4, 1},  {&across, {82, 2}, 4, 2},
+        {&across, {120, 16}, 4, 3}, {&across, {500, 16}, 4, 3}, // beyond the last: the last place
+        {&across, {120, 16}, 3, 2},                             // a button not shown is no place
+        {&down, {16, 70}, 4, 2},    {&down, {30, 130}, 4, 3},
+        {&down, {16, 0}, 4, 1},     {&across, {40, 10}, 1, -1}, // button 0 alone: nowhere to go
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReorderTarget(c.point, *c.bar, c.shown), c.expected)
+            << c.point.x() << "," << c.point.y() << " shown " << c.shown;
+}
