@@ -156,11 +156,14 @@ QString ButtonInput::RunPlainActionRequest(int index) {
 }
 
 void ButtonInput::reportFailure(int index, const QString& message) {
+    // The action may have rebuilt the buttons: the bar stands in for a button that went.
+    ReportProblem(QStringLiteral("button %1").arg(index), message, m_bar->imgButton(index));
+}
+
+void ButtonInput::ReportProblem(const QString& subject, const QString& message, QWidget* anchor) {
     if (message.isEmpty())
         return;
-    std::fprintf(stderr, "qxbar: button %d: %s\n", index, qUtf8Printable(message));
-    // The action may have rebuilt the buttons: the bar stands in for a button that went.
-    QWidget* anchor = m_bar->imgButton(index);
+    std::fprintf(stderr, "qxbar: %s: %s\n", qUtf8Printable(subject), qUtf8Printable(message));
     ShowPassiveNotice(message, anchor ? anchor : static_cast<QWidget*>(m_bar));
 }
 
@@ -229,9 +232,15 @@ void ButtonInput::fmdDragDrop_DragDrop(const QStringList& files, QPoint point, b
     std::vector<QRect> buttons;
     for (int i = 0; i < m_bar->imgButtonCount(); ++i)
         buttons.push_back(m_bar->imgButton(i)->geometry());
-    const int target = DropTarget(point, buttons, bar().ButtonsShown);
+    const DropPlace place = DecideDrop(point, buttons, bar().ButtonsShown);
+    if (place.kind == DropPlace::AddButtons) {
+        // Only stored, never run: a launcher's program starts when its new button is clicked.
+        ReportProblem(QStringLiteral("drop"), AddDroppedLaunchers(files), nullptr);
+        return;
+    }
+    const int target = place.button;
     const ActionTable& actions = config().ButtonActions;
-    if (target < 1 || !actions.has(m, 0, target))
+    if (!actions.has(m, 0, target))
         return;
     // A copy: a drop's action may reload the tables it came from.
     const ButtonAction action = actions(m, 0, target);

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+class QWidget;
+
 namespace qxbar {
 
 class frmBar;
@@ -23,7 +25,9 @@ class ButtonInput : public QObject {
     void imgButton_MouseUp(int index, int button, int shift, int x, int y);
     // Key-down of the bar: key code as the Windows virtual key (F12 = 123, 'P' = 80).
     void Form_KeyDown(int keyCode, int shift);
-    // Files dropped at point (bar client pixels); ctrl held at the drop.
+    // Files dropped at point (bar client pixels); ctrl held at the drop. On a button they go to
+    // its program; on button 0, the handle or free space the launchers among them become
+    // buttons, or the bar says why not.
     void fmdDragDrop_DragDrop(const QStringList& files, QPoint point, bool ctrl);
     // A request of another start to run button index's plain (left, unshifted) action, as a
     // click would, its failure reported as a click's. The refusal when the bar shows no such
@@ -33,13 +37,16 @@ class ButtonInput : public QObject {
     void EnableHotKey(bool enable);
     // True while the hot key is grabbed.
     bool HotKeyEnabled() const;
+    // Something asked for on the bar did not happen: why, on stderr after subject ("button 3")
+    // and in a passive pop-up at anchor (the bar when null), which takes no focus, so the bar
+    // keeps answering keys.
+    void ReportProblem(const QString& subject, const QString& message, QWidget* anchor);
 
   private:
     // While a button is held: the pressed look follows the cursor on and off the button.
     void Timer1_Timer();
     void releaseStuckButton();
-    // A click whose action did not run says why: on stderr and in a passive pop-up at the
-    // button, which takes no focus, so the bar keeps answering keys.
+    // A click whose action did not run says why, at the button.
     void reportFailure(int index, const QString& message);
     void stepLocation(bool back);
 

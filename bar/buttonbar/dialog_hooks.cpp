@@ -42,4 +42,12 @@ void ConfigurationReloaded() {
         g_hooks.configurationReloaded();
 }
 
+QString AddDroppedLaunchers(const QStringList& files) {
+    return g_hooks.addLaunchers ? g_hooks.addLaunchers(files) : QString();
+}
+
+QString MoveButtonOnBar(int from, int to) {
+    return g_hooks.moveButton ? g_hooks.moveButton(from, to) : QString();
+}
+
 } // namespace qxbar

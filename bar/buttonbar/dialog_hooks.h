@@ -1,6 +1,9 @@
 // The dialogs the bar opens, reached through hooks that the dialogs' layer sets at start.
 #pragma once
 
+#include <QString>
+#include <QStringList>
+
 namespace qxbar {
 
 // What opens each dialog; set once by the program's start (and a test's), before the bar shows.
@@ -11,6 +14,8 @@ struct DialogHooks {
     void (*barSetup)() = nullptr;
     void (*buttonSetup)(int button) = nullptr;
     void (*configurationReloaded)() = nullptr;
+    QString (*addLaunchers)(const QStringList& files) = nullptr;
+    QString (*moveButton)(int from, int to) = nullptr;
 };
 void SetDialogHooks(const DialogHooks& hooks);
 
@@ -28,5 +33,10 @@ void OpenButtonSetup(int button);
 // The configuration load has replaced the settings: an open setup dialog takes the reloaded
 // ones under the user's edits, or keeps to its own file when another one was loaded.
 void ConfigurationReloaded();
+// Launchers dropped on the bar (not on a button) become buttons after the last, saved as the
+// button setup saves. "" when added, else why nothing was (no hooks: nothing is added, silently).
+QString AddDroppedLaunchers(const QStringList& files);
+// A button dragged to another place of the bar moves there with its section. "" or why not.
+QString MoveButtonOnBar(int from, int to);
 
 } // namespace qxbar

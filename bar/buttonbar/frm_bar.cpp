@@ -3,6 +3,7 @@
 
 #include "buttonbar/button_input.h"
 #include "buttonbar/button_pictures.h"
+#include "buttonbar/button_reorder.h"
 #include "buttonbar/configuration.h"
 #include "buttonbar/shell_duties.h"
 #include "launching/launching.h"
@@ -87,6 +88,7 @@ frmBar::frmBar(QStringList arguments) : QWidget(nullptr, Qt::Window | Qt::Framel
     connect(new ScreenChangeWatcher(this), &ScreenChangeWatcher::changed, this,
             &frmBar::screensChanged);
     m_input = std::make_unique<ButtonInput>(this);
+    m_reorder = std::make_unique<ButtonReorder>(this);
     CreateButtons(1);
     installHelp();
     connectSession();
@@ -488,6 +490,10 @@ void frmBar::changeEvent(QEvent* event) {
 }
 
 void frmBar::keyPressEvent(QKeyEvent* event) {
+    if (m_reorder->Active() && event->key() == Qt::Key_Escape) {
+        m_reorder->Cancel();
+        return;
+    }
     m_input->Form_KeyDown(VirtualKeyCode(event->key()), ShiftValue(event->modifiers()));
 }
 
@@ -515,7 +521,9 @@ void frmBar::dropEvent(QDropEvent* event) {
         if (url.isLocalFile())
             files << droppedFile(url);
     event->acceptProposedAction();
-    if (files.isEmpty())
+    // Only names of other machines or no files at all: on a button that runs nothing, on the
+    // bar's free space it says that only launchers become buttons.
+    if (files.isEmpty() && !event->mimeData()->hasUrls())
         return;
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     m_input->fmdDragDrop_DragDrop(files, event->position().toPoint(), ctrl);
@@ -535,6 +543,8 @@ bool frmBar::eventFilter(QObject* watched, QEvent* event) {
         TakeInputFocus(this);
     const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseMove ||
                        type == QEvent::MouseButtonRelease;
+    if (mouse && watched != m_moveHandle && reorderEvent(watched, static_cast<QMouseEvent*>(event)))
+        return true;
     if (watched == m_moveHandle && mouse) {
         auto* m = static_cast<QMouseEvent*>(event);
         if (type == QEvent::MouseButtonPress) {
@@ -551,6 +561,28 @@ bool frmBar::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// A left press with exactly Ctrl+Shift arms the reorder; its moves and release are the drag's
+// once it runs, and no click's.
+bool frmBar::reorderEvent(QObject* watched, QMouseEvent* event) {
+    const auto found = std::find(m_buttons.begin(), m_buttons.end(), watched);
+    if (found == m_buttons.end())
+        return false;
+    const QPoint pointer = mapFromGlobal(event->globalPosition().toPoint());
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (event->button() == Qt::LeftButton &&
+            event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier))
+            m_reorder->Arm(int(found - m_buttons.begin()), pointer);
+        else
+            m_reorder->Cancel();
+        return false;
+    case QEvent::MouseMove:
+        return (event->buttons() & Qt::LeftButton) && m_reorder->Move(pointer);
+    default:
+        return event->button() == Qt::LeftButton && m_reorder->Release(pointer);
+    }
 }
 
 // The bar drags itself: a window manager does not move a dock, and its move would start from

@@ -18,6 +18,7 @@ namespace qxbar {
 class PictureWindow;
 
 class ButtonInput;
+class ButtonReorder;
 
 // Bar state shared with the dialogs and the menu.
 struct BarState {
@@ -119,6 +120,7 @@ class frmBar : public QWidget {
     void confirmPlace();
     void prepareToMap();
     void dragHandle(QMouseEvent* event);
+    bool reorderEvent(QObject* watched, QMouseEvent* event);
     void screensChanged();
 
     QStringList m_arguments;
@@ -128,6 +130,7 @@ class frmBar : public QWidget {
     QWidget* m_moveHandle = nullptr;
     QTimer* m_timer1 = nullptr;
     std::unique_ptr<ButtonInput> m_input;
+    std::unique_ptr<ButtonReorder> m_reorder;
     bool m_inResize = false;
     bool m_inClose = false;
     bool m_lastCloseAccepted = false;

@@ -1,6 +1,7 @@
 // Opening the bar's own windows; each lives once, and opening it again brings it forward.
 #include "dialogs/dialog_openers.h"
 
+#include "dialogs/bar_button_edits.h"
 #include "dialogs/frm_about.h"
 #include "dialogs/frm_bar_setup.h"
 #include "dialogs/frm_button_setup.h"
@@ -72,6 +73,8 @@ void InstallDialogOpeners() {
     hooks.barSetup = openBarSetup;
     hooks.buttonSetup = openButtonSetup;
     hooks.configurationReloaded = configurationReloaded;
+    hooks.addLaunchers = AddLaunchersToBar;
+    hooks.moveButton = MoveBarButton;
     SetDialogHooks(hooks);
 }
 

@@ -5,6 +5,7 @@
 #include "buttonbar/command_words.h"
 #include "buttonbar/frm_bar.h"
 #include "dialogs/action_fields.h"
+#include "dialogs/bar_button_edits.h"
 #include "dialogs/dialog_keys.h"
 #include "dialogs/frm_change_icon.h"
 #include "dialogs/frm_pm_import.h"
@@ -616,17 +617,7 @@ void frmButtonSetup::save(bool editIniFile) {
         show();
         return;
     }
-    c.NumButtons = plan.NumButtons;
-    c.ButtonActions = plan.ButtonActions;
-    c.ButtonIcons = plan.ButtonIcons;
-    if (frmBar* w = BarWindow()) {
-        const int shown = bar().ButtonsShown;
-        const int target =
-            plan.CountChanged ? std::max(1, std::min<int>(c.NumButtons, m_maxButtons)) : shown;
-        w->ShowButtons(target, frmBar::ButtonRefresh::NewButtons, plan.ChangedIcons);
-        if (target != shown)
-            LayoutBar(c.BarLocation);
-    }
+    ApplyButtonSave(plan, m_maxButtons);
     if (editIniFile) {
         ButtonAction edit;
         edit.Name = "EDIT INI FILE";
