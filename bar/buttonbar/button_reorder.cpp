@@ -19,23 +19,20 @@ void ButtonReorder::Arm(int index, QPoint pointer) {
 }
 
 bool ButtonReorder::Move(QPoint pointer) {
-    if (m_active) {
-        if (!m_bar->rect().contains(pointer)) {
-            Cancel();
-            return true;
-        }
-        showOrder(ReorderTarget(pointer, m_places, int(m_places.size())), pointer);
-        return true;
+    if (!m_active) {
+        if (!m_armed || (pointer - m_press).manhattanLength() < QApplication::startDragDistance())
+            return false;
+        m_armed = false;
+        // The press may have opened the menu instead, or another button may be held: no drag
+        // then. A bar of button 0 and one more has nothing to reorder.
+        if (bar().PressedButton != m_from || bar().ButtonsShown < 3)
+            return false;
+        start();
     }
-    if (!m_armed || (pointer - m_press).manhattanLength() < QApplication::startDragDistance())
-        return false;
-    m_armed = false;
-    // The press may have opened the menu instead, or another button may be held: no drag then.
-    // A bar of button 0 and one more has nothing to reorder.
-    if (bar().PressedButton != m_from || bar().ButtonsShown < 3)
-        return false;
-    start();
-    showOrder(m_from, pointer);
+    if (!m_bar->rect().contains(pointer))
+        Cancel();
+    else
+        showOrder(ReorderTarget(pointer, m_places, int(m_places.size())), pointer);
     return true;
 }
 

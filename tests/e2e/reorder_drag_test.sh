@@ -1,0 +1,90 @@
+# A button of the real bar dragged with Ctrl+Shift held: its picture follows the pointer, and
+# the release moves it, its whole section with it, in the INI file. Escape, leaving the bar and
+# a press without a move change nothing.
+source "$(dirname "$0")/lib.sh"
+
+start_x 1024 768
+start_wm
+
+REC="$QXBAR_TEST_BIN_DIR/recorder"
+export QXBAR_RECORD="$E2E_TMP/records.jsonl"
+: >"$QXBAR_RECORD"
+ini="$E2E_TMP/reorder.ini"
+colours=(x '#ff0000' '#00ff00' '#0000ff' '#ffff00')
+rgb=(x "255,0,0" "0,255,0" "0,0,255" "255,255,0")
+{
+  printf '[Options]\nNum_Buttons=5\nButton_Size=32\nLocation=1\nUse_HotKey=NO\n'
+  for b in 1 2 3 4; do
+    convert -size 32x32 xc:"${colours[b]}" "$E2E_TMP/b$b.png"
+    printf '[Button_0%s]\nLeft=B%s,%s b%s,,NORMAL\nIcon=%s,0\n' "$b" "$b" "$REC" "$b" "$E2E_TMP/b$b.png"
+    # Button 3 holds keys the bar does not read here: they must travel with it.
+    ((b != 3)) || printf 'Key=Ctrl+Alt+3\nNote=kept with its button\n'
+  done
+} | write_ini "$ini"
+
+records() { wc -l <"$QXBAR_RECORD"; }
+section() { sed -n "/^\\[$1\\]/,/^\\[/{/^\\[/d;p}" "$ini" | tr -d '\r' | paste -sd'|'; }
+original=()
+for b in 1 2 3 4; do original[b]=$(section "Button_0$b"); done
+centre() { echo $((32 * $1 + 16)); }
+
+start_bar /I "$ini"
+wait_bar
+wait_until 5 '[[ "$(geometry "$BAR_WIN")" == "0 0 162 34" ]]' || fail "bar at $(geometry "$BAR_WIN")"
+wait_until 5 '[[ $(pixel "$(centre 4)" 16) == "${rgb[4]}" ]]' || fail "button 4 is not yellow"
+saved=$(md5sum <"$ini")
+
+# drag_start I: Ctrl+Shift held, button I pressed and moved a few pixels.
+drag_start() {
+  xdotool mousemove "$(centre "$1")" 16 keydown ctrl+shift mousedown 1
+  xdotool mousemove $(($(centre "$1") - 6)) 16
+}
+drag_end() { xdotool mouseup 1 keyup ctrl+shift; }
+
+# ---- a press and release with Ctrl+Shift: the click it always was (nothing runs) ----
+xdotool mousemove "$(centre 2)" 16 keydown ctrl+shift click 1 keyup ctrl+shift
+sleep 0.3
+(( $(records) == 0 )) || fail "Ctrl+Shift + click ran something"
+[[ $(md5sum <"$ini") == "$saved" ]] || fail "Ctrl+Shift + click changed the file"
+pass "Ctrl+Shift + click without a move changes nothing"
+
+# ---- Escape, and leaving the bar, put the buttons back ----
+drag_start 4
+xdotool mousemove "$(centre 2)" 16
+wait_until 5 '[[ $(pixel "$(centre 2)" 16) == "${rgb[4]}" ]]' || fail "the dragged picture does not follow the pointer"
+pass "the dragged button's picture follows the pointer"
+wait_until 5 '[[ $(pixel "$(centre 4)" 16) == "${rgb[3]}" ]]' || fail "the other buttons do not make room"
+pass "the buttons after the place make room"
+xdotool key Escape
+wait_until 5 '[[ $(pixel "$(centre 4)" 16) == "${rgb[4]}" ]]' || fail "Escape did not put button 4 back"
+drag_end
+drag_start 4
+xdotool mousemove "$(centre 1)" 16 mousemove "$(centre 1)" 300
+wait_until 5 '[[ $(pixel "$(centre 4)" 16) == "${rgb[4]}" ]]' || fail "leaving the bar did not put button 4 back"
+xdotool mousemove "$(centre 1)" 16
+drag_end
+sleep 0.3
+[[ $(md5sum <"$ini") == "$saved" ]] || fail "a cancelled drag changed the file"
+(( $(records) == 0 )) || fail "a cancelled drag ran something"
+pass "Escape and leaving the bar cancel the drag"
+
+# ---- the drag of button 3 to place 1 ----
+drag_start 3
+for x in 90 70 50; do xdotool mousemove "$x" 16; done
+drag_end
+wait_until 5 '[[ $(section Button_01) == "${original[3]}" ]]' || fail "place 1 holds '$(section Button_01)'"
+for b in 2 3 4; do
+  want=$((b == 4 ? 4 : b - 1))
+  [[ $(section "Button_0$b") == "${original[want]}" ]] || fail "Button_0$b holds '$(section "Button_0$b")'"
+done
+[[ $(sed -n 's/^Num_Buttons=\(.*\)\r$/\1/p' "$ini") == 5 ]] || fail "the count changed"
+pass "Ctrl+Shift drag of button 3 to place 1 moves the sections, Key= and all"
+for b in 1 2 3 4; do
+  want=$((b == 1 ? 3 : b == 4 ? 4 : b - 1))
+  wait_until 5 '[[ $(pixel "$(centre $b)" 16) == "${rgb[want]}" ]]' || fail "button $b does not show button $want's picture"
+done
+(( $(records) == 0 )) || fail "the drag ran something"
+xdotool mousemove "$(centre 1)" 16 click 1
+wait_until 5 '(( $(records) == 1 ))' || fail "a click on place 1 ran nothing"
+grep -q '"b3"\]' "$QXBAR_RECORD" || fail "place 1 ran $(cat "$QXBAR_RECORD")"
+pass "place 1 now runs the moved button's program"
