@@ -108,3 +108,20 @@ refused "1000 files" "1000 files were dropped, but the bar has room for" "${many
 (( $(records) == 2 )) || fail "a refused drop ran something"
 kill -0 "$BAR_PID" || fail "the bar ended"
 pass "refused drops leave the file as it was and run nothing"
+
+# ---- while Configure Button is open: the drop is kept when the dialog saves over it ----
+setup_window() { xdotool search --all --onlyvisible --name "^Configure Button\$" 2>/dev/null | head -n 1; }
+xdotool mousemove 48 16 keydown ctrl click 1 keyup ctrl
+wait_until 10 '[[ -n $(setup_window) ]]' || fail "Configure Button did not open"
+drop 80 33 "$(uri "$apps/recorded-tool.desktop")"
+wait_until 5 '[[ $(ini_value Options Num_Buttons) == 6 ]]' || fail "the drop with the dialog open added nothing"
+timeout 10 xdotool windowactivate --sync "$(setup_window)" 2>/dev/null || true
+wait_until 10 '[[ $(xdotool getwindowfocus) == $(setup_window) ]]' || fail "the dialog has no focus"
+sleep 0.3
+xdotool key Return
+wait_until 10 '[[ -z $(setup_window) ]]' || fail "OK did not close the dialog"
+sleep 0.5
+[[ $(ini_value Options Num_Buttons) == 6 ]] || fail "OK in the dialog took the dropped button away"
+[[ $(ini_value Button_05 Left) == "Recorded Tool,$REC from-entry,$work,NORMAL" ]] ||
+  fail "after OK button 5 holds '$(ini_value Button_05 Left)'"
+pass "a launcher dropped while Configure Button is open stays after its OK"

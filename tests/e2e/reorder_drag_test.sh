@@ -88,3 +88,17 @@ xdotool mousemove "$(centre 1)" 16 click 1
 wait_until 5 '(( $(records) == 1 ))' || fail "a click on place 1 ran nothing"
 grep -q '"b3"\]' "$QXBAR_RECORD" || fail "place 1 ran $(cat "$QXBAR_RECORD")"
 pass "place 1 now runs the moved button's program"
+
+# ---- while Configure Button is open the drag is refused, said, and nothing moves ----
+setup_window() { xdotool search --all --onlyvisible --name "^Configure Button\$" 2>/dev/null | head -n 1; }
+xdotool mousemove "$(centre 2)" 16 keydown ctrl click 1 keyup ctrl
+wait_until 10 '[[ -n $(setup_window) ]]' || fail "Configure Button did not open"
+saved=$(md5sum <"$ini")
+drag_start 4
+for x in 110 90 70; do xdotool mousemove "$x" 16; done
+drag_end
+wait_until 5 "grep -q 'qxbar: moving button 4: Configure Button is open' '$E2E_TMP/bar.out'" ||
+  fail "the refused drag said nothing: $(tail -n 2 "$E2E_TMP/bar.out")"
+[[ $(md5sum <"$ini") == "$saved" ]] || fail "the refused drag changed the file"
+wait_until 5 '[[ $(pixel "$(centre 4)" 16) == "${rgb[4]}" ]]' || fail "button 4 did not come back"
+pass "a drag while Configure Button is open is refused and said"
