@@ -1,5 +1,6 @@
 // libFuzzer target for desktop entries fed to the Program Manager service: any file gives at
-// most one item, and its reply is whole lines whose fields split back to the item. The input's
+// most one item, and its reply is whole lines whose fields split back to the item; the same file
+// dropped on the bar gives that item too. The input's
 // first two lines become Name= and the arguments of Exec=, the rest more keys, so that most
 // inputs are entries a menu shows.
 #include "platform/desktop/progman.h"
@@ -23,7 +24,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                       parts.value(1) + "\n";
     for (qsizetype i = 2; i < parts.size(); ++i)
         file += parts[i] + "\n";
-    const auto entry = qxbar::ParseDesktopEntry(size % 2 ? file : input);
+    const QByteArray& text = size % 2 ? file : input;
+    const auto entry = qxbar::ParseDesktopEntry(text);
+    // An entry dropped on the bar is read by the menu's rules less the display rules: every
+    // menu entry is a launcher, the same item, and a refusal always says why.
+    QString why;
+    const auto launcher = qxbar::ParseLauncherEntry(text, why);
+    if (launcher ? !why.isEmpty() : why.isEmpty())
+        __builtin_trap();
+    if (entry && (!launcher || !(*launcher == entry->Item)))
+        __builtin_trap();
     if (!entry)
         return 0;
     qxbar::ProgmanService service;
