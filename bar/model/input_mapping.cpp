@@ -121,8 +121,7 @@ int ReorderTarget(QPoint point, const std::vector<QRect>& buttons, int buttonsSh
     for (int i = 1; i < count; ++i) {
         const QPoint centre = buttons[std::size_t(i)].center();
         const int distance = (point - centre).manhattanLength();
-        // The first of two at the same distance: a point between two buttons goes to neither
-        // by chance.
+        // A point halfway between two buttons goes to the first of them, never by chance.
         if (best < 0 || distance < bestDistance) {
             best = i;
             bestDistance = distance;

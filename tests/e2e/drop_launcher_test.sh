@@ -125,3 +125,14 @@ sleep 0.5
 [[ $(ini_value Button_05 Left) == "Recorded Tool,$REC from-entry,$work,NORMAL" ]] ||
   fail "after OK button 5 holds '$(ini_value Button_05 Left)'"
 pass "a launcher dropped while Configure Button is open stays after its OK"
+
+# ---- two launchers at once: a button each, in their order, in one write ----
+watch_writes "$ini"
+drop 16 16 "$(uri "$apps/hostile.desktop")" "$(uri "$apps/recorded-tool.desktop")"
+wait_until 5 '[[ $(ini_value Options Num_Buttons) == 8 ]]' || fail "the drop of two added $(ini_value Options Num_Buttons)"
+sleep 0.5
+writes=$(writes_seen)
+((writes == 1)) || fail "the drop of two was written $writes times"
+[[ $(ini_value Button_06 Left) == Hostile,* && $(ini_value Button_07 Left) == "Recorded Tool,"* ]] ||
+  fail "the two new buttons hold '$(ini_value Button_06 Left)' and '$(ini_value Button_07 Left)'"
+pass "two launchers dropped together become two buttons in one write"

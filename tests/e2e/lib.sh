@@ -94,3 +94,36 @@ pixel() {
 
 # write_ini PATH: writes stdin as an INI file with CRLF line ends.
 write_ini() { sed 's/$/\r/' >"$1"; }
+
+# watch_writes FILE: counts, from now on, each time FILE is written (every write of the profile
+# layer replaces the file by a rename) into $E2E_TMP/writes.count; writes_seen stops the count
+# and prints it.
+watch_writes() {
+  python3 - "$1" >"$E2E_TMP/writes.count" <<'PY' &
+import ctypes, os, signal, struct, sys
+libc = ctypes.CDLL("libc.so.6", use_errno=True)
+fd = libc.inotify_init1(0)
+folder, name = os.path.split(sys.argv[1])
+libc.inotify_add_watch(fd, folder.encode(), 0x80)  # IN_MOVED_TO
+count = 0
+signal.signal(signal.SIGTERM, lambda *_: (print(count, flush=True), os._exit(0)))
+open(sys.argv[1] + ".watched", "w").close()
+while True:
+    buf = os.read(fd, 65536)
+    at = 0
+    while at < len(buf):
+        _, _, _, size = struct.unpack_from("iIII", buf, at)
+        if buf[at + 16:at + 16 + size].rstrip(b"\0").decode() == name:
+            count += 1
+        at += 16 + size
+PY
+  WATCH_PID=$!
+  E2E_PIDS+=($WATCH_PID)
+  wait_until 5 "[[ -e '$1.watched' ]]" || fail "the watch on $1 did not start"
+  rm -f "$1.watched"
+}
+writes_seen() {
+  kill "$WATCH_PID"
+  wait "$WATCH_PID" 2>/dev/null || true
+  cat "$E2E_TMP/writes.count"
+}

@@ -69,16 +69,20 @@ sleep 0.3
 pass "Escape and leaving the bar cancel the drag"
 
 # ---- the drag of button 3 to place 1 ----
+watch_writes "$ini"
 drag_start 3
 for x in 90 70 50; do xdotool mousemove "$x" 16; done
 drag_end
 wait_until 5 '[[ $(section Button_01) == "${original[3]}" ]]' || fail "place 1 holds '$(section Button_01)'"
+sleep 0.5
+writes=$(writes_seen)
+((writes == 1)) || fail "the move was written $writes times"
 for b in 2 3 4; do
   want=$((b == 4 ? 4 : b - 1))
   [[ $(section "Button_0$b") == "${original[want]}" ]] || fail "Button_0$b holds '$(section "Button_0$b")'"
 done
 [[ $(sed -n 's/^Num_Buttons=\(.*\)\r$/\1/p' "$ini") == 5 ]] || fail "the count changed"
-pass "Ctrl+Shift drag of button 3 to place 1 moves the sections, Key= and all"
+pass "Ctrl+Shift drag of button 3 to place 1 moves the sections, Key= and all, in one write"
 for b in 1 2 3 4; do
   want=$((b == 1 ? 3 : b == 4 ? 4 : b - 1))
   wait_until 5 '[[ $(pixel "$(centre $b)" 16) == "${rgb[want]}" ]]' || fail "button $b does not show button $want's picture"
