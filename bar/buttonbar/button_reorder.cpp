@@ -15,10 +15,13 @@ void ButtonReorder::Arm(int index, QPoint pointer) {
     Cancel();
     m_armed = index >= 1 && index < bar().ButtonsShown;
     m_from = index;
-    m_press = pointer;
+    // Asked of the server once: Qt's idea of the bar's place can be stale (see ScreenPosition).
+    m_barOrigin = m_bar->ScreenPosition();
+    m_press = onBar(pointer);
 }
 
-bool ButtonReorder::Move(QPoint pointer) {
+bool ButtonReorder::Move(QPoint screenPointer) {
+    const QPoint pointer = onBar(screenPointer);
     if (!m_active) {
         if (!m_armed || (pointer - m_press).manhattanLength() < QApplication::startDragDistance())
             return false;
@@ -84,7 +87,8 @@ void ButtonReorder::restore() {
             img->move(m_places[i].topLeft());
 }
 
-bool ButtonReorder::Release(QPoint pointer) {
+bool ButtonReorder::Release(QPoint screenPointer) {
+    const QPoint pointer = onBar(screenPointer);
     m_armed = false;
     if (!m_active)
         return false;

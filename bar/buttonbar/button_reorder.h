@@ -14,8 +14,9 @@ class ButtonReorder {
   public:
     explicit ButtonReorder(frmBar* bar) : m_bar(bar) {}
 
-    // A left press with Ctrl+Shift (and nothing else) held on button index, at pointer (bar
-    // client pixels). Nothing shows yet: a press and release stays the click it always was.
+    // A left press with Ctrl+Shift (and nothing else) held on button index, the pointer at
+    // screen pixels (as every pointer below). Nothing shows yet: a press and release stays the
+    // click it always was.
     void Arm(int index, QPoint pointer);
     // The pointer moved while the button is held. The drag starts once it has gone the
     // system's drag distance from the press on a button still shown pressed; leaving the bar
@@ -32,12 +33,14 @@ class ButtonReorder {
     void start();
     void showOrder(int target, QPoint pointer);
     void restore();
+    QPoint onBar(QPoint pointer) const { return pointer - m_barOrigin; }
 
     frmBar* m_bar;
     bool m_armed = false;
     bool m_active = false;
     int m_from = -1;
-    QPoint m_press;
+    QPoint m_press;              // on the bar
+    QPoint m_barOrigin;          // where the bar stood on the screen at the press
     std::vector<QRect> m_places; // every button's place when the drag started; 0 stays
 };
 

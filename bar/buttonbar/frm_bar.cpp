@@ -569,7 +569,8 @@ bool frmBar::reorderEvent(QObject* watched, QMouseEvent* event) {
     const auto found = std::find(m_buttons.begin(), m_buttons.end(), watched);
     if (found == m_buttons.end())
         return false;
-    const QPoint pointer = mapFromGlobal(event->globalPosition().toPoint());
+    // On the screen, as the server gives it: the bar's place is asked of the server too.
+    const QPoint pointer = event->globalPosition().toPoint();
     switch (event->type()) {
     case QEvent::MouseButtonPress:
         if (event->button() == Qt::LeftButton &&
