@@ -526,7 +526,10 @@ void frmBar::dropEvent(QDropEvent* event) {
     if (files.isEmpty() && !event->mimeData()->hasUrls())
         return;
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
-    m_input->fmdDragDrop_DragDrop(files, event->position().toPoint(), ctrl);
+    // Qt's idea of the bar's place can be stale (see ScreenPosition): the drop point is taken
+    // back to the screen through it, and onto the bar from where the server has the bar.
+    const QPoint point = mapToGlobal(event->position().toPoint()) - ScreenPosition();
+    m_input->fmdDragDrop_DragDrop(files, point, ctrl);
 }
 
 bool frmBar::eventFilter(QObject* watched, QEvent* event) {

@@ -136,3 +136,13 @@ writes=$(writes_seen)
 [[ $(ini_value Button_06 Left) == Hostile,* && $(ini_value Button_07 Left) == "Recorded Tool,"* ]] ||
   fail "the two new buttons hold '$(ini_value Button_06 Left)' and '$(ini_value Button_07 Left)'"
 pass "two launchers dropped together become two buttons in one write"
+
+# ---- after the bar moved to another edge: a drop still lands where the pointer is ----
+xdotool windowactivate --sync "$BAR_WIN" >/dev/null 2>&1 || true
+xdotool key ctrl+p
+wait_until 10 '[[ $(geometry "$BAR_WIN") == "990 0 34 "* ]]' || fail "Ctrl+P did not move the bar right: $(geometry "$BAR_WIN")"
+before=$(records)
+drop 1007 48 "$(uri "$red")"
+wait_until 10 '(( $(records) == before + 1 ))' || fail "the drop on button 1 of the moved bar ran nothing: $(tail -n 2 "$E2E_TMP/bar.out")"
+tail -n 1 "$QXBAR_RECORD" | grep -q "\"argv\":\[\"$REC\",\"b1\",\"$red\"\]" || fail "the moved bar's drop ran: $(tail -n 1 "$QXBAR_RECORD")"
+pass "a drop on the moved bar goes to the button under the pointer"
