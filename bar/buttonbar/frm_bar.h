@@ -15,6 +15,7 @@ class QTimer;
 
 namespace qxbar {
 
+class AutoHide;
 class PictureWindow;
 
 class ButtonInput;
@@ -92,8 +93,16 @@ class frmBar : public QWidget {
     void PlaceBar(const QRect& geometry);
     // The edge a docked bar reserves, when "Reserve_Edge" is YES; nothing otherwise.
     void UpdateReservation();
-    // The geometry the bar was last put at.
+    // The geometry the bar was last put at (the strip of a hidden bar).
     QRect WantedGeometry() const { return m_wantedGeometry; }
+
+    // Auto_Hide and its delay from the settings; a bar that may no longer hide comes back.
+    void ConfigureAutoHide();
+    // Brings a hidden bar back for a while: the hot key, a launch from a key.
+    void RevealBar();
+    AutoHide* AutoHider() const { return m_autoHide; }
+    // The frame and handle in the colours of the "Theme" setting.
+    void ApplyThemeColours();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -120,6 +129,7 @@ class frmBar : public QWidget {
     void prepareToMap();
     void dragHandle(QMouseEvent* event);
     void screensChanged();
+    void putBar(const QRect& geometry);
 
     QStringList m_arguments;
     std::vector<ImageControl*> m_buttons;
@@ -134,6 +144,7 @@ class frmBar : public QWidget {
     bool m_unloaded = false;
     int m_loadExitStatus = 0;
     QRect m_wantedGeometry;
+    AutoHide* m_autoHide = nullptr;
     ScreenTwips m_layoutScreen; // the screen of the last layout
     QTimer* m_confirmTimer = nullptr;
     int m_confirmStep = 0;
