@@ -610,7 +610,8 @@ void frmBarSetup::saveAndApply() {
         writeOption("Button_Size", QString::number(chosen.ButtonSize));
     writeOption("Auto_Hide_Delay", QString::number(chosen.AutoHideDelay));
     writeOption("Theme", chosen.Theme);
-    writeOption("Monitor", chosen.Monitor);
+    // Written empty rather than taken out: the file shows that the primary monitor was chosen.
+    writeOption("Monitor", chosen.Monitor.isEmpty() ? QStringLiteral("") : chosen.Monitor);
     const bool written = batch.commit().ok;
     if (!barsFile) {
         if (written)
