@@ -1,6 +1,6 @@
 // The button setup, the bar setup and the icon chooser laid out (offscreen): every caption
-// fits its control, at the normal and a large font; ctest runs this again at a scale factor of 2. The spinners
-// of the dialogs in the tab order.
+// fits its control, at the normal and a large font; ctest runs this again at a scale factor
+// of 2. The spinners of the dialogs in the tab order.
 #include "dialogs/dialog_openers.h"
 #include "dialogs/frm_bar_setup.h"
 #include "dialogs/frm_button_setup.h"
