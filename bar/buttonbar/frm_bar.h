@@ -89,7 +89,8 @@ class frmBar : public QWidget {
 
     // Puts the bar at geometry (pixels on the virtual desktop) in place, never withdrawn,
     // then reads the place back from the X server and corrects it while the window
-    // manager settles.
+    // manager settles. A bar hidden by Auto_Hide keeps geometry as its shown place and is
+    // put at its strip.
     void PlaceBar(const QRect& geometry);
     // The edge a docked bar reserves, when "Reserve_Edge" is YES; nothing otherwise.
     void UpdateReservation();
