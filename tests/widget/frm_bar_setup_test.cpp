@@ -596,3 +596,28 @@ TEST_F(BarSetupTest, ThePanelGroupComesLastAndIsReachedByKeys) {
             EXPECT_LE(place.bottom(), groupTop) << w->objectName().toStdString();
     }
 }
+
+// A reload while open: the group's boxes the user changed stay, the others take the file.
+TEST_F(BarSetupTest, AReloadKeepsThePanelChoicesTheUserMade) {
+    frmBar window({});
+    frmBarSetup* dialog = open("Auto_Hide=YES\r\nAuto_Hide_Delay=300\r\nTheme=light\r\n"
+                               "Monitor=DP-7\r\nShow_Running=YES\r\n");
+    dialog->cboAll(2)->SetListIndex(2); // Dark: the user's change
+    dialog->cboAll(3)->SetListIndex(0); // the primary monitor: the user's change
+    WritePrivateProfileString("Options", "Auto_Hide_Delay", "900", m_ini);
+    WritePrivateProfileString("Options", "Theme", "system", m_ini);
+    WritePrivateProfileString("Options", "Monitor", "HDMI-3", m_ini);
+    WritePrivateProfileString("Options", "Show_Running", "NO", m_ini);
+    ASSERT_TRUE(LoadConfiguration(QStringList{"/I", m_ini}, 1));
+    ASSERT_EQ(frmBarSetup::Current(), dialog);
+    EXPECT_EQ(dialog->txtAutoHideDelay->Text(), "900");
+    EXPECT_EQ(dialog->chkAll(10)->Value(), 0);
+    EXPECT_EQ(dialog->cboAll(2)->Text(), "Dark");
+    EXPECT_EQ(dialog->cboAll(3)->ListIndex(), 0);
+    dialog->btnFinished(2)->click();
+    EXPECT_EQ(ini("Options", "Auto_Hide_Delay"), "900");
+    EXPECT_EQ(ini("Options", "Theme"), "dark");
+    EXPECT_EQ(ini("Options", "Monitor"), "");
+    EXPECT_EQ(ini("Options", "Show_Running"), "NO");
+    ApplyTheme("system");
+}
