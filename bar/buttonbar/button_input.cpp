@@ -24,7 +24,10 @@ namespace qxbar {
 
 ButtonInput::ButtonInput(frmBar* bar) : m_bar(bar), m_hotKey(new HotKey(this)) {
     connect(m_bar->Timer1(), &QTimer::timeout, this, &ButtonInput::Timer1_Timer);
-    connect(m_hotKey, &HotKey::pressed, this, [this] { RaiseAndRestore(m_bar); });
+    connect(m_hotKey, &HotKey::pressed, this, [this] {
+        m_bar->RevealBar();
+        RaiseAndRestore(m_bar);
+    });
 }
 
 ButtonInput::~ButtonInput() {
@@ -140,6 +143,7 @@ QString ButtonInput::RunPlainActionRequest(int index) {
         return QStringLiteral("no button %1: the bar has buttons 0 to %2")
             .arg(index)
             .arg(shown - 1);
+    m_bar->RevealBar(); // a launch from a key shows where it came from
     QTimer::singleShot(0, this, [this, index] {
         // A reload between the answer and now may have taken the button away.
         const ReleaseDecision decision = DecideRelease(1, 0, index);

@@ -1,6 +1,7 @@
 // Locating the INI file and loading every setting, button and picture into the bar.
 #include "buttonbar/configuration.h"
 
+#include "buttonbar/bar_theme.h"
 #include "buttonbar/button_input.h"
 #include "buttonbar/button_pictures.h"
 #include "buttonbar/dialog_hooks.h"
@@ -233,6 +234,9 @@ bool LoadConfiguration(const QStringList& arguments, int oldButtonCount) {
     c.Theme = GetIniString("Options", "Theme").trimmed().toLower();
     if (c.Theme != u"light" && c.Theme != u"dark")
         c.Theme = QStringLiteral("system");
+    ApplyTheme(c.Theme);
+    if (w)
+        w->ApplyThemeColours();
     SetBarMonitorName(c.Monitor);
     readNumber16("Location", 1, c.BarLocation);
     readNumber16("Justification", 1, c.BarJustification);
@@ -249,6 +253,8 @@ bool LoadConfiguration(const QStringList& arguments, int oldButtonCount) {
     LoadButtonActions(c.NumButtons);
     StartupMark("actions loaded");
     LayoutBar(0);
+    if (w)
+        w->ConfigureAutoHide();
 
     splash->HideNow();
     if (w)

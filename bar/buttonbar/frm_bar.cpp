@@ -1,6 +1,8 @@
 // The bar window: its controls, load, close request, restart and geometry.
 #include "buttonbar/frm_bar.h"
 
+#include "buttonbar/auto_hide.h"
+#include "buttonbar/bar_theme.h"
 #include "buttonbar/button_input.h"
 #include "buttonbar/button_pictures.h"
 #include "buttonbar/button_reorder.h"
@@ -59,9 +61,6 @@ frmBar::frmBar(QStringList arguments) : QWidget(nullptr, Qt::Window | Qt::Framel
     setWindowIcon(icon);
     QApplication::setWindowIcon(icon); // the icon every other form takes
     setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::black);
-    setPalette(pal);
     setAcceptDrops(true);
     setFocusPolicy(Qt::StrongFocus);
 
@@ -72,10 +71,7 @@ frmBar::frmBar(QStringList arguments) : QWidget(nullptr, Qt::Window | Qt::Framel
     m_moveHandle = new QWidget(this);
     SetTag(m_moveHandle, QStringLiteral("Window Move Handle"));
     m_moveHandle->setAutoFillBackground(true);
-    QPalette hp = m_moveHandle->palette();
-    hp.setColor(QPalette::Window, QColor(0, 0, 192));
-    hp.setColor(QPalette::WindowText, Qt::white);
-    m_moveHandle->setPalette(hp);
+    ApplyThemeColours();
     m_moveHandle->setEnabled(false);
     m_moveHandle->hide();
     m_moveHandle->installEventFilter(this);
@@ -87,6 +83,9 @@ frmBar::frmBar(QStringList arguments) : QWidget(nullptr, Qt::Window | Qt::Framel
     connect(m_confirmTimer, &QTimer::timeout, this, &frmBar::confirmPlace);
     connect(new ScreenChangeWatcher(this), &ScreenChangeWatcher::changed, this,
             &frmBar::screensChanged);
+    m_autoHide = new AutoHide(this);
+    connect(m_autoHide, &AutoHide::placementChanged, this,
+            [this] { putBar(m_autoHide->Placement()); });
     m_input = std::make_unique<ButtonInput>(this);
     m_reorder = std::make_unique<ButtonReorder>(this);
     CreateButtons(1);
@@ -260,6 +259,7 @@ bool frmBar::Form_Load() {
                 [this](const InstanceRequest& request) {
                     if (request.kind == InstanceRequest::Button)
                         return m_input->RunPlainActionRequest(request.button);
+                    RevealBar();
                     if (isVisible() || isMinimized())
                         RaiseAndRestore(this);
                     return QString();
@@ -428,6 +428,32 @@ void frmBar::prepareToMap() {
 }
 
 void frmBar::PlaceBar(const QRect& geometry) {
+    m_autoHide->SetShownGeometry(config().BarLocation, geometry);
+    putBar(m_autoHide->Placement());
+}
+
+void frmBar::ConfigureAutoHide() {
+    m_autoHide->Configure(config().AutoHide, config().AutoHideDelay);
+}
+
+void frmBar::RevealBar() {
+    m_autoHide->Reveal();
+}
+
+void frmBar::ApplyThemeColours() {
+    const BarColours colours = CurrentBarColours();
+    QPalette frame = palette();
+    frame.setColor(QPalette::Window, colours.Frame);
+    setPalette(frame);
+    QPalette handle = m_moveHandle->palette();
+    handle.setColor(QPalette::Window, colours.Handle);
+    handle.setColor(QPalette::WindowText, colours.HandleText);
+    m_moveHandle->setPalette(handle);
+}
+
+// The place itself, shown or hidden: the reservation follows it, so a hidden bar reserves
+// only its strip.
+void frmBar::putBar(const QRect& geometry) {
     m_wantedGeometry = geometry;
     setFixedSize(geometry.size());
     setGeometry(geometry);

@@ -15,6 +15,7 @@ class QTimer;
 
 namespace qxbar {
 
+class AutoHide;
 class PictureWindow;
 
 class ButtonInput;
@@ -89,12 +90,21 @@ class frmBar : public QWidget {
 
     // Puts the bar at geometry (pixels on the virtual desktop) in place, never withdrawn,
     // then reads the place back from the X server and corrects it while the window
-    // manager settles.
+    // manager settles. A bar hidden by Auto_Hide keeps geometry as its shown place and is
+    // put at its strip.
     void PlaceBar(const QRect& geometry);
     // The edge a docked bar reserves, when "Reserve_Edge" is YES; nothing otherwise.
     void UpdateReservation();
-    // The geometry the bar was last put at.
+    // The geometry the bar was last put at (the strip of a hidden bar).
     QRect WantedGeometry() const { return m_wantedGeometry; }
+
+    // Auto_Hide and its delay from the settings; a bar that may no longer hide comes back.
+    void ConfigureAutoHide();
+    // Brings a hidden bar back for a while: the hot key, a launch from a key.
+    void RevealBar();
+    AutoHide* AutoHider() const { return m_autoHide; }
+    // The frame and handle in the colours of the "Theme" setting.
+    void ApplyThemeColours();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -122,6 +132,7 @@ class frmBar : public QWidget {
     void dragHandle(QMouseEvent* event);
     bool reorderEvent(QObject* watched, QMouseEvent* event);
     void screensChanged();
+    void putBar(const QRect& geometry);
 
     QStringList m_arguments;
     std::vector<ImageControl*> m_buttons;
@@ -137,6 +148,7 @@ class frmBar : public QWidget {
     bool m_unloaded = false;
     int m_loadExitStatus = 0;
     QRect m_wantedGeometry;
+    AutoHide* m_autoHide = nullptr;
     ScreenTwips m_layoutScreen; // the screen of the last layout
     QTimer* m_confirmTimer = nullptr;
     int m_confirmStep = 0;

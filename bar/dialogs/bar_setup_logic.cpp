@@ -75,6 +75,56 @@ QString StartupGroupValue(int listIndex) {
     return listIndex == 1 ? QStringLiteral("QXBAR") : QStringLiteral("NONE");
 }
 
+QStringList ThemeItems() {
+    return {"System", "Light", "Dark"};
+}
+
+int ThemeIndex(const QString& value) {
+    const QString theme = value.trimmed().toLower();
+    return theme == u"light" ? 1 : theme == u"dark" ? 2 : 0;
+}
+
+QString ThemeValue(int listIndex) {
+    static const char* const values[] = {"system", "light", "dark"};
+    return QString::fromLatin1(values[listIndex >= 1 && listIndex <= 2 ? listIndex : 0]);
+}
+
+QStringList MonitorItems(const QStringList& monitorNames, const QString& value) {
+    QStringList items{QStringLiteral("Primary Monitor")};
+    for (const QString& name : monitorNames)
+        if (!name.isEmpty() && !items.mid(1).contains(name))
+            items << name;
+    const QString kept = value.trimmed();
+    if (!kept.isEmpty() && !items.mid(1).contains(kept))
+        items << kept;
+    return items;
+}
+
+int MonitorIndex(const QStringList& items, const QString& value) {
+    const QString name = value.trimmed();
+    if (name.isEmpty())
+        return 0;
+    const qsizetype found = items.indexOf(name, 1);
+    return found > 0 ? int(found) : 0;
+}
+
+QString MonitorValue(const QStringList& items, int listIndex) {
+    return listIndex >= 1 && listIndex < items.size() ? items[listIndex] : QString();
+}
+
+std::optional<int> AutoHideDelayValue(const QString& text) {
+    const QString digits = text.trimmed();
+    if (digits.isEmpty() || digits.size() > 5)
+        return std::nullopt;
+    for (QChar c : digits)
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+    const int value = digits.toInt();
+    if (value > kMaxAutoHideDelay)
+        return std::nullopt;
+    return value;
+}
+
 QString SystemIniPath() {
     return WindowsIniPath(QStringLiteral("system.ini"));
 }

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace qxbar {
 
@@ -22,6 +23,24 @@ QString ViewerValue(const QString& commandLine, int runMode, int x, int y, int w
 // The start-up group list entry for a "StartupGroup" value: 1 "QX Bar", 0 "None".
 int StartupGroupIndex(const QString& value);
 QString StartupGroupValue(int listIndex);
+
+// The "Theme" list: System, Light, Dark; a value the bar does not know shows as System, as
+// the bar reads it.
+QStringList ThemeItems();
+int ThemeIndex(const QString& value);
+QString ThemeValue(int listIndex);
+
+// The "Monitor" list: the primary monitor first (the empty value), then each monitor's output
+// name, then the value the INI file holds when no monitor has that name now (a monitor that is
+// unplugged stays chosen until another is picked).
+QStringList MonitorItems(const QStringList& monitorNames, const QString& value);
+int MonitorIndex(const QStringList& items, const QString& value);
+QString MonitorValue(const QStringList& items, int listIndex);
+
+// "Auto_Hide_Delay" as typed: whole milliseconds from 0 to kMaxAutoHideDelay, blanks around
+// it allowed; nothing for anything else.
+inline constexpr int kMaxAutoHideDelay = 10000;
+std::optional<int> AutoHideDelayValue(const QString& text);
 
 // The shell installation's outcome: what to tell the user and whether the shell changed.
 struct ShellOutcome {

@@ -1,6 +1,7 @@
 // "Configure QXBar": the bar-wide settings, the file viewer, the start-up group and the shell.
 #include "dialogs/frm_bar_setup.h"
 
+#include "buttonbar/bar_theme.h"
 #include "buttonbar/button_input.h"
 #include "buttonbar/command_words.h"
 #include "buttonbar/frm_bar.h"
@@ -16,6 +17,7 @@
 #include "platform/ini/profile.h"
 #include "platform/system/process.h"
 #include "platform/system/program.h"
+#include "platform/x11/screens.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -29,6 +31,8 @@ namespace qxbar {
 namespace {
 enum Finished { Cancel = 1, OK = 2, IniFile = 3, Help = 4 };
 constexpr int kShellBox = 8;
+enum PanelBoxes { kAutoHideBox = 9, kShowRunningBox, kRaiseRunningBox, kReserveEdgeBox };
+enum PanelLists { kThemeList = 2, kMonitorList = 3 };
 constexpr int kHelpContext = 500;
 
 int BoolToCheck(bool flag) {
@@ -57,6 +61,10 @@ const CheckSetting kChecks[] = {
     {6, "Always_On_Top", &Settings::AlwaysOnTop},
     {5, "RightButtonForMenus", &Settings::RightButtonForMenus},
     {4, "Use_HotKey", &Settings::UseHotKey},
+    {kAutoHideBox, "Auto_Hide", &Settings::AutoHide},
+    {kShowRunningBox, "Show_Running", &Settings::ShowRunning},
+    {kRaiseRunningBox, "Raise_Running", &Settings::RaiseRunning},
+    {kReserveEdgeBox, "Reserve_Edge", &Settings::ReserveEdge},
 };
 
 QPointer<frmBarSetup>& current() {
@@ -78,8 +86,12 @@ frmBarSetup::frmBarSetup() {
                             "Right Button for Menus",
                             "&Always On Top",
                             "  &Use File Viewer",
-                            "Use QXBar as Shell"};
-    for (int i = 0; i < 9; ++i) {
+                            "Use QXBar as Shell",
+                            "Au&to Hide",
+                            "Show &Running",
+                            "Raise Runnin&g",
+                            "Reser&ve Edge"};
+    for (int i = 0; i < int(std::size(checks)); ++i) {
         chkAll.Add(i, new CheckBox(QString::fromLatin1(checks[i]), this));
         chkAll(i)->setObjectName(ControlName("chkAll", i));
     }
@@ -91,13 +103,27 @@ frmBarSetup::frmBarSetup() {
                             " Confirm When... ",
                             "Import Program Manager Item",
                             "Comman&d Line:",
-                            "Size"};
-    for (int i = 0; i < 9; ++i)
+                            "Size",
+                            "Hide a&fter (ms):",
+                            "&Bar Theme:",
+                            "Monitor:",
+                            " Desktop Panel "};
+    for (int i = 0; i < int(std::size(labels)); ++i)
         lblAll.Add(i, new Label(QString::fromLatin1(labels[i]), this));
-    cboAll.Add(0, new ComboBox(this));
-    cboAll.Add(1, new ComboBox(this));
+    for (int i = 0; i < 4; ++i)
+        cboAll.Add(i, new ComboBox(this));
     lblAll(2)->setBuddy(cboAll(0));
     lblAll(3)->setBuddy(cboAll(1));
+    lblAll(10)->setBuddy(cboAll(kThemeList));
+    lblAll(11)->setBuddy(cboAll(kMonitorList));
+    cboAll(kThemeList)->setObjectName("cboTheme");
+    cboAll(kMonitorList)->setObjectName("cboMonitor");
+    txtAutoHideDelay = new TextBox(this);
+    txtAutoHideDelay->setObjectName("txtAutoHideDelay");
+    txtAutoHideDelay->setMaxLength(5);
+    txtAutoHideDelay->setFixedWidth(txtAutoHideDelay->fontMetrics().horizontalAdvance("000000") +
+                                    12);
+    lblAll(9)->setBuddy(txtAutoHideDelay);
     lblButtonSize = new Label(QString(), this);
     lblButtonSize->setMinimumWidth(lblButtonSize->fontMetrics().horizontalAdvance("000") + 4);
     spnButtonSize = new SpinnerControl(this);
@@ -166,6 +192,22 @@ frmBarSetup::frmBarSetup() {
     viewer->addWidget(btnProgImport, 2, 2);
     viewer->setColumnStretch(1, 1);
 
+    // After the bar's own controls: the settings that make it a desktop panel.
+    fraPanel = new QGroupBox(lblAll(12)->Caption(), this);
+    lblAll(12)->hide();
+    auto* panel = new QGridLayout(fraPanel);
+    panel->addWidget(chkAll(kAutoHideBox), 0, 0);
+    panel->addWidget(lblAll(9), 0, 1, Qt::AlignRight);
+    panel->addWidget(txtAutoHideDelay, 0, 2, Qt::AlignLeft);
+    panel->addWidget(chkAll(kReserveEdgeBox), 0, 3);
+    panel->addWidget(chkAll(kShowRunningBox), 1, 0);
+    panel->addWidget(chkAll(kRaiseRunningBox), 1, 1, 1, 2);
+    panel->addWidget(lblAll(10), 2, 0, Qt::AlignRight);
+    panel->addWidget(cboAll(kThemeList), 2, 1, 1, 2);
+    panel->addWidget(lblAll(11), 3, 0, Qt::AlignRight);
+    panel->addWidget(cboAll(kMonitorList), 3, 1, 1, 3);
+    panel->setColumnStretch(3, 1);
+
     auto* closing = new QHBoxLayout;
     closing->addStretch();
     for (int i : {OK, Cancel, IniFile, Help})
@@ -176,6 +218,7 @@ frmBarSetup::frmBarSetup() {
     layout->addLayout(middle);
     layout->addLayout(viewer);
     AddSizeRows(layout, lblAll(8), sizeBox, optFileViewerSize, lblSizePosition, txtSizePosition);
+    layout->addWidget(fraPanel);
     layout->addLayout(closing);
 
     QWidget* order[] = {chkAll(1),
@@ -203,6 +246,13 @@ frmBarSetup::frmBarSetup() {
                         txtSizePosition(1),
                         txtSizePosition(2),
                         txtSizePosition(3),
+                        chkAll(kAutoHideBox),
+                        txtAutoHideDelay,
+                        chkAll(kReserveEdgeBox),
+                        chkAll(kShowRunningBox),
+                        chkAll(kRaiseRunningBox),
+                        cboAll(kThemeList),
+                        cboAll(kMonitorList),
                         btnFinished(OK),
                         btnFinished(Cancel),
                         btnFinished(IniFile),
@@ -267,6 +317,9 @@ void frmBarSetup::Form_Load() {
     for (const CheckSetting& check : kChecks)
         chkAll(check.box)->SetValue(BoolToCheck(c.*check.setting));
     chkAll(kShellBox)->SetValue(BoolToCheck(IsCurrentShell()));
+    for (const QString& item : ThemeItems())
+        cboAll(kThemeList)->AddItem(item);
+    showPanelChoices(c, false);
     showViewer(c.ViewerAction);
     lstStartupGrp->AddItem("None");
     lstStartupGrp->AddItem("QX Bar");
@@ -319,10 +372,34 @@ void frmBarSetup::showUnchanged(const Settings& now, int startupGroup) {
         opened.X = opened.Y = opened.Width = opened.Height = 0;
     if (viewerFromControls() == opened && FirstRefusedPlaceBox(txtSizePosition) < 0)
         showViewer(now.ViewerAction);
+    showPanelChoices(now, true);
     if (lstStartupGrp->ListIndex() == m_baseStartupGroup)
         lstStartupGrp->SetListIndex(startupGroup);
     m_baseStartupGroup = startupGroup;
     bLoading = false;
+}
+
+// The delay, theme and monitor; with onlyUnchanged, only those still showing what the window
+// opened with.
+void frmBarSetup::showPanelChoices(const Settings& now, bool onlyUnchanged) {
+    const auto unchanged = [&](bool same) { return !onlyUnchanged || same; };
+    if (unchanged(AutoHideDelayValue(txtAutoHideDelay->Text()) == m_base.AutoHideDelay))
+        txtAutoHideDelay->SetText(QString::number(now.AutoHideDelay));
+    txtAutoHideDelay->setEnabled(chkAll(kAutoHideBox)->Value() == 1);
+    if (unchanged(cboAll(kThemeList)->ListIndex() == ThemeIndex(m_base.Theme)))
+        cboAll(kThemeList)->SetListIndex(ThemeIndex(now.Theme));
+    ComboBox* monitor = cboAll(kMonitorList);
+    const bool monitorKept = MonitorValue(m_monitorItems, monitor->ListIndex()) == m_base.Monitor;
+    if (!unchanged(monitorKept))
+        return;
+    QStringList names;
+    for (const MonitorInfo& m : Monitors())
+        names << m.Name;
+    m_monitorItems = MonitorItems(names, now.Monitor);
+    monitor->Clear();
+    for (const QString& item : m_monitorItems)
+        monitor->AddItem(item);
+    monitor->SetListIndex(MonitorIndex(m_monitorItems, now.Monitor));
 }
 
 void frmBarSetup::Form_Paint(QPainter& painter) {
@@ -396,6 +473,8 @@ void frmBarSetup::btnEditStartup_Click() {
 }
 
 void frmBarSetup::chkAll_Click(int index) {
+    if (index == kAutoHideBox)
+        txtAutoHideDelay->setEnabled(chkAll(kAutoHideBox)->Value() == 1);
     if (index != kShellBox || bLoading)
         return;
     const QString& ini = config().IniPath;
@@ -421,7 +500,7 @@ void frmBarSetup::btnFinished_Click(int index) {
         break;
     case OK:
     case IniFile:
-        if (!viewerCanBeSaved())
+        if (!viewerCanBeSaved() || !delayCanBeSaved())
             break;
         hide();
         DoEvents();
@@ -481,6 +560,18 @@ bool frmBarSetup::viewerCanBeSaved() {
     return false;
 }
 
+bool frmBarSetup::delayCanBeSaved() {
+    if (AutoHideDelayValue(txtAutoHideDelay->Text()))
+        return true;
+    ShowMessage("Hide after (ms) takes a whole number of milliseconds from 0 to " +
+                    QString::number(kMaxAutoHideDelay) + ", not \"" + txtAutoHideDelay->Text() +
+                    "\".",
+                0, kProgramTitle);
+    txtAutoHideDelay->setEnabled(true);
+    txtAutoHideDelay->setFocus();
+    return false;
+}
+
 void frmBarSetup::saveAndApply() {
     // The file the window was opened for; the bar takes the settings only when it still reads it.
     const QString ini = m_base.IniPath;
@@ -493,6 +584,10 @@ void frmBarSetup::saveAndApply() {
         chosen.BarLocation = int16_t(cboAll(0)->ListIndex() + 1);
     if (cboAll(1)->ListIndex() != -1)
         chosen.BarJustification = int16_t(cboAll(1)->ListIndex() + 1);
+    chosen.AutoHideDelay =
+        AutoHideDelayValue(txtAutoHideDelay->Text()).value_or(m_base.AutoHideDelay);
+    chosen.Theme = ThemeValue(cboAll(kThemeList)->ListIndex());
+    chosen.Monitor = MonitorValue(m_monitorItems, cboAll(kMonitorList)->ListIndex());
     const bool rearrange =
         chosen.BarLocation != m_base.BarLocation || nButtonSize != m_base.ButtonSize;
     if (rearrange)
@@ -513,6 +608,10 @@ void frmBarSetup::saveAndApply() {
     writeOption("Justification", QString::number(chosen.BarJustification));
     if (rearrange)
         writeOption("Button_Size", QString::number(chosen.ButtonSize));
+    writeOption("Auto_Hide_Delay", QString::number(chosen.AutoHideDelay));
+    writeOption("Theme", chosen.Theme);
+    // Written empty rather than taken out: the file shows that the primary monitor was chosen.
+    writeOption("Monitor", chosen.Monitor.isEmpty() ? QStringLiteral("") : chosen.Monitor);
     const bool written = batch.commit().ok;
     if (!barsFile) {
         if (written)
@@ -526,9 +625,17 @@ void frmBarSetup::saveAndApply() {
     Settings& c = config();
     const int oldLocation = c.BarLocation;
     const int oldJustification = c.BarJustification;
-    const bool moved = chosen.BarLocation != oldLocation || chosen.ButtonSize != c.ButtonSize;
+    const bool moved = chosen.BarLocation != oldLocation || chosen.ButtonSize != c.ButtonSize ||
+                       chosen.Monitor != c.Monitor;
     c = chosen;
     SetAlwaysOnTop(c.AlwaysOnTop);
+    SetBarMonitorName(c.Monitor);
+    ApplyTheme(c.Theme);
+    if (frmBar* w = BarWindow()) {
+        w->ApplyThemeColours();
+        w->UpdateReservation();
+        w->ConfigureAutoHide();
+    }
     if (moved)
         ArrangeBar(oldLocation);
     else if (c.BarJustification != oldJustification)

@@ -57,6 +57,10 @@ class frmBarSetup : public Form {
     CommandButton* btnProgImport = nullptr;
     QGroupBox* fraConfirm = nullptr;
     QGroupBox* fraPosition = nullptr;
+    // The desktop panel's settings: auto-hide and its delay, the running marks, the theme, the
+    // monitor and the reserved edge.
+    QGroupBox* fraPanel = nullptr;
+    TextBox* txtAutoHideDelay = nullptr;
 
     int16_t nButtonSize = 32;
     bool bLoading = false;
@@ -75,6 +79,11 @@ class frmBarSetup : public Form {
     // The controls that still show what they showed at opening take the settings now.
     void showUnchanged(const Settings& now, int startupGroup);
     void showViewer(const ButtonAction& viewer);
+    void showPanelChoices(const Settings& now, bool onlyUnchanged);
+    // False, with the message, when the delay box holds no delay that can be saved.
+    bool delayCanBeSaved();
+
+    QStringList m_monitorItems;
 
     // What the window opened with: the bar's settings, until it loads another file.
     Settings m_base;

@@ -53,11 +53,13 @@ bool makeHome(const QString& root, const QString& shipped, const QString& icons)
     if (ini.open(QIODevice::ReadOnly))
         text = ini.readAll();
     ini.close();
-    const QByteArray themed = "[Button_01]\r\nIcon=utilities-terminal,0\r\n";
+    // The shipped file may end its lines either way.
+    const QByteArray end = text.contains("\r\n") ? "\r\n" : "\n";
+    const QByteArray themed = "[Button_01]" + end + "Icon=utilities-terminal,0" + end;
     if (!text.contains(themed))
         return false;
-    text.replace(themed,
-                 "[Button_01]\r\nIcon=" + QFile::encodeName(root) + "/icons/tools.dll,3\r\n");
+    text.replace(themed, "[Button_01]" + end + "Icon=" + QFile::encodeName(root) +
+                             "/icons/tools.dll,3" + end);
     write(root + "/opt/qxbar/qxbar.ini", text);
     const struct {
         const char* id;

@@ -1,6 +1,7 @@
 // Finding the INI file and loading it into a real bar window (offscreen).
 #include "buttonbar/configuration.h"
 
+#include "buttonbar/bar_theme.h"
 #include "buttonbar/button_pictures.h"
 #include "buttonbar/frm_bar.h"
 #include "model/settings.h"
@@ -11,6 +12,7 @@
 #include "platform/system/program.h"
 #include "test_support.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -260,6 +262,34 @@ TEST_F(ConfigurationTest, ReadsSettingsWithTheirLimits) {
     EXPECT_EQ(c.ViewerAction.RunMode, RunMaximized);
     EXPECT_EQ(c.BarLocation, 1); // laid out as Top
     EXPECT_EQ(c.BarJustification, 2);
+}
+
+// "Theme" at start and at every reload: the dialogs' palette and the bar's frame follow it,
+// and a light or unknown theme leaves the desktop's palette and the classic frame as they were.
+TEST_F(ConfigurationTest, EachLoadAppliesTheTheme) {
+    frmBar window({});
+    const QPalette desktop = QApplication::palette();
+    struct {
+        const char* line;
+        ThemeShade shade;
+    } cases[] = {
+        {"Theme=dark", ThemeShade::Dark},   {"Theme=light", ThemeShade::Light},
+        {"Theme= DARK ", ThemeShade::Dark}, {"", ThemeShade::Light},
+        {"Theme=neon", ThemeShade::Light},  {"Theme=system", ThemeShade::Light},
+    };
+    for (const auto& c : cases) {
+        ini("qxbar.ini", QByteArray("[Options]\r\n") + c.line + "\r\n");
+        ASSERT_TRUE(LoadConfiguration("", 1));
+        EXPECT_EQ(PaletteShade(QApplication::palette()), c.shade) << c.line;
+        EXPECT_EQ(window.palette().color(QPalette::Window), CurrentBarColours().Frame) << c.line;
+        if (c.shade == ThemeShade::Light) {
+            EXPECT_EQ(QApplication::palette(), desktop) << c.line;
+            EXPECT_EQ(window.palette().color(QPalette::Window), QColor(Qt::black)) << c.line;
+            EXPECT_EQ(window.lblMoveForm()->palette().color(QPalette::Window), QColor(0, 0, 192));
+        } else {
+            EXPECT_NE(window.lblMoveForm()->palette().color(QPalette::Window), QColor(0, 0, 192));
+        }
+    }
 }
 
 TEST_F(ConfigurationTest, ButtonTablesAndElements) {

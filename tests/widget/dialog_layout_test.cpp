@@ -1,6 +1,6 @@
-// The button setup and the icon chooser laid out (offscreen): every caption fits its control,
-// at the normal and a large font; ctest runs this again at a scale factor of 2. The spinners
-// of the dialogs in the tab order.
+// The button setup, the bar setup and the icon chooser laid out (offscreen): every caption
+// fits its control, at the normal and a large font; ctest runs this again at a scale factor
+// of 2. The spinners of the dialogs in the tab order.
 #include "dialogs/dialog_openers.h"
 #include "dialogs/frm_bar_setup.h"
 #include "dialogs/frm_button_setup.h"
@@ -107,6 +107,18 @@ TEST_P(DialogLayoutTest, NoCaptionIsClipped) {
     chooser.Show(ShowMode::Modal);
     EXPECT_TRUE(checked);
     EXPECT_EQ(clipped, QStringList()) << "font at " << GetParam() << "%";
+}
+
+// The bar setup with its desktop panel group, Auto Hide on so the delay box counts too.
+TEST_P(DialogLayoutTest, NoBarSetupCaptionIsClipped) {
+    load("[Options]\r\nNum_Buttons=3\r\nUse_HotKey=NO\r\nAuto_Hide=YES\r\nMonitor="
+         "a-monitor-name-that-is-rather-long-9\r\n");
+    frmBarSetup* setup = frmBarSetup::Open();
+    ASSERT_TRUE(setup);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(setup));
+    EXPECT_TRUE(setup->fraPanel->isVisible());
+    EXPECT_EQ(clippedCaptions(setup), QStringList()) << "font at " << GetParam() << "%";
+    EXPECT_GE(setup->cboAll(3)->width(), setup->cboAll(3)->minimumSizeHint().width());
 }
 
 // A 400-character icon path (as Change leaves it in the open dialog) is shortened on one line:

@@ -3,6 +3,8 @@
 // applying to the running bar.
 #include "dialogs/frm_bar_setup.h"
 
+#include "buttonbar/auto_hide.h"
+#include "buttonbar/bar_theme.h"
 #include "buttonbar/configuration.h"
 #include "buttonbar/frm_bar.h"
 #include "buttonbar/shell_duties.h"
@@ -19,8 +21,12 @@
 #include "platform/system/program.h"
 #include "test_support.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -472,4 +478,146 @@ TEST_F(BarSetupTest, AnotherFileLoadedWhileOpenIsNotWrittenOrApplied) {
     EXPECT_EQ(config().BarLocation, 2);
     ASSERT_EQ(m_messages.size(), 1);
     EXPECT_TRUE(m_messages[0].contains("saved in " + m_ini)) << m_messages[0].toStdString();
+}
+
+// The desktop panel group: what it shows from the file, and OK writing each of its keys and
+// applying them to the running bar.
+TEST_F(BarSetupTest, ThePanelGroupShowsSavesAndAppliesItsKeys) {
+    frmBar window({});
+    frmBarSetup* dialog = open("Location=1\r\nAuto_Hide=NO\r\nTheme=Purple\r\n"
+                               "Monitor=HDMI-9\r\nShow_Running=YES\r\n");
+    window.show();
+    QTRY_VERIFY(window.isVisible());
+    const QRect shown = window.geometry();
+    EXPECT_EQ(dialog->chkAll(9)->Value(), 0);
+    EXPECT_EQ(dialog->txtAutoHideDelay->Text(), "700");
+    EXPECT_FALSE(dialog->txtAutoHideDelay->isEnabled()) << "no delay without Auto Hide";
+    EXPECT_EQ(dialog->chkAll(10)->Value(), 1);
+    EXPECT_EQ(dialog->chkAll(11)->Value(), 0);
+    EXPECT_EQ(dialog->chkAll(12)->Value(), 1);
+    EXPECT_EQ(dialog->cboAll(2)->Text(), "System") << "an unknown theme reads as system";
+    EXPECT_EQ(dialog->cboAll(3)->Text(), "HDMI-9") << "an unplugged monitor stays chosen";
+    EXPECT_EQ(dialog->cboAll(3)->itemText(0), "Primary Monitor");
+
+    dialog->chkAll(9)->SetValue(1);
+    EXPECT_TRUE(dialog->txtAutoHideDelay->isEnabled());
+    dialog->txtAutoHideDelay->SetText(" 40 ");
+    dialog->chkAll(10)->SetValue(0);
+    dialog->chkAll(11)->SetValue(1);
+    dialog->chkAll(12)->SetValue(0);
+    dialog->cboAll(2)->SetListIndex(2);
+    dialog->cboAll(3)->SetListIndex(0);
+    QCursor::setPos(shown.bottomRight() + QPoint(300, 300));
+    dialog->btnFinished(2)->click();
+    const std::pair<const char*, const char*> written[] = {
+        {"Auto_Hide", "YES"},     {"Auto_Hide_Delay", "40"}, {"Show_Running", "NO"},
+        {"Raise_Running", "YES"}, {"Reserve_Edge", "NO"},    {"Theme", "dark"},
+        {"Monitor", ""}};
+    for (const auto& [key, value] : written)
+        EXPECT_EQ(ini("Options", key), value) << key;
+    const Settings& c = config();
+    EXPECT_TRUE(c.AutoHide);
+    EXPECT_EQ(c.AutoHideDelay, 40);
+    EXPECT_FALSE(c.ShowRunning);
+    EXPECT_TRUE(c.RaiseRunning);
+    EXPECT_FALSE(c.ReserveEdge);
+    EXPECT_EQ(c.Monitor, "");
+    EXPECT_EQ(PaletteShade(QApplication::palette()), ThemeShade::Dark) << "the dialogs go dark";
+    EXPECT_EQ(window.palette().color(QPalette::Window), CurrentBarColours().Frame);
+    QTRY_VERIFY(window.AutoHider()->Hidden()) << "the running bar hides once the pointer is away";
+
+    // The file as written reads back into the same choices.
+    dialog = reopen();
+    EXPECT_EQ(dialog->chkAll(9)->Value(), 1);
+    EXPECT_EQ(dialog->txtAutoHideDelay->Text(), "40");
+    EXPECT_EQ(dialog->cboAll(2)->Text(), "Dark");
+    EXPECT_EQ(dialog->cboAll(3)->ListIndex(), 0);
+    dialog->cboAll(2)->SetListIndex(0);
+    dialog->btnFinished(2)->click();
+    EXPECT_EQ(ini("Options", "Theme"), "system");
+    EXPECT_EQ(PaletteShade(QApplication::palette()), ThemeShade::Light);
+    EXPECT_EQ(window.palette().color(QPalette::Window), QColor(Qt::black));
+}
+
+TEST_F(BarSetupTest, ADelayThatIsNoNumberIsRefusedAndNothingSaved) {
+    frmBar window({});
+    for (const char* typed : {"fast", "-5", "10001", "", "1e3"}) {
+        frmBarSetup* dialog = open("Auto_Hide=YES\r\nAuto_Hide_Delay=300\r\n");
+        const QByteArray before = qxtest::readFile(m_ini);
+        m_messages.clear();
+        dialog->txtAutoHideDelay->SetText(typed);
+        dialog->btnFinished(2)->click();
+        EXPECT_EQ(qxtest::readFile(m_ini), before) << typed;
+        ASSERT_EQ(m_messages.size(), 1) << typed;
+        EXPECT_TRUE(m_messages[0].contains("from 0 to 10000")) << m_messages[0].toStdString();
+        EXPECT_EQ(frmBarSetup::Current(), dialog) << "left open to correct it";
+        EXPECT_EQ(config().AutoHideDelay, 300);
+        dialog->Unload();
+    }
+}
+
+// Every control of the group in the tab order after the viewer's, before OK, and its
+// mnemonics reaching the boxes; the group below every control that was there before it.
+TEST_F(BarSetupTest, ThePanelGroupComesLastAndIsReachedByKeys) {
+    frmBar window({});
+    frmBarSetup* dialog = open("Auto_Hide=YES\r\n");
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    const QWidget* order[] = {dialog->chkAll(9),  dialog->txtAutoHideDelay, dialog->chkAll(12),
+                              dialog->chkAll(10), dialog->chkAll(11),       dialog->cboAll(2),
+                              dialog->cboAll(3),  dialog->btnFinished(2)};
+    dialog->txtFViewer->setFocus();
+    for (QWidget* w = dialog->txtFViewer; w != order[0];) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_NE(QApplication::focusWidget(), w) << "Tab stopped";
+        w = QApplication::focusWidget();
+        ASSERT_NE(w, dialog->btnFinished(2)) << "OK before the group";
+    }
+    for (std::size_t i = 1; i < std::size(order); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), order[i]) << "after " << i - 1;
+    }
+    QTest::keyClick(dialog, Qt::Key_T, Qt::AltModifier);
+    QTRY_COMPARE(dialog->chkAll(9)->Value(), 0); // Alt+T toggles Auto Hide
+    QTest::keyClick(dialog, Qt::Key_B, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), dialog->cboAll(2)) << "Alt+B goes to the theme";
+
+    const int groupTop = dialog->fraPanel->geometry().top();
+    for (QWidget* w : dialog->findChildren<QWidget*>()) {
+        if (!w->isVisible() || w->window() != dialog || w == dialog->fraPanel ||
+            dialog->fraPanel->isAncestorOf(w) || qobject_cast<QAbstractButton*>(w) == nullptr)
+            continue;
+        const QRect place(w->mapTo(dialog, QPoint(0, 0)), w->size());
+        const bool closing = w == dialog->btnFinished(1) || w == dialog->btnFinished(2) ||
+                             w == dialog->btnFinished(3) || w == dialog->btnFinished(4);
+        if (closing)
+            EXPECT_GE(place.top(), dialog->fraPanel->geometry().bottom());
+        else
+            EXPECT_LE(place.bottom(), groupTop) << w->objectName().toStdString();
+    }
+}
+
+// A reload while open: the group's boxes the user changed stay, the others take the file.
+TEST_F(BarSetupTest, AReloadKeepsThePanelChoicesTheUserMade) {
+    frmBar window({});
+    frmBarSetup* dialog = open("Auto_Hide=YES\r\nAuto_Hide_Delay=300\r\nTheme=light\r\n"
+                               "Monitor=DP-7\r\nShow_Running=YES\r\n");
+    dialog->cboAll(2)->SetListIndex(2); // Dark: the user's change
+    dialog->cboAll(3)->SetListIndex(0); // the primary monitor: the user's change
+    WritePrivateProfileString("Options", "Auto_Hide_Delay", "900", m_ini);
+    WritePrivateProfileString("Options", "Theme", "system", m_ini);
+    WritePrivateProfileString("Options", "Monitor", "HDMI-3", m_ini);
+    WritePrivateProfileString("Options", "Show_Running", "NO", m_ini);
+    ASSERT_TRUE(LoadConfiguration(QStringList{"/I", m_ini}, 1));
+    ASSERT_EQ(frmBarSetup::Current(), dialog);
+    EXPECT_EQ(dialog->txtAutoHideDelay->Text(), "900");
+    EXPECT_EQ(dialog->chkAll(10)->Value(), 0);
+    EXPECT_EQ(dialog->cboAll(2)->Text(), "Dark");
+    EXPECT_EQ(dialog->cboAll(3)->ListIndex(), 0);
+    dialog->btnFinished(2)->click();
+    EXPECT_EQ(ini("Options", "Auto_Hide_Delay"), "900");
+    EXPECT_EQ(ini("Options", "Theme"), "dark");
+    EXPECT_EQ(ini("Options", "Monitor"), "");
+    EXPECT_EQ(ini("Options", "Show_Running"), "NO");
+    ApplyTheme("system");
 }
