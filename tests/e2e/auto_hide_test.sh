@@ -1,6 +1,7 @@
 # Auto_Hide under openbox: a docked bar the pointer has left keeps a strip of at most 3 pixels
 # on screen and reserves no more; the pointer at its edge and the hot key bring it back; a
-# floating bar never hides; a bar without the key never does either.
+# floating bar never hides; a bar without the key never does either. A drag over the strip
+# brings it back, so files can still be dropped.
 source "$(dirname "$0")/lib.sh"
 
 start_x 1024 768
@@ -77,6 +78,33 @@ sleep 0.2
 xdotool mousemove 600 400
 wait_until 5 '(( $(on_screen horizontal) <= 3 ))' || fail "after the hot key the bar stayed out"
 pass "the hot key brings the hidden bar back"
+stop_bar
+
+# A drag over the hidden strip brings the bar back, so a file can still be dropped on a button
+# (a real XDND drag, as a file manager makes it).
+export QXBAR_RECORD="$E2E_TMP/records.jsonl"
+: >"$QXBAR_RECORD"
+: >"$E2E_TMP/dropped.txt"
+write_ini "$ini" <<INI
+[Options]
+Num_Buttons=4
+Location=1
+Auto_Hide=YES
+Auto_Hide_Delay=300
+[Button_01]
+Left=One,$QXBAR_TEST_BIN_DIR/recorder b1,,NORMAL
+INI
+xdotool mousemove 512 384
+start_bar /I "$ini"
+wait_bar
+wait_until 5 '(( $(on_screen horizontal) <= 3 ))' || fail "drag: the bar did not hide"
+"$QXBAR_TEST_BIN_DIR/xdnd_drop" "$BAR_WIN" 48 1 "file://$E2E_TMP/dropped.txt" ||
+  fail "the hidden bar did not take a drop on its strip"
+wait_until 10 'grep -q "dropped.txt" "$QXBAR_RECORD"' || fail "button 1 ran nothing for the drop: $(cat "$QXBAR_RECORD")"
+grep -q "\"argv\":\[\"$QXBAR_TEST_BIN_DIR/recorder\",\"b1\",\"$E2E_TMP/dropped.txt\"\]" "$QXBAR_RECORD" ||
+  fail "the drop ran: $(cat "$QXBAR_RECORD")"
+wait_until 5 '(( $(on_screen horizontal) <= 3 ))' || fail "after the drop the bar stayed out"
+pass "a file dragged over the hidden strip is dropped on button 1"
 stop_bar
 
 # Floating and without the key: nothing hides.
