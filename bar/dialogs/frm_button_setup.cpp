@@ -96,18 +96,17 @@ void frmButtonSetup::buildControls() {
             appGrid->addWidget(txtPrgmInfo(i), i, 1, 1, 3);
             continue;
         }
-        // The button's key shares the Name's row, so every other control keeps its place.
-        appGrid->addWidget(txtPrgmInfo(0), 0, 1);
-        txtPrgmInfo(0)->setMinimumWidth(txtPrgmInfo(0)->fontMetrics().averageCharWidth() * 16);
+        // The button's key shares the Name's row, so every other control keeps its place; the
+        // row asks for no more width than the rows below it have.
+        txtPrgmInfo(0)->setMinimumWidth(txtPrgmInfo(0)->fontMetrics().averageCharWidth() * 8);
         txtKey = new KeyChordBox(appGroup);
         txtKey->setObjectName("txtKey");
-        txtKey->setMinimumWidth(txtKey->fontMetrics().horizontalAdvance("Ctrl+Alt+Shift+F12") + 32);
-        // Within the columns of the import's label and button, which keep their width.
-        auto* keyRow = new QHBoxLayout;
-        keyRow->addStretch(1);
-        keyRow->addWidget(headingFor("&Key:", txtKey, appGroup));
-        keyRow->addWidget(txtKey);
-        appGrid->addLayout(keyRow, 0, 2, 1, 2);
+        txtKey->setFixedWidth(txtKey->fontMetrics().horizontalAdvance("Ctrl+Alt+Shift+F12") + 36);
+        auto* nameRow = new QHBoxLayout;
+        nameRow->addWidget(txtPrgmInfo(0), 1);
+        nameRow->addWidget(headingFor("&Key:", txtKey, appGroup));
+        nameRow->addWidget(txtKey);
+        appGrid->addLayout(nameRow, 0, 1, 1, 3);
         connect(txtKey, &KeyChordBox::Change, this, [this] { txtKey_Change(); });
         // While a chord is typed into the field the bar lets go of the buttons' keys, which
         // would otherwise run their buttons instead of reaching the field.
