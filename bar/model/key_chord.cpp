@@ -79,12 +79,17 @@ bool readKey(const QString& name, KeyChord& chord, bool& standsAlone) {
         return false;
     const char32_t c = points[0];
     const QString text = QString::fromUcs4(&c, 1);
-    if (c <= 0x20 || (c >= 0x7f && c <= 0xa0) || !text[0].isPrint())
+    if (c <= 0x20 || (c >= 0x7f && c <= 0xa0) || !QChar::isPrint(c))
         return false;
-    const QString lower = text.toLower();
-    const QList<uint> lowerPoints = lower.toUcs4();
-    const char32_t keyCode = lowerPoints.size() == 1 ? lowerPoints[0] : c;
-    chord.KeyName = text.toUpper();
+    const QList<uint> lower = text.toLower().toUcs4();
+    const char32_t keyCode = lower.size() == 1 ? char32_t(lower[0]) : c;
+    // Named by its capital, as the toolkit names letters, when that capital names the same key
+    // again ("ß" has none of one letter, "ı" a capital whose small letter is another).
+    const QString upper = text.toUpper();
+    const QList<uint> upperLower = upper.toLower().toUcs4();
+    const bool sameKey =
+        upper.toUcs4().size() == 1 && upperLower.size() == 1 && char32_t(upperLower[0]) == keyCode;
+    chord.KeyName = sameKey ? upper : text;
     chord.Keysym = keyCode <= 0xff ? uint32_t(keyCode) : 0x01000000u + uint32_t(keyCode);
     return true;
 }

@@ -132,3 +132,26 @@ TEST(PlanButtonKeys, GrabsEachUsableChordOnceAndSaysWhatIsNot) {
     EXPECT_EQ(plan.Problems, expected);
     EXPECT_TRUE(PlanButtonKeys({}).Keys.empty());
 }
+
+// Every character that names a key names it again by its canonical text, with the same keysym:
+// a saved key reads back as the key the user chose (a capital such as that of "ß" or "ı" would
+// name another key or none).
+TEST(ParseKeyChord, EveryCharacterKeyReadsBackFromItsText) {
+    int keys = 0;
+    for (char32_t c = 0x21; c <= 0x10ffff; ++c) {
+        if (c >= 0xd800 && c <= 0xdfff)
+            continue;
+        const QString text = "Ctrl+" + QString::fromUcs4(&c, 1);
+        const KeyChordParse first = ParseKeyChord(text);
+        if (!first.Chord)
+            continue;
+        ++keys;
+        const KeyChordParse again = ParseKeyChord(first.Chord->Text());
+        ASSERT_TRUE(again.Chord) << std::hex << uint32_t(c) << ": " << again.Problem.toStdString();
+        ASSERT_EQ(*again.Chord, *first.Chord) << std::hex << uint32_t(c);
+    }
+    EXPECT_GT(keys, 100000) << "the characters of Unicode are keys";
+    EXPECT_EQ(ParseKeyChord(QString::fromUtf8("Ctrl+\xc3\x9f")).Chord->Text(),
+              QString::fromUtf8("Ctrl+\xc3\x9f"));
+    EXPECT_EQ(ParseKeyChord(QString::fromUtf8("Meta+\xf0\x9f\x98\x80")).Chord->Keysym, 0x0101f600u);
+}
