@@ -37,6 +37,9 @@ GlobalKeys::~GlobalKeys() {
 std::vector<GlobalKeys::Outcome> GlobalKeys::Grab(const std::vector<GlobalKey>& keys) {
     Release();
     m_keys = keys;
+    // A bar without keys asks the server nothing: its start costs what it did before keys.
+    if (keys.empty())
+        return {};
     xcb_connection_t* c = XConnection();
     if (!c)
         return std::vector<Outcome>(keys.size(), Outcome::NoX11);
