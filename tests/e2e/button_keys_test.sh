@@ -1,6 +1,7 @@
 # The real bar under openbox: Key= on two buttons runs each one's plain left action while an
-# xterm has the focus, also with Num Lock lit; a chord another client holds is said once and
-# the rest still work; the keys follow Ctrl+P, a reload and an OK in Configure Button.
+# xterm has the focus, also with Num Lock and Caps Lock lit; a chord another client holds is
+# said once and the rest still work; the keys follow Ctrl+P, a reload and an OK in Configure
+# Button.
 source "$(dirname "$0")/lib.sh"
 
 start_x 1024 768
@@ -82,7 +83,11 @@ chord_runs ctrl+alt+2 k2 "Ctrl+Alt+2 runs button 2"
 chord_runs_nothing ctrl+alt+3 "the held chord does not run button 3"
 xdotool key Num_Lock
 chord_runs ctrl+alt+2 k2 "with Num Lock lit the key still runs its button"
+xdotool key Caps_Lock
+chord_runs ctrl+alt+1 k1 "with Num Lock and Caps Lock lit too"
 xdotool key Num_Lock
+chord_runs ctrl+alt+2 k2 "with Caps Lock alone lit"
+xdotool key Caps_Lock
 
 # Ctrl+P moves the bar to the right edge: the keys stay.
 xdotool windowactivate --sync "$BAR_WIN" >/dev/null 2>&1 || true
