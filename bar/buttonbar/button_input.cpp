@@ -7,31 +7,44 @@
 #include "buttonbar/frm_menu.h"
 #include "launching/launching.h"
 #include "model/input_mapping.h"
+#include "model/key_chord.h"
 #include "model/settings.h"
 #include "model/shared_routines.h"
+#include "platform/desktop/messagebox.h"
 #include "platform/desktop/passive_notice.h"
 #include "platform/forms/form_support.h"
+#include "platform/x11/global_keys.h"
 #include "platform/x11/hotkey.h"
 #include "platform/x11/windows.h"
 
 #include <QCursor>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 
 namespace qxbar {
 
-ButtonInput::ButtonInput(frmBar* bar) : m_bar(bar), m_hotKey(new HotKey(this)) {
+ButtonInput::ButtonInput(frmBar* bar)
+    : m_bar(bar), m_hotKey(new HotKey(this)), m_buttonKeys(new GlobalKeys(this)) {
     connect(m_bar->Timer1(), &QTimer::timeout, this, &ButtonInput::Timer1_Timer);
     connect(m_hotKey, &HotKey::pressed, this, [this] {
         m_bar->RevealBar();
         RaiseAndRestore(m_bar);
     });
+    connect(m_buttonKeys, &GlobalKeys::pressed, this, [this](int chord) {
+        if (chord < 0 || chord >= int(m_keyButtons.size()))
+            return;
+        m_bar->RevealBar(); // a launch from a key shows where it came from
+        runPlainAction(m_keyButtons[std::size_t(chord)]);
+    });
 }
 
 ButtonInput::~ButtonInput() {
     m_hotKey->release();
+    m_buttonKeys->Release();
 }
 
 void ButtonInput::imgButton_MouseDown(int index, int button, int shift, int, int) {
@@ -146,17 +159,23 @@ QString ButtonInput::RunPlainActionRequest(int index) {
     m_bar->RevealBar(); // a launch from a key shows where it came from
     QTimer::singleShot(0, this, [this, index] {
         // A reload between the answer and now may have taken the button away.
-        const ReleaseDecision decision = DecideRelease(1, 0, index);
-        const ActionTable& actions = config().ButtonActions;
-        if (index >= bar().ButtonsShown || decision.kind != ReleaseDecision::Run ||
-            !actions.has(decision.mouse, decision.shift, index))
-            return;
-        const ButtonAction action = actions(decision.mouse, decision.shift, index);
-        const QString message = RunButtonAction(action);
-        if (!action.CommandLine.isEmpty())
-            reportFailure(index, message);
+        if (index < bar().ButtonsShown)
+            runPlainAction(index);
     });
     return QString();
+}
+
+void ButtonInput::runPlainAction(int index) {
+    const ReleaseDecision decision = DecideRelease(1, 0, index);
+    const ActionTable& actions = config().ButtonActions;
+    if (decision.kind != ReleaseDecision::Run ||
+        !actions.has(decision.mouse, decision.shift, index))
+        return;
+    // A copy: the action may reload the tables it came from.
+    const ButtonAction action = actions(decision.mouse, decision.shift, index);
+    const QString message = RunButtonAction(action);
+    if (!action.CommandLine.isEmpty())
+        reportFailure(index, message);
 }
 
 void ButtonInput::reportFailure(int index, const QString& message) {
@@ -261,6 +280,69 @@ void ButtonInput::EnableHotKey(bool enable) {
 
 bool ButtonInput::HotKeyEnabled() const {
     return m_hotKey->grabbed();
+}
+
+void ButtonInput::ApplyButtonKeys() {
+    const ButtonKeyPlan plan = PlanButtonKeys(config().ButtonKeys);
+    std::vector<GlobalKey> chords;
+    m_keyButtons.clear();
+    for (const ButtonKeyPlan::Entry& entry : plan.Keys) {
+        chords.push_back({entry.Chord.Keysym, entry.Chord.Modifiers});
+        m_keyButtons.push_back(entry.Button);
+    }
+    const std::vector<GlobalKeys::Outcome> outcomes = m_buttonKeys->Grab(chords);
+    QStringList problems = plan.Problems;
+    m_grabbedKeyButtons.clear();
+    bool offX11 = false;
+    for (std::size_t i = 0; i < outcomes.size(); ++i) {
+        const QString chord = plan.Keys[i].Chord.Text();
+        const QString button = QString::number(plan.Keys[i].Button);
+        switch (outcomes[i]) {
+        case GlobalKeys::Outcome::Grabbed:
+            m_grabbedKeyButtons.push_back(plan.Keys[i].Button);
+            break;
+        case GlobalKeys::Outcome::HeldByOther:
+            problems << QStringLiteral("The key %1 of button %2 is held by another program, "
+                                       "so it does not run the button.")
+                            .arg(chord, button);
+            break;
+        case GlobalKeys::Outcome::NotOnKeyboard:
+            problems << QStringLiteral("The key %1 of button %2 is on no key of this keyboard.")
+                            .arg(chord, button);
+            break;
+        case GlobalKeys::Outcome::NoX11:
+            offX11 = true;
+            break;
+        }
+    }
+    std::sort(m_grabbedKeyButtons.begin(), m_grabbedKeyButtons.end());
+    // Each problem is said once while the bar runs: a reload that finds it again is quiet.
+    static QSet<QString> told;
+    QStringList fresh;
+    for (const QString& problem : problems)
+        if (!told.contains(problem)) {
+            told.insert(problem);
+            fresh << problem;
+            std::fprintf(stderr, "qxbar: %s\n", qUtf8Printable(problem));
+        }
+    static bool toldOffX11 = false;
+    if (offX11 && !toldOffX11 && QGuiApplication::platformName() == u"wayland") {
+        toldOffX11 = true;
+        std::fprintf(stderr, "qxbar: a Wayland compositor gives no program keys of the whole "
+                             "desktop: bind \"qxbar --button N\" to a key in the compositor.\n");
+    }
+    if (!fresh.isEmpty())
+        ShowMessageNonModal(fresh.join(LineBreak), MB_ICONEXCLAMATION, kProgramTitle);
+}
+
+void ButtonInput::ReleaseButtonKeys() {
+    m_buttonKeys->Release();
+    m_keyButtons.clear();
+    m_grabbedKeyButtons.clear();
+}
+
+std::vector<int> ButtonInput::GrabbedKeyButtons() const {
+    return m_grabbedKeyButtons;
 }
 
 } // namespace qxbar

@@ -5,12 +5,14 @@
 #include <QPoint>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 class QWidget;
 
 namespace qxbar {
 
 class frmBar;
+class GlobalKeys;
 class HotKey;
 
 class ButtonInput : public QObject {
@@ -41,6 +43,13 @@ class ButtonInput : public QObject {
     // and in a passive pop-up at anchor (the bar when null), which takes no focus, so the bar
     // keeps answering keys.
     void ReportProblem(const QString& subject, const QString& message, QWidget* anchor);
+    // Grabs the chords of the buttons' "Key" values, as the settings hold them now, each of
+    // which runs its button's plain left action from anywhere; releases those that went. A
+    // value that names no chord, or a chord another program holds, is said once.
+    void ApplyButtonKeys();
+    void ReleaseButtonKeys();
+    // The buttons whose keys are grabbed now, ascending.
+    std::vector<int> GrabbedKeyButtons() const;
 
   private:
     // While a button is held: the pressed look follows the cursor on and off the button.
@@ -49,9 +58,14 @@ class ButtonInput : public QObject {
     // A click whose action did not run says why, at the button.
     void reportFailure(int index, const QString& message);
     void stepLocation(bool back);
+    // Button index's plain left action, as a plain left click runs it.
+    void runPlainAction(int index);
 
     frmBar* m_bar;
     HotKey* m_hotKey = nullptr;
+    GlobalKeys* m_buttonKeys = nullptr;
+    std::vector<int> m_keyButtons;        // the button of each chord given to m_buttonKeys
+    std::vector<int> m_grabbedKeyButtons; // those whose grab held
 };
 
 } // namespace qxbar

@@ -251,6 +251,7 @@ bool LoadConfiguration(const QStringList& arguments, int oldButtonCount) {
     LoadButtonIcons(c.NumButtons);
     StartupMark("pictures loaded");
     LoadButtonActions(c.NumButtons);
+    LoadButtonKeys(c.NumButtons);
     StartupMark("actions loaded");
     LayoutBar(0);
     if (w)
@@ -265,6 +266,9 @@ bool LoadConfiguration(const QStringList& arguments, int oldButtonCount) {
     // Taken once the bar is on screen: the grab's round trips need not hold up its first paint.
     if (c.UseHotKey && w)
         QTimer::singleShot(0, w, [w] { w->Input()->EnableHotKey(true); });
+    // The keys of the buttons as they are now: those that went are released, new ones grabbed.
+    if (w)
+        QTimer::singleShot(0, w, [w] { w->Input()->ApplyButtonKeys(); });
     return true;
 }
 
@@ -284,6 +288,13 @@ void LoadButtonActions(int count) {
         ButtonAction& about = c.ButtonActions(1, 0, 0);
         about.Name = about.CommandLine = QStringLiteral("ABOUT QXBAR");
     }
+}
+
+void LoadButtonKeys(int count) {
+    Settings& c = config();
+    c.ButtonKeys.assign(std::size_t(std::max(count, 0)), QString());
+    for (int b = 0; b < count; ++b)
+        c.ButtonKeys[std::size_t(b)] = GetIniString(ButtonSection(b), "Key").trimmed();
 }
 
 void LoadButtonIcons(int count) {

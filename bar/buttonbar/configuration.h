@@ -31,6 +31,8 @@ bool LoadConfiguration(const QString& commandText, int oldButtonCount);
 
 // Fills ButtonActions for buttons 0 .. count-1 from their sections.
 void LoadButtonActions(int count);
+// Fills ButtonKeys for buttons 0 .. count-1 from the "Key" of their sections.
+void LoadButtonKeys(int count);
 // Fills ButtonIcons and shows the buttons afresh with their pictures; one message lists
 // the pictures that could not be read.
 void LoadButtonIcons(int count);

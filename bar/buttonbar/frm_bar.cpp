@@ -128,8 +128,10 @@ void frmBar::refreshToolTip(QObject* button) {
         return;
     const int index = int(found - m_buttons.begin());
     const Settings& c = config();
+    const QString key =
+        index < int(c.ButtonKeys.size()) ? c.ButtonKeys[std::size_t(index)] : QString();
     (*found)->setToolTip(
-        ButtonToolTipText(ButtonToolTipLines(c.ButtonActions, index, c.RightButtonForMenus)));
+        ButtonToolTipText(ButtonToolTipLines(c.ButtonActions, index, c.RightButtonForMenus, key)));
 }
 
 ImageControl* frmBar::imgButton(int index) const {
@@ -342,6 +344,7 @@ void frmBar::Form_Unload() {
     SetAlwaysOnTop(false);
     SaveFloatPosition(config().BarLocation);
     m_input->EnableHotKey(false);
+    m_input->ReleaseButtonKeys();
 }
 
 void frmBar::closeEvent(QCloseEvent* event) {

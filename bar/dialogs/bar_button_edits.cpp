@@ -1,6 +1,7 @@
 // Edits of the bar's buttons made on the bar itself: dropped launchers, a button moved by a drag.
 #include "dialogs/bar_button_edits.h"
 
+#include "buttonbar/button_input.h"
 #include "buttonbar/dialog_hooks.h"
 #include "buttonbar/frm_bar.h"
 #include "dialogs/frm_button_setup.h"
@@ -136,9 +137,11 @@ void ApplyButtonSave(const ButtonSavePlan& plan, int maxButtons) {
     c.NumButtons = plan.NumButtons;
     c.ButtonActions = plan.ButtonActions;
     c.ButtonIcons = plan.ButtonIcons;
+    c.ButtonKeys = plan.ButtonKeys;
     frmBar* w = BarWindow();
     if (!w)
         return;
+    w->Input()->ApplyButtonKeys();
     const int shown = bar().ButtonsShown;
     const int target =
         plan.CountChanged ? std::max(1, std::min<int>(c.NumButtons, maxButtons)) : shown;

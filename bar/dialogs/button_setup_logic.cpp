@@ -1,6 +1,7 @@
 // The button setup's working copy, its list operations and its save plan.
 #include "dialogs/button_setup_logic.h"
 
+#include "model/key_chord.h"
 #include "model/shared_routines.h"
 
 #include <algorithm>
@@ -15,6 +16,7 @@ void copyButton(ButtonSetupCopy& copy, int from, int to) {
         for (int s = 0; s <= 2; ++s)
             copy.EditActions(m, s, to) = copy.EditActions(m, s, from);
     copy.EditIcons[std::size_t(to)] = copy.EditIcons[std::size_t(from)];
+    copy.EditKeys[std::size_t(to)] = copy.EditKeys[std::size_t(from)];
     copy.Origins[std::size_t(to)] = copy.Origins[std::size_t(from)];
 }
 
@@ -29,6 +31,7 @@ void resizeCopy(ButtonSetupCopy& copy, int buttons) {
                 actions(m, s, b) = copy.EditActions(m, s, b);
     copy.EditActions = std::move(actions);
     copy.EditIcons.resize(std::size_t(buttons));
+    copy.EditKeys.resize(std::size_t(buttons));
     copy.Origins.resize(std::size_t(buttons), -1);
 }
 
@@ -56,6 +59,12 @@ ButtonIcon savedIconAt(const Settings& settings, int button) {
     return button >= 0 && button < int(settings.ButtonIcons.size())
                ? settings.ButtonIcons[std::size_t(button)]
                : ButtonIcon{};
+}
+
+QString savedKeyAt(const Settings& settings, int button) {
+    return button >= 0 && button < int(settings.ButtonKeys.size())
+               ? settings.ButtonKeys[std::size_t(button)]
+               : QString();
 }
 
 int originOf(const ButtonSetupCopy& copy, int button) {
@@ -97,6 +106,10 @@ void planInPlace(const Settings& settings, const ButtonSetupCopy& copy, int b,
     if (!(working == savedIconAt(settings, b)))
         plan.Edits.push_back({section, "Icon", iconValue(working)});
     plan.ButtonIcons[std::size_t(b)] = working;
+    const QString& key = copy.EditKeys[std::size_t(b)];
+    if (key != savedKeyAt(settings, b))
+        plan.Edits.push_back({section, "Key", key.isEmpty() ? QString() : key});
+    plan.ButtonKeys[std::size_t(b)] = key;
 }
 
 // Button b, which was button origin (-1: added): the section that button has in the file now,
@@ -132,6 +145,14 @@ void planMoved(const Settings& settings, const ButtonSetupCopy& copy, int b, int
     } else {
         const QString* value = entryValue(entries, "Icon");
         plan.ButtonIcons[std::size_t(b)] = value ? parseIcon(*value) : ButtonIcon{};
+    }
+    const QString& chord = copy.EditKeys[std::size_t(b)];
+    if (chord != savedKeyAt(settings, origin)) {
+        edited.push_back({"Key", chord});
+        plan.ButtonKeys[std::size_t(b)] = chord;
+    } else {
+        const QString* value = entryValue(entries, "Key");
+        plan.ButtonKeys[std::size_t(b)] = value ? value->trimmed() : QString();
     }
     const auto editOf = [&](const QString& key) {
         return std::find_if(edited.begin(), edited.end(), [&](const auto& e) {
@@ -174,9 +195,11 @@ ButtonSetupCopy CopyOfButtons(const Settings& settings) {
     const int count = std::max<int>(1, settings.NumButtons);
     copy.EditActions.resize(count);
     copy.EditIcons.assign(std::size_t(count), ButtonIcon{});
+    copy.EditKeys.assign(std::size_t(count), QString());
     copy.Origins.resize(std::size_t(count));
     for (int b = 0; b < count; ++b) {
         copy.Origins[std::size_t(b)] = b;
+        copy.EditKeys[std::size_t(b)] = savedKeyAt(settings, b);
         for (int m = 1; m <= 3; ++m)
             for (int s = 0; s <= 2; ++s)
                 if (settings.ButtonActions.has(m, s, b))
@@ -196,6 +219,10 @@ ButtonIcon SavedIcon(const Settings& settings, const ButtonSetupCopy& copy, int 
     return savedIconAt(settings, originOf(copy, button));
 }
 
+QString SavedKey(const Settings& settings, const ButtonSetupCopy& copy, int button) {
+    return savedKeyAt(settings, originOf(copy, button));
+}
+
 namespace {
 
 bool buttonEdited(const Settings& base, const ButtonSetupCopy& copy, int b, int origin) {
@@ -203,7 +230,8 @@ bool buttonEdited(const Settings& base, const ButtonSetupCopy& copy, int b, int 
         for (int s = 0; s <= 2; ++s)
             if (!(copy.EditActions(m, s, b) == savedAction(base, m, s, origin)))
                 return true;
-    return !(copy.EditIcons[std::size_t(b)] == savedIconAt(base, origin));
+    return !(copy.EditIcons[std::size_t(b)] == savedIconAt(base, origin)) ||
+           copy.EditKeys[std::size_t(b)] != savedKeyAt(base, origin);
 }
 
 } // namespace
@@ -240,6 +268,9 @@ ButtonSetupCopy RebaseButtonCopy(const Settings& base, const Settings& current,
         const ButtonIcon& icon = copy.EditIcons[std::size_t(b)];
         rebased.EditIcons[i] =
             inFile && icon == savedIconAt(base, origin) ? savedIconAt(current, origin) : icon;
+        const QString& key = copy.EditKeys[std::size_t(b)];
+        rebased.EditKeys[i] =
+            inFile && key == savedKeyAt(base, origin) ? savedKeyAt(current, origin) : key;
         rebased.Origins[i] = inFile ? origin : -1;
     }
     for (int n = baseCount; n < currentCount; ++n) {
@@ -248,6 +279,7 @@ ButtonSetupCopy RebaseButtonCopy(const Settings& base, const Settings& current,
             for (int s = 0; s <= 2; ++s)
                 rebased.EditActions(m, s, i) = savedAction(current, m, s, n);
         rebased.EditIcons[std::size_t(i)] = savedIconAt(current, n);
+        rebased.EditKeys[std::size_t(i)] = savedKeyAt(current, n);
         rebased.Origins[std::size_t(i)] = n;
     }
     currentButton = int16_t(shown);
@@ -270,6 +302,7 @@ bool AddButton(ButtonSetupCopy& copy, int16_t& currentButton, int maxButtons) {
     ++currentButton;
     ClearButtonActions(copy, currentButton);
     copy.EditIcons[std::size_t(currentButton)] = ButtonIcon{};
+    copy.EditKeys[std::size_t(currentButton)].clear();
     copy.Origins[std::size_t(currentButton)] = -1;
     return true;
 }
@@ -317,6 +350,7 @@ void SwapButtons(ButtonSetupCopy& copy, int first, int second) {
         for (int s = 0; s <= 2; ++s)
             std::swap(copy.EditActions(m, s, first), copy.EditActions(m, s, second));
     std::swap(copy.EditIcons[std::size_t(first)], copy.EditIcons[std::size_t(second)]);
+    std::swap(copy.EditKeys[std::size_t(first)], copy.EditKeys[std::size_t(second)]);
     std::swap(copy.Origins[std::size_t(first)], copy.Origins[std::size_t(second)]);
 }
 
@@ -348,6 +382,27 @@ std::optional<UnstorableField> FindUnstorableField(const Settings& settings,
             continue;
         if (const auto problem = PictureProblemOf(icon))
             return UnstorableField{{1, 0, b}, *problem};
+    }
+    return std::nullopt;
+}
+
+std::optional<UnusableKey> FindUnusableKey(const Settings& settings, const ButtonSetupCopy& copy) {
+    for (int b = 0; b <= copy.Highest(); ++b) {
+        const QString& key = copy.EditKeys[std::size_t(b)];
+        if (key.isEmpty() || key == SavedKey(settings, copy, b))
+            continue;
+        const KeyChordParse parse = ParseKeyChord(key);
+        if (!parse.Chord)
+            return UnusableKey{b, KeyChordProblemMessage(key, b, parse.Problem)};
+        for (int other = 0; other <= copy.Highest(); ++other) {
+            const KeyChordParse theirs = ParseKeyChord(copy.EditKeys[std::size_t(other)]);
+            if (other != b && theirs.Chord && theirs.Chord->Keysym == parse.Chord->Keysym &&
+                theirs.Chord->Modifiers == parse.Chord->Modifiers)
+                return UnusableKey{
+                    b, QStringLiteral("The key %1 of button %2 is already the key "
+                                      "of button %3.")
+                           .arg(parse.Chord->Text(), QString::number(b), QString::number(other))};
+        }
     }
     return std::nullopt;
 }
@@ -399,6 +454,7 @@ ButtonSavePlan PlanButtonSave(const Settings& settings, const ButtonSetupCopy& c
     }
     plan.ButtonActions.resize(newCount);
     plan.ButtonIcons.assign(std::size_t(newCount), ButtonIcon{});
+    plan.ButtonKeys.assign(std::size_t(newCount), QString());
     for (int b = 0; b < newCount; ++b) {
         const int origin = originOf(copy, b);
         if (origin == b)

@@ -21,6 +21,7 @@ namespace qxbar {
 struct ButtonSetupCopy {
     ActionTable EditActions;
     std::vector<ButtonIcon> EditIcons;
+    std::vector<QString> EditKeys; // each button's "Key", empty for none
     std::vector<int> Origins;
 
     int Highest() const { return EditActions.buttons() - 1; }
@@ -40,6 +41,9 @@ ButtonIcon SavedIcon(const Settings& settings, const ButtonSetupCopy& copy, int 
 // before it when that one went). The Origins of the result are current's numbers.
 ButtonSetupCopy RebaseButtonCopy(const Settings& base, const Settings& current,
                                  const ButtonSetupCopy& copy, int16_t& currentButton);
+
+// The saved "Key" of the copy's button: that of its origin, none for an added one.
+QString SavedKey(const Settings& settings, const ButtonSetupCopy& copy, int button);
 
 // The nine actions of button emptied, as parsing an empty action text leaves them.
 void ClearButtonActions(ButtonSetupCopy& copy, int button);
@@ -64,7 +68,7 @@ struct SwapPair {
 };
 // Two different numbers 1 .. highest separated by a blank; nothing for any other answer.
 std::optional<SwapPair> ParseSwapAnswer(const QString& answer, int highest);
-// Exchanges the icons and all nine actions of the two buttons.
+// Exchanges the icons, keys and all nine actions of the two buttons.
 void SwapButtons(ButtonSetupCopy& copy, int first, int second);
 
 // Moves button from to place to (both 1 .. Highest()), the buttons between closing up behind it,
@@ -89,6 +93,14 @@ struct UnstorableField {
 // it is, with the field to blame.
 std::optional<UnstorableField> FindUnstorableField(const Settings& settings,
                                                    const ButtonSetupCopy& copy);
+// A key the user set that cannot be used: it names no chord, or another button of the copy has
+// the same chord. The button to show and what to tell.
+struct UnusableKey {
+    int Button = 0;
+    QString Message;
+};
+std::optional<UnusableKey> FindUnusableKey(const Settings& settings, const ButtonSetupCopy& copy);
+
 // "button 2 (Right Button, Shift)": the owner of an action in the messages.
 QString ActionPlaceName(const ActionPlace& place);
 // The message for it: which field of which button and mouse action holds what.
@@ -112,13 +124,15 @@ struct ButtonSavePlan {
     bool CountChanged = false;
     ActionTable ButtonActions;
     std::vector<ButtonIcon> ButtonIcons;
+    std::vector<QString> ButtonKeys;
     std::vector<int> ChangedIcons; // buttons whose picture changed, ascending
 };
 
 // The save of copy over settings: "Num_Buttons" when the count changed; the sections of every
 // button number between the old and the new count deleted (so none keeps stale keys); then for
 // every button below the new count, the action keys that changed (written, or deleted when the
-// action became empty) and "Icon" when the picture changed. A button at a new number (moved by
+// action became empty), "Icon" when the picture changed and "Key" when the key did (deleted
+// when it became empty). A button at a new number (moved by
 // Add, Remove or Swap) gets the section its origin has in moved, every key of it, with the
 // user's edits over it: what another program changed in the file meanwhile moves with it.
 // An added button gets a section of its own edits only. A section that stays keeps its place

@@ -1,6 +1,7 @@
 // The button setup dialog: the working copy on screen, its handlers, and its save.
 #include "dialogs/frm_button_setup.h"
 
+#include "buttonbar/button_input.h"
 #include "buttonbar/button_pictures.h"
 #include "buttonbar/command_words.h"
 #include "buttonbar/frm_bar.h"
@@ -92,7 +93,26 @@ void frmButtonSetup::buildControls() {
         txtPrgmInfo.Add(i, new TextBox(appGroup));
         txtPrgmInfo(i)->setMinimumWidth(txtPrgmInfo(i)->fontMetrics().averageCharWidth() * 40);
         appGrid->addWidget(headingFor(infoLabels[i], txtPrgmInfo(i), appGroup), i, 0);
-        appGrid->addWidget(txtPrgmInfo(i), i, 1, 1, 3);
+        if (i > 0) {
+            appGrid->addWidget(txtPrgmInfo(i), i, 1, 1, 3);
+            continue;
+        }
+        // The button's key shares the Name's row, so every other control keeps its place; the
+        // row asks for no more width than the rows below it have.
+        txtPrgmInfo(0)->setMinimumWidth(txtPrgmInfo(0)->fontMetrics().averageCharWidth() * 8);
+        txtKey = new KeyChordBox(appGroup);
+        txtKey->setObjectName("txtKey");
+        txtKey->setFixedWidth(txtKey->fontMetrics().horizontalAdvance("Ctrl+Alt+Shift+F12") + 36);
+        auto* nameRow = new QHBoxLayout;
+        nameRow->addWidget(txtPrgmInfo(0), 1);
+        nameRow->addWidget(headingFor("&Key:", txtKey, appGroup));
+        nameRow->addWidget(txtKey);
+        appGrid->addLayout(nameRow, 0, 1, 1, 3);
+        connect(txtKey, &KeyChordBox::Change, this, [this] { txtKey_Change(); });
+        // While a chord is typed into the field the bar lets go of the buttons' keys, which
+        // would otherwise run their buttons instead of reaching the field.
+        connect(txtKey, &KeyChordBox::GotFocus, this, [this] { holdButtonKeys(false); });
+        connect(txtKey, &KeyChordBox::LostFocus, this, [this] { holdButtonKeys(true); });
     }
     // Outside the visible area: the import writes into it to commit the three fields.
     txtPrgmInfo.Add(3, new TextBox(this));
@@ -175,6 +195,10 @@ void frmButtonSetup::buildControls() {
     closeColumn->addStretch(1);
     btnOK_Can_Sav.On(&CommandButton::Click, [this](int i) { btnOK_Can_Sav_Click(i); });
     SetDefaultAndCancel(this, btnOK_Can_Sav(3), btnOK_Can_Sav(2));
+    // In the Tab order after the icon's buttons, before OK (Alt+K reaches it at once): Tab from
+    // the Name still goes to the command line, and every other control keeps its place in the
+    // order too.
+    setTabOrder(btnIconOps(2), txtKey);
 
     auto* mouseColumn = new QVBoxLayout;
     mouseColumn->addWidget(mouseHeading);
@@ -245,6 +269,18 @@ void frmButtonSetup::Form_Load() {
 void frmButtonSetup::Form_Unload() {
     if (Form* import = FindOpenForm("Import From Program Manager"))
         import->Unload();
+    holdButtonKeys(true);
+}
+
+void frmButtonSetup::holdButtonKeys(bool hold) {
+    frmBar* w = BarWindow();
+    if (!w || hold != m_buttonKeysLetGo)
+        return;
+    m_buttonKeysLetGo = !hold;
+    if (hold)
+        w->Input()->ApplyButtonKeys();
+    else
+        w->Input()->ReleaseButtonKeys();
 }
 
 void frmButtonSetup::ShowBarButton(int barButton) {
@@ -377,8 +413,13 @@ void frmButtonSetup::optSize_Click(int index) {
     ShowSizeNumbers(txtSizePosition, selectedAction());
 }
 
+void frmButtonSetup::txtKey_Change() {
+    m_copy.EditKeys[std::size_t(m_current)] = txtKey->ChordText();
+}
+
 void frmButtonSetup::ShowCurrentButton() {
     const int16_t current = m_current;
+    txtKey->SetChordText(m_copy.EditKeys[std::size_t(current)]);
     if (current == 0) {
         lblIconName->SetCaption("QXBar's Icon");
         imgIconPreview->setPicture(
@@ -592,6 +633,14 @@ void frmButtonSetup::save(bool editIniFile) {
             txtSizePosition(field - kPlaceFields)->setFocus();
         else
             txtPrgmInfo(field)->setFocus();
+        return;
+    }
+    if (const auto bad = FindUnusableKey(m_base, m_copy)) {
+        ShowMessage(bad->Message, 0, kCaption);
+        m_current = int16_t(bad->Button);
+        lblButtonNo->SetCaption(QString::number(bad->Button));
+        ShowCurrentButton();
+        txtKey->setFocus();
         return;
     }
     // Writing into a file that is gone would leave one holding only the changed keys.

@@ -7,6 +7,7 @@
 #include "platform/forms/form.h"
 #include "platform/forms/form_controls.h"
 #include "platform/forms/form_support.h"
+#include "platform/forms/key_chord_box.h"
 
 namespace qxbar {
 
@@ -36,6 +37,7 @@ class frmButtonSetup : public Form {
     Label* lblIconName = nullptr;
     SpinnerControl* spnButtonNumber = nullptr;
     ImageControl* imgIconPreview = nullptr;
+    KeyChordBox* txtKey = nullptr; // the button's "Key", beside the Name
     ControlArray<CommandButton> btnButtonOps;
     ControlArray<ListBox> lstMouseShift;
     ControlArray<TextBox> txtPrgmInfo;
@@ -64,6 +66,10 @@ class frmButtonSetup : public Form {
     void txtSizePosition_LostFocus(int index);
     void optSize_Click(int index);
     void lblIconName_Change();
+    void txtKey_Change();
+    // While a chord is typed into txtKey the bar lets go of the buttons' keys, which would
+    // otherwise run their buttons instead of reaching the field; they come back as it is left.
+    void holdButtonKeys(bool hold);
     void ShowCurrentButton();
     void ShowCurrentAction();
     void commitNames();
@@ -84,6 +90,7 @@ class frmButtonSetup : public Form {
     int m_maxButtons = 1;
     int m_currentMouse = 1;
     int m_currentShift = 0;
+    bool m_buttonKeysLetGo = false;
 };
 
 } // namespace qxbar

@@ -1,6 +1,8 @@
 // The tooltip of a button, built from its actions each time it is asked for.
 #include "model/button_tooltips.h"
 
+#include "model/key_chord.h"
+
 #include <QTextDocument>
 
 namespace qxbar {
@@ -12,7 +14,8 @@ const char* const kShiftPrefixes[] = {"", "Shift+", "Alt+"};
 
 } // namespace
 
-QStringList ButtonToolTipLines(const ActionTable& actions, int button, bool rightButtonForMenus) {
+QStringList ButtonToolTipLines(const ActionTable& actions, int button, bool rightButtonForMenus,
+                               const QString& key) {
     QStringList lines;
     for (int shift = 0; shift <= 2; ++shift) {
         for (int mouse = 1; mouse <= 3; ++mouse) {
@@ -29,6 +32,8 @@ QStringList ButtonToolTipLines(const ActionTable& actions, int button, bool righ
                               QLatin1String(kMouseNames[mouse - 1]), name);
         }
     }
+    if (const KeyChordParse parse = ParseKeyChord(key); parse.Chord)
+        lines << QStringLiteral("Key: %1").arg(parse.Chord->Text());
     return lines;
 }
 

@@ -88,6 +88,8 @@ struct Settings {
     QString Theme = QStringLiteral("system"); // "light", "dark" or "system"
     ActionTable ButtonActions;
     std::vector<ButtonIcon> ButtonIcons;
+    // "Key" of each button's section as written there, trimmed; empty for none.
+    std::vector<QString> ButtonKeys;
 };
 
 // The one program-wide copy.

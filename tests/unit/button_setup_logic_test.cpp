@@ -511,3 +511,114 @@ TEST(ButtonSetupSave, AKilledSaveOfEveryButtonLeavesTheOldOrTheNewFile) {
                                    [&](int i) { save(i % 2 == 0); }, {text, saved, restored});
     EXPECT_GT(changed, 0) << "no save ever went through";
 }
+
+namespace {
+
+Settings withKeys(int count, const std::vector<QString>& keys) {
+    Settings s = numbered(count);
+    s.ButtonKeys = keys;
+    s.ButtonKeys.resize(std::size_t(count));
+    return s;
+}
+
+} // namespace
+
+// A button's key moves with it on Add, Remove and Swap, and reaches the file in its section:
+// in place as a changed "Key" (deleted when emptied), moved with the rest of the section.
+TEST(ButtonSetupSave, KeysMoveWithTheirButtonsAndAreSavedInTheirSections) {
+    enum Op { None, Remove1, Swap1And3, AddAfter1 };
+    struct Case {
+        const char* what;
+        Op op;
+        QString editOfThree;       // the key button 3 (wherever it went) gets; null: unchanged
+        std::vector<QString> keys; // by number after the save
+    };
+    const Case cases[] = {
+        {"an edit in place", None, "Meta+T", {"", "Ctrl+Alt+1", "", "Meta+T"}},
+        {"a key emptied", None, "", {"", "Ctrl+Alt+1", "", ""}},
+        {"Remove of 1", Remove1, QString(), {"", "", "Ctrl+Alt+3"}},
+        {"Swap of 1 and 3", Swap1And3, QString(), {"", "Ctrl+Alt+3", "", "Ctrl+Alt+1"}},
+        {"Add after 1", AddAfter1, "Alt+F2", {"", "Ctrl+Alt+1", "", "", "Alt+F2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qxtest::TempHome home;
+        const QString file = home.file("keys.ini");
+        const Settings opened = withKeys(4, {"", "Ctrl+Alt+1", "", "Ctrl+Alt+3"});
+        QByteArray text = "[Options]\r\nNum_Buttons=4\r\n";
+        for (int b = 1; b <= 3; ++b) {
+            const QString n = QString::number(b);
+            text += "[" + ButtonSection(b).toUtf8() + "]\r\nLeft=B" + n.toUtf8() + ",prog" +
+                    n.toUtf8() + ",,NORMAL\r\nIcon=i" + n.toUtf8() + ".ico,0\r\n";
+            if (!opened.ButtonKeys[std::size_t(b)].isEmpty())
+                text += "Key=" + opened.ButtonKeys[std::size_t(b)].toUtf8() + "\r\n";
+        }
+        qxtest::writeFile(file, text);
+        ButtonSetupCopy copy = CopyOfButtons(opened);
+        int16_t current = 1;
+        switch (c.op) {
+        case None:
+            break;
+        case Remove1:
+            ASSERT_EQ(RemoveButton(copy, current), RemoveResult::Removed);
+            break;
+        case Swap1And3:
+            SwapButtons(copy, 1, 3);
+            break;
+        case AddAfter1:
+            ASSERT_TRUE(AddButton(copy, current, 10));
+            EXPECT_EQ(copy.EditKeys[std::size_t(current)], "") << "an added button has no key";
+            break;
+        }
+        if (!c.editOfThree.isNull())
+            copy.EditKeys[std::size_t(EditedButtonOf(copy, 3))] = c.editOfThree;
+        ProfileWriteResult result;
+        const ButtonSavePlan plan = SaveButtons(opened, copy, file, result);
+        ASSERT_TRUE(result.ok) << result.reason.toStdString();
+        EXPECT_EQ(plan.ButtonKeys, c.keys);
+        for (std::size_t b = 1; b < c.keys.size(); ++b)
+            EXPECT_EQ(GetPrivateProfileString(ButtonSection(int(b)), "Key", "(none)", 99, file),
+                      c.keys[b].isEmpty() ? QString("(none)") : c.keys[b])
+                << b;
+    }
+}
+
+TEST(ButtonSetupLogic, AKeyThatNamesNoChordOrIsAnotherButtonsIsRefused) {
+    const Settings s = withKeys(4, {"", "Ctrl+Alt+1", "Ctrl+Banana", ""});
+    struct Case {
+        int button;
+        QString key;
+        std::optional<int> refused; // the button named, when refused
+        const char* says;
+    } cases[] = {
+        {3, "Meta+T", std::nullopt, ""},
+        {3, "", std::nullopt, ""},
+        {3, "Ctrl+Alt+1", 3, "already the key of button 1"},
+        {3, "alt+ctrl+1", 3, "already the key of button 1"},
+        {3, "Shift+A", 3, "needs Ctrl, Alt or Meta"},
+        {0, "Ctrl+Alt+Shift+Meta+F5", std::nullopt, ""},
+        // A value the file held is the user's to keep: it was said when the bar loaded it.
+        {1, "Ctrl+Alt+1", std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        ButtonSetupCopy copy = CopyOfButtons(s);
+        copy.EditKeys[std::size_t(c.button)] = c.key;
+        const auto bad = FindUnusableKey(s, copy);
+        SCOPED_TRACE(c.key.toStdString());
+        ASSERT_EQ(bad.has_value(), c.refused.has_value());
+        if (bad) {
+            EXPECT_EQ(bad->Button, *c.refused);
+            EXPECT_TRUE(bad->Message.contains(c.says)) << bad->Message.toStdString();
+        }
+    }
+}
+
+TEST(ButtonSetupLogic, AReloadKeepsAnEditedKeyAndTakesTheOthersFromTheFile) {
+    const Settings base = withKeys(3, {"", "Ctrl+Alt+1", "Ctrl+Alt+2"});
+    const Settings current = withKeys(3, {"", "Ctrl+Alt+8", "Ctrl+Alt+9"});
+    ButtonSetupCopy copy = CopyOfButtons(base);
+    copy.EditKeys[2] = "Meta+2";
+    int16_t shown = 2;
+    const ButtonSetupCopy rebased = RebaseButtonCopy(base, current, copy, shown);
+    EXPECT_EQ(rebased.EditKeys, (std::vector<QString>{"", "Ctrl+Alt+8", "Meta+2"}));
+}

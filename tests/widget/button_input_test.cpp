@@ -196,3 +196,30 @@ TEST_F(ButtonInputTest, AFailedClickSaysWhyAtTheButtonWithoutTakingTheFocus) {
     EXPECT_EQ(argumentsOf(waitForRecords(1)), QList<QStringList>{QStringList{"fine"}});
     EXPECT_EQ(PassiveNotice(), nullptr);
 }
+
+// Off X11 nothing is grabbed; a Key= that names no chord and one a lower button has already
+// are said in one message at the load, and not again at a reload that finds them again. A
+// key runs its button as a plain left click does (through the same path as --button).
+TEST_F(ButtonInputTest, ButtonKeysThatCannotBeUsedAreSaidOnceAcrossReloads) {
+    const QByteArray text = "[Options]\r\nNum_Buttons=4\r\nUse_HotKey=NO\r\nLocation=1\r\n"
+                            "[Button_01]\r\nLeft=One,\"" +
+                            recorder() +
+                            "\" one,,NORMAL\r\nKey=Ctrl+Alt+1\r\n"
+                            "[Button_02]\r\nKey=Shift+Banana\r\n"
+                            "[Button_03]\r\nKey=alt+ctrl+1\r\n";
+    load(text);
+    QTRY_COMPARE(m_messages.size(), 1);
+    EXPECT_EQ(m_messages[0],
+              "QXBar|The key \"Shift+Banana\" of button 2 is not used: \"Banana\" is no key name." +
+                  LineBreak +
+                  "The key Ctrl+Alt+1 of button 3 is also the key of button 1, which keeps it.");
+    EXPECT_EQ(config().ButtonKeys,
+              (std::vector<QString>{"", "Ctrl+Alt+1", "Shift+Banana", "alt+ctrl+1"}));
+    EXPECT_TRUE(m_bar->Input()->GrabbedKeyButtons().empty()) << "nothing is grabbed off X11";
+    load(text);
+    QTest::qWait(50);
+    EXPECT_EQ(m_messages.size(), 1) << m_messages.join("\n").toStdString();
+    // A reload without the key takes it out of the settings (and its grab with it).
+    load("[Options]\r\nNum_Buttons=2\r\nUse_HotKey=NO\r\nLocation=1\r\n");
+    EXPECT_EQ(config().ButtonKeys, (std::vector<QString>{"", ""}));
+}

@@ -172,6 +172,12 @@ TEST(ButtonToolTips, NamesEachSetActionWithItsClick) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(ButtonToolTipLines(actions, c.button, c.rightForMenus), c.lines) << c.button;
+    // The button's key comes last, as the chord's canonical text; a value naming none is left out.
+    const QStringList withKey = ButtonToolTipLines(actions, 1, false, " ctrl+alt+1 ");
+    EXPECT_EQ(withKey.size(), 6);
+    EXPECT_EQ(withKey.back(), "Key: Ctrl+Alt+1");
+    EXPECT_EQ(ButtonToolTipLines(actions, 0, false, "Meta+T"), QStringList{"Key: Meta+T"});
+    EXPECT_EQ(ButtonToolTipLines(actions, 1, false, "Ctrl+Banana"), cases[0].lines);
 
     QTextDocument shown;
     shown.setHtml(ButtonToolTipText({"Left: a  b", "Alt+Left: <i>x</i>"}));
@@ -199,6 +205,10 @@ TEST_F(frmBarTest, AHoveredButtonShowsItsActions) {
     };
     EXPECT_EQ(hover(1), "Left: Terminal\nShift+Left: XTerm");
     EXPECT_EQ(hover(2), "");
+    config().ButtonKeys = {"", "Ctrl+Alt+1"};
+    EXPECT_EQ(hover(1), "Left: Terminal\nShift+Left: XTerm\nKey: Ctrl+Alt+1");
+    EXPECT_EQ(hover(2), "") << "no key of its own";
+    config().ButtonKeys.clear();
     config().ButtonActions.resize(3);
     config().ButtonActions(3, 2, 2).Name = "Editor";
     EXPECT_EQ(hover(1), "");

@@ -809,3 +809,89 @@ TEST_F(ButtonSetupTest, AnotherFileLoadedWhileOpenTakesNothingOfTheEdits) {
     EXPECT_TRUE(m_messages[0].contains("saved in " + m_ini)) << m_messages[0].toStdString();
     EXPECT_EQ(config().ButtonActions(1, 0, 1).Name, "Other");
 }
+
+// The key field beside the Name: reached by Alt+K and by Tab after the icon's buttons; a chord
+// typed replaces the one shown; Backspace empties it; Escape still cancels; Swap takes the key
+// with its button; OK writes it into the button's section with the rest, in one save.
+TEST_F(ButtonSetupTest, TheKeyFieldIsReachedByKeyboardMovesWithItsButtonAndIsSaved) {
+    m_ini = load("[Options]\r\nNum_Buttons=4\r\nUse_HotKey=NO\r\nLocation=1\r\n"
+                 "[Button_01]\r\nLeft=B1,prog1,,NORMAL\r\nKey=ctrl+alt+1\r\n"
+                 "[Button_02]\r\nLeft=B2,prog2,,NORMAL\r\n"
+                 "[Button_03]\r\nLeft=B3,prog3,,NORMAL\r\n");
+    frmButtonSetup* form = open(1);
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->txtKey->ChordText(), "Ctrl+Alt+1");
+    // The name shares its row with the key, to its left.
+    const QPoint name = form->txtPrgmInfo(0)->mapTo(form, QPoint());
+    const QPoint key = form->txtKey->mapTo(form, QPoint());
+    EXPECT_EQ(name.y(), key.y());
+    EXPECT_LT(name.x() + form->txtPrgmInfo(0)->width(), key.x());
+
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    form->txtPrgmInfo(0)->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_K, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), form->txtKey) << "Alt+K";
+    QTest::keyClick(form->txtKey, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form->btnOK_Can_Sav(3)) << "Tab leaves it for OK";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), form->txtKey);
+    QTest::keyClick(form->txtKey, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), form->btnIconOps(2)) << "Shift+Tab back to Restore";
+    form->txtPrgmInfo(0)->setFocus();
+    QTest::keyClick(form->txtPrgmInfo(0), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form->txtPrgmInfo(1)) << "Tab from the Name";
+
+    form->txtKey->setFocus();
+    QTest::keyClick(form->txtKey, Qt::Key_5, Qt::ControlModifier | Qt::AltModifier);
+    QTest::keyClick(form->txtKey, Qt::Key_T, Qt::MetaModifier);
+    EXPECT_EQ(form->txtKey->ChordText(), "Meta+T") << "one chord: the last typed";
+    EXPECT_EQ(form->WorkingCopy().EditKeys[1], "Meta+T");
+    QTest::keyClick(form->txtKey, Qt::Key_Backspace);
+    EXPECT_EQ(form->txtKey->ChordText(), "");
+    EXPECT_EQ(form->WorkingCopy().EditKeys[1], "");
+    QTest::keyClick(form->txtKey, Qt::Key_F9, Qt::AltModifier);
+
+    whileModal([&] { form->btnButtonOps_Click(3); },
+               [](QWidget* modal) {
+                   auto* input = qobject_cast<QInputDialog*>(modal);
+                   ASSERT_TRUE(input);
+                   input->setTextValue("1 3");
+                   input->accept();
+               });
+    EXPECT_EQ(form->txtKey->ChordText(), "") << "button 1 now holds what was 3";
+    form->spnButtonNumber_SpinUp();
+    form->spnButtonNumber_SpinUp();
+    EXPECT_EQ(form->txtKey->ChordText(), "Alt+F9");
+
+    form->btnOK_Can_Sav(3)->click();
+    QTRY_VERIFY(!FindOpenForm("Configure Button"));
+    const QByteArray saved = ini();
+    EXPECT_EQ(value(saved, "Button_01", "Left"), "B3,prog3,,NORMAL");
+    EXPECT_TRUE(value(saved, "Button_01", "Key").isNull());
+    EXPECT_EQ(value(saved, "Button_03", "Left"), "B1,prog1,,NORMAL");
+    EXPECT_EQ(value(saved, "Button_03", "Key"), "Alt+F9");
+    EXPECT_EQ(config().ButtonKeys, (std::vector<QString>{"", "", "", "Alt+F9"}));
+    EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join("\n").toStdString();
+}
+
+TEST_F(ButtonSetupTest, EscapeInTheKeyFieldCancelsAndABadKeyIsRefusedAtOk) {
+    loadNumbered(3);
+    frmButtonSetup* form = open(2);
+    ASSERT_TRUE(form);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    // The field keeps no chord without Ctrl, Alt or Meta: OK says so and shows the field.
+    form->txtKey->setFocus();
+    QTest::keyClick(form->txtKey, Qt::Key_A, Qt::ShiftModifier);
+    form->btnOK_Can_Sav(3)->click();
+    ASSERT_EQ(m_messages.size(), 1);
+    EXPECT_TRUE(m_messages[0].contains("of button 2 is not used")) << m_messages[0].toStdString();
+    ASSERT_TRUE(FindOpenForm("Configure Button"));
+    EXPECT_EQ(QApplication::focusWidget(), form->txtKey);
+    EXPECT_EQ(ini(), m_before);
+
+    QTest::keyClick(form->txtKey, Qt::Key_Escape);
+    QTRY_VERIFY(!FindOpenForm("Configure Button"));
+    EXPECT_EQ(ini(), m_before);
+}
