@@ -32,17 +32,19 @@ ButtonInput::~ButtonInput() {
 }
 
 void ButtonInput::imgButton_MouseDown(int index, int button, int shift, int, int) {
-    ImageControl* img = m_bar->imgButton(index);
+    ImageControl* img = m_bar->ButtonFace(index);
     if (!img || MouseIndex(button) == 0)
         return;
     const Settings& c = config();
     if (PressOpensMenu(button, shift, c.RightButtonForMenus, c.ButtonActions, index)) {
         bar().CurrentButton = int16_t(index);
         const ScreenTwips s = Screen();
-        const QRect g = img->geometry();
+        // A face in the chevron's list counts from its own window as a bar's from the bar.
+        const QWidget* top = img->window();
+        const QRect g(img->mapTo(top, QPoint(0, 0)), img->size());
         const TwipRect twips{g.x() * s.TwipsPerPixelX, g.y() * s.TwipsPerPixelY,
                              g.width() * s.TwipsPerPixelX, g.height() * s.TwipsPerPixelY};
-        const QPoint barPos = m_bar->ScreenPosition();
+        const QPoint barPos = top == m_bar ? m_bar->ScreenPosition() : top->pos();
         const QPoint at = MenuPoint(c.BarLocation, barPos.x() * s.TwipsPerPixelX,
                                     barPos.y() * s.TwipsPerPixelY, twips, s);
         ShowPopupMenu(at.x(), at.y());
@@ -65,9 +67,14 @@ void ButtonInput::imgButton_MouseDown(int index, int button, int shift, int, int
 
 void ButtonInput::Timer1_Timer() {
     const int pressed = bar().PressedButton;
-    ImageControl* img = m_bar->imgButton(pressed);
-    if (pressed < 0 || pressed >= bar().ButtonsShown || !img) {
+    ImageControl* img = pressed < 0 ? nullptr : m_bar->ButtonFace(pressed);
+    if (!img) {
         m_bar->Timer1()->stop();
+        return;
+    }
+    if (img->window() != m_bar) {
+        const QPoint cursor = img->mapFromGlobal(QCursor::pos());
+        img->setBorder(!CursorOutsideButton(cursor, img->rect()));
         return;
     }
     const QPoint cursor = QCursor::pos() - m_bar->ScreenPosition();
@@ -84,7 +91,7 @@ void ButtonInput::imgButton_MouseUp(int index, int button, int shift, int x, int
     // the events waiting need not hold up its exec (nor does stopping the border timer, which
     // cannot fire before the events run). Command words still see the button drawn released
     // first (they may open a window or reload the buttons): RunsInsideBar tells which runs now.
-    if (ImageControl* now = m_bar->imgButton(index);
+    if (ImageControl* now = m_bar->ButtonFace(index);
         now && ReleaseOnButton(x, y, now->width(), now->height()) &&
         decision.kind == ReleaseDecision::Run &&
         actions.has(decision.mouse, decision.shift, index) &&
@@ -93,7 +100,7 @@ void ButtonInput::imgButton_MouseUp(int index, int button, int shift, int x, int
         const QString message = RunButtonAction(action);
         m_bar->Timer1()->stop();
         DoEvents();
-        if (ImageControl* img = m_bar->imgButton(index))
+        if (ImageControl* img = m_bar->ButtonFace(index))
             img->setBorder(false);
         DoEvents();
         if (!action.CommandLine.isEmpty())
@@ -103,7 +110,7 @@ void ButtonInput::imgButton_MouseUp(int index, int button, int shift, int x, int
     m_bar->Timer1()->stop();
     DoEvents();
     // Letting events run may destroy the button (a reload): hold it weakly.
-    QPointer<ImageControl> img = m_bar->imgButton(index);
+    QPointer<ImageControl> img = m_bar->ButtonFace(index);
     if (!img)
         return;
     img->setBorder(false);
@@ -135,7 +142,7 @@ void ButtonInput::imgButton_MouseUp(int index, int button, int shift, int x, int
 }
 
 QString ButtonInput::RunPlainActionRequest(int index) {
-    const int shown = bar().ButtonsShown;
+    const int shown = ButtonsReachable();
     if (index < 0 || index >= shown)
         return QStringLiteral("no button %1: the bar has buttons 0 to %2")
             .arg(index)
@@ -144,7 +151,7 @@ QString ButtonInput::RunPlainActionRequest(int index) {
         // A reload between the answer and now may have taken the button away.
         const ReleaseDecision decision = DecideRelease(1, 0, index);
         const ActionTable& actions = config().ButtonActions;
-        if (index >= bar().ButtonsShown || decision.kind != ReleaseDecision::Run ||
+        if (index >= ButtonsReachable() || decision.kind != ReleaseDecision::Run ||
             !actions.has(decision.mouse, decision.shift, index))
             return;
         const ButtonAction action = actions(decision.mouse, decision.shift, index);
@@ -159,17 +166,17 @@ void ButtonInput::reportFailure(int index, const QString& message) {
     if (message.isEmpty())
         return;
     std::fprintf(stderr, "qxbar: button %d: %s\n", index, qUtf8Printable(message));
-    // The action may have rebuilt the buttons: the bar stands in for a button that went.
-    QWidget* anchor = m_bar->imgButton(index);
-    ShowPassiveNotice(message, anchor ? anchor : static_cast<QWidget*>(m_bar));
+    // The action may have rebuilt the buttons: the bar stands in for a button that went, the
+    // chevron for one in its list.
+    ShowPassiveNotice(message, m_bar->NoticeAnchor(index));
 }
 
 void ButtonInput::releaseStuckButton() {
     m_bar->Timer1()->stop();
     DoEvents();
     const int pressed = bar().PressedButton;
-    if (pressed >= 0 && pressed <= bar().ButtonsShown)
-        if (ImageControl* img = m_bar->imgButton(pressed))
+    if (pressed >= 0)
+        if (ImageControl* img = m_bar->ButtonFace(pressed))
             img->setBorder(false);
     bar().PressedButton = -1;
 }
@@ -229,7 +236,8 @@ void ButtonInput::fmdDragDrop_DragDrop(const QStringList& files, QPoint point, b
     std::vector<QRect> buttons;
     for (int i = 0; i < m_bar->imgButtonCount(); ++i)
         buttons.push_back(m_bar->imgButton(i)->geometry());
-    const int target = DropTarget(point, buttons, bar().ButtonsShown);
+    const int place = DropTarget(point, buttons, bar().ButtonsShown);
+    const int target = place < 1 ? place : m_bar->ButtonAtPlace(place);
     const ActionTable& actions = config().ButtonActions;
     if (target < 1 || !actions.has(m, 0, target))
         return;

@@ -218,7 +218,7 @@ void frmButtonSetup::Form_Load() {
     m_maxButtons = ButtonsThatFit();
     const Settings& c = config();
     int16_t& current = m_current;
-    if (current < 0 || current > bar().ButtonsShown || current >= c.NumButtons)
+    if (current < 0 || current > ButtonsReachable() || current >= c.NumButtons)
         current = 0;
     imgIconPreview->setFixedSize(c.ButtonSize, c.ButtonSize);
     lblButtonNo->SetCaption(QString::number(current));
@@ -550,7 +550,7 @@ void frmButtonSetup::btnOK_Can_Sav_Click(int index) {
             m_base = config();
         m_copy = CopyOfButtons(m_base);
         int16_t& current = m_current;
-        if (current > bar().ButtonsShown || current >= m_base.NumButtons)
+        if (current > ButtonsReachable() || current >= m_base.NumButtons)
             current = 0;
         lblButtonNo->SetCaption(QString::number(current));
         ShowCurrentButton();
@@ -620,11 +620,12 @@ void frmButtonSetup::save(bool editIniFile) {
     c.ButtonActions = plan.ButtonActions;
     c.ButtonIcons = plan.ButtonIcons;
     if (frmBar* w = BarWindow()) {
-        const int shown = bar().ButtonsShown;
+        const int shown = w->PlacesShown();
+        const bool chevron = w->Chevron() != nullptr;
         const int target =
             plan.CountChanged ? std::max(1, std::min<int>(c.NumButtons, m_maxButtons)) : shown;
         w->ShowButtons(target, frmBar::ButtonRefresh::NewButtons, plan.ChangedIcons);
-        if (target != shown)
+        if (target != shown || chevron != (w->Chevron() != nullptr))
             LayoutBar(c.BarLocation);
     }
     if (editIniFile) {
