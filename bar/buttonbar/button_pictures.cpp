@@ -222,11 +222,16 @@ std::int16_t ShowButtonPicture(int b) {
 
 QImage ChevronPicture(const PictureScale& scale, bool vertical) {
     QImage picture = BlankButtonFace(scale);
-    const qreal side = picture.width();
+    // The painter counts in the picture's logical pixels, not its device pixels.
+    const qreal side = picture.width() / picture.devicePixelRatio();
     QPainter p(&picture);
     p.setRenderHint(QPainter::Antialiasing);
-    // Two arrowheads across the middle third, pointing right.
-    const qreal arm = side * 0.16, gap = side * 0.2, mid = side / 2;
+    // Two arrowheads across the middle third, pointing right, with room for the rim between
+    // them even on the smallest button.
+    const qreal stroke = std::max<qreal>(1.5, side / 12);
+    const qreal rim = std::max<qreal>(1.5, side / 24);
+    const qreal arm = side * 0.15, mid = side / 2;
+    const qreal gap = std::max(side * 0.22, stroke + 2 * rim + 1);
     QPainterPath path;
     for (const qreal tip : {mid - gap / 2 + arm / 2, mid + gap / 2 + arm / 2}) {
         path.moveTo(tip - arm, mid - arm * 1.6);
@@ -239,8 +244,6 @@ QImage ChevronPicture(const PictureScale& scale, bool vertical) {
         down.rotate(90);
         path = down.map(path);
     }
-    const qreal stroke = std::max<qreal>(2.0, side / 12);
-    const qreal rim = std::max<qreal>(1.0, side / 32);
     p.setPen(QPen(Qt::white, stroke + 2 * rim, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawPath(path);
     p.setPen(QPen(Qt::black, stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));

@@ -1,5 +1,6 @@
 // A loaded bar (offscreen) whose buttons do not all fit: which buttons its places show, the
 // chevron, the wheel, and the chevron's pop-up clicked and keyed as the bar's buttons are.
+#include "buttonbar/button_pictures.h"
 #include "buttonbar/overflow_popup.h"
 #include "dialogs/frm_button_setup.h"
 #include "input_fixture.h"
@@ -246,4 +247,37 @@ TEST_F(OverflowTest, AllFittingHasNoChevronNorList) {
     wheel(-1200);
     EXPECT_EQ(shownByPicture(), before);
     EXPECT_EQ(before, PlanBarPlaces(16, 16, 1).Shown);
+}
+
+// Two arrowheads along the bar, black with a white rim, at the device size: what the chevron
+// shows is drawn by the bar, the same in a light or a dark palette, sharp at scale 2.
+TEST(ChevronPicture, TwoRimmedArrowheadsAlongTheBarAtEachScale) {
+    for (const qreal ratio : {1.0, 2.0}) {
+        for (const int size : {16, 32, 48}) {
+            for (const bool vertical : {false, true}) {
+                const QImage picture = ChevronPicture(PictureScale{size, ratio}, vertical);
+                const std::string what = std::to_string(size) + " at " + std::to_string(ratio) +
+                                         (vertical ? ", vertical" : ", horizontal");
+                ASSERT_EQ(picture.width(), qRound(size * ratio)) << what;
+                EXPECT_EQ(picture.devicePixelRatio(), ratio) << what;
+                // Along the bar through the middle: each arrowhead black inside its white rim.
+                QString line;
+                const int mid = picture.width() / 2;
+                const int bevel = picture.width() * 3 / 32 + 1;
+                for (int i = bevel; i < picture.width() - bevel; ++i) {
+                    const int grey =
+                        qGray(vertical ? picture.pixel(mid, i) : picture.pixel(i, mid));
+                    const QChar kind = grey < 64 ? 'B' : grey > 224 ? 'W' : '-';
+                    if (kind != '-' && (line.isEmpty() || line.back() != kind))
+                        line += kind;
+                }
+                EXPECT_EQ(line, "WBWBW") << what;
+                // Drawn on the blank face: its bevel is untouched.
+                const QImage face = BlankButtonFace(PictureScale{size, ratio});
+                for (const QPoint at : {QPoint(0, 0), QPoint(1, mid), QPoint(mid, 1),
+                                        QPoint(picture.width() - 1, picture.height() - 1)})
+                    EXPECT_EQ(picture.pixel(at), face.pixel(at)) << what;
+            }
+        }
+    }
 }
