@@ -269,6 +269,7 @@ void frmBar::showChevron() {
     if (!m_chevron) {
         m_chevron = new ChevronControl(this);
         SetTag(m_chevron, QStringLiteral("More Buttons"));
+        m_chevron->setAccessibleName(QStringLiteral("More buttons"));
         connect(m_chevron, &ImageControl::mouseDown, this, [this](int b, int, int, int) {
             m_chevronPressed = b == 1;
             m_chevron->setBorder(m_chevronPressed);

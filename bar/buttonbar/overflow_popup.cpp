@@ -20,6 +20,7 @@ class OverflowEntry : public ImageControl {
         : ImageControl(parent), m_button(entry.Button), m_name(entry.Name), m_side(side) {
         setPicture(entry.Picture);
         setToolTip(entry.ToolTip);
+        setAccessibleName(m_name);
         const int textWidth = fontMetrics().horizontalAdvance(m_name);
         m_hint = QSize(std::clamp(side + 4 * kPad + textWidth, 160, 480),
                        std::max(side, fontMetrics().height()) + 2 * kPad);

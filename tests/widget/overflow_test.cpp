@@ -1,5 +1,6 @@
 // A loaded bar (offscreen) whose buttons do not all fit: which buttons its places show, the
 // chevron, the wheel, and the chevron's pop-up clicked and keyed as the bar's buttons are.
+#include "buttonbar/button_input.h"
 #include "buttonbar/button_pictures.h"
 #include "buttonbar/overflow_popup.h"
 #include "dialogs/frm_button_setup.h"
@@ -141,9 +142,9 @@ TEST_F(OverflowTest, PlacesChevronAndWheelAtEachDockedLocation) {
     }
 }
 
-// After the wheel the click on a place runs the button its picture shows; a held button is
-// not moved away from under the pointer.
-TEST_F(OverflowTest, TheWheelMovesWhatAPlaceRuns) {
+// After the wheel a click or a drop on a place reaches the button its picture shows; a held
+// button is not moved away from under the pointer.
+TEST_F(OverflowTest, TheWheelMovesWhatAPlaceRunsAndTakes) {
     loadButtons(40, LocLeft, 48);
     wheel(-120 * 5);
     const int before = int(records().size());
@@ -155,6 +156,11 @@ TEST_F(OverflowTest, TheWheelMovesWhatAPlaceRuns) {
     QTest::mouseRelease(m_bar->imgButton(3), Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(ranSince(before + 1), QStringList{"b8"});
     EXPECT_EQ(m_bar->ButtonAtPlace(1), 6) << "a wheel while held does not move";
+
+    // A file dropped on a place goes to the button it shows.
+    const QString file = m_home.file("notes.txt");
+    m_bar->Input()->fmdDragDrop_DragDrop({file}, centreOf(2), false);
+    EXPECT_EQ(ranSince(before + 2), QStringList{"b7 " + file});
 }
 
 TEST_F(OverflowTest, ThePopupsEntriesClickAsTheBarsButtons) {
