@@ -206,7 +206,7 @@ std::vector<int> frmBar::ShowButtons(int count, ButtonRefresh refresh,
     std::vector<int> failed;
     for (int e = 1; e < elements; ++e) {
         const int b = m_places.Shown[std::size_t(e)];
-        if (m_pictureOf[std::size_t(e)] == b && !held.contains(b) &&
+        if (m_pictureOf[std::size_t(e)] == b &&
             std::find(alsoRepaint.begin(), alsoRepaint.end(), b) == alsoRepaint.end())
             continue;
         m_pictureOf[std::size_t(e)] = b;

@@ -58,11 +58,13 @@ class frmBar : public QWidget {
     // What ShowButtons makes again beside what it creates: nothing more, the picture of every
     // button shown, or every element but 0 (a reload starts from fresh elements).
     enum class ButtonRefresh { NewButtons, AllPictures, AllElements };
-    // The one way the bar's buttons change in number: `count` buttons are shown (at least
-    // one; bar().ButtonsShown follows), elements created or destroyed to match, and the
-    // pictures of the new elements, of `refresh` and of each of `alsoRepaint` made from the
-    // settings. Returns the buttons, in order, whose picture could not be read. Laying the
-    // bar out is the caller's.
+    // The one way the bar's buttons change in number: `count` places are shown (at least
+    // one), all buttons when NumButtons fit, else button 0, a window of the others and the
+    // chevron (bar().ButtonsShown counts the elements); elements created or destroyed to
+    // match, and the pictures of elements that show another button than before, of `refresh`
+    // and of each of `alsoRepaint` (button numbers) made from the settings, a picture already
+    // made moving with its button. Closes the chevron's pop-up. Returns the buttons, in
+    // order, whose picture could not be read. Laying the bar out is the caller's.
     std::vector<int> ShowButtons(int count, ButtonRefresh refresh,
                                  const std::vector<int>& alsoRepaint = {});
 
