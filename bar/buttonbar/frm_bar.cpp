@@ -247,6 +247,11 @@ QWidget* frmBar::NoticeAnchor(int b) const {
 
 namespace {
 
+bool horizontalLocation(int location) {
+    return location == LocTop || location == LocBottom || location == LocFloatHorizontal ||
+           location == LocFixedHorizontal;
+}
+
 // A quick second click on the chevron (its pop-up closed in between) opens it again: the
 // press of a double click counts.
 class ChevronControl : public ImageControl {
@@ -343,10 +348,9 @@ void frmBar::OpenOverflow() {
     // Beside the bar, not over its margin: the chevron's place across the whole bar.
     const QRect whole(ScreenPosition(), size());
     const QRect chevron(whole.topLeft() + m_chevron->pos(), m_chevron->size());
-    const bool vertical = whole.height() > whole.width();
-    const QRect opener = vertical
-                             ? QRect(whole.left(), chevron.top(), whole.width(), chevron.height())
-                             : QRect(chevron.left(), whole.top(), chevron.width(), whole.height());
+    const QRect opener = horizontalLocation(c.BarLocation)
+                             ? QRect(chevron.left(), whole.top(), chevron.width(), whole.height())
+                             : QRect(whole.left(), chevron.top(), whole.width(), chevron.height());
     QScreen* screen = CurrentBarScreen().Screen;
     const QRect area = screen ? screen->geometry() : QRect(opener.topLeft(), QSize(800, 600));
     const QSize size = popup->FitSize(area.height() - 2 * c.ButtonSize);
@@ -386,11 +390,8 @@ void frmBar::ApplyGeometry(const BarGeometry& g) {
         m_buttons[i]->show();
     }
     if (ImageControl* chevron = Chevron(); chevron && g.Buttons.size() > shown) {
-        const bool horizontal = g.Location == LocTop || g.Location == LocBottom ||
-                                g.Location == LocFloatHorizontal ||
-                                g.Location == LocFixedHorizontal;
-        chevron->setPicture(
-            ChevronPicture(ButtonPictureScale(config().ButtonSize, this), !horizontal));
+        chevron->setPicture(ChevronPicture(ButtonPictureScale(config().ButtonSize, this),
+                                           !horizontalLocation(g.Location)));
         chevron->setGeometry(px(g.Buttons[shown]));
         chevron->setBorder(false);
         chevron->show();

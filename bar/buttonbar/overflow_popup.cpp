@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -146,8 +147,11 @@ void OverflowPopup::clickSelected(int shift) {
     OverflowEntry* row = m_entries[std::size_t(m_selected)];
     const QPoint inside = row->rect().center();
     const int b = row->Button();
+    // A press may run a menu, and a reload from it take the list away meanwhile.
+    const QPointer<OverflowPopup> self(this);
     emit entryMouseDown(b, 1, shift, inside.x(), inside.y());
-    emit entryMouseUp(b, 1, shift, inside.x(), inside.y());
+    if (self)
+        emit entryMouseUp(b, 1, shift, inside.x(), inside.y());
 }
 
 void OverflowPopup::keyPressEvent(QKeyEvent* event) {
@@ -177,8 +181,9 @@ void OverflowPopup::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
+        event->accept();
         clickSelected(ShiftValue(event->modifiers()));
-        break;
+        return; // the click may have closed the list
     case Qt::Key_Escape:
         close();
         break;
