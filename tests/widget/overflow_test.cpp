@@ -9,6 +9,7 @@
 #include "platform/forms/form.h"
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QTextDocument>
 #include <QWheelEvent>
 
@@ -142,11 +143,18 @@ TEST_F(OverflowTest, PlacesChevronAndWheelAtEachDockedLocation) {
     }
 }
 
-// After the wheel a click or a drop on a place reaches the button its picture shows; a held
-// button is not moved away from under the pointer.
+// After the wheel a place's tooltip, a click and a drop on it are the button's its picture
+// shows; a held button is not moved away from under the pointer.
 TEST_F(OverflowTest, TheWheelMovesWhatAPlaceRunsAndTakes) {
     loadButtons(40, LocLeft, 48);
     wheel(-120 * 5);
+    ImageControl* place = m_bar->imgButton(2);
+    QHelpEvent hover(QEvent::ToolTip, QPoint(2, 2), place->mapToGlobal(QPoint(2, 2)));
+    QCoreApplication::sendEvent(place, &hover);
+    QTextDocument tip;
+    tip.setHtml(place->toolTip());
+    EXPECT_EQ(tip.toPlainText().replace(QChar::Nbsp, ' '), "Left: Tool 7\nShift+Left: Shifted 7");
+
     const int before = int(records().size());
     QTest::mouseClick(m_bar->imgButton(2), Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(ranSince(before), QStringList{"b7"});
