@@ -11,14 +11,18 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace qxbar {
 
 // One row: the picture at the side given, the name after it; the selected row highlighted.
 class OverflowEntry : public ImageControl {
   public:
-    OverflowEntry(const OverflowPopup::Entry& entry, int side, QWidget* parent)
-        : ImageControl(parent), m_button(entry.Button), m_name(entry.Name), m_side(side) {
+    OverflowEntry(const OverflowPopup::Entry& entry, int side, std::function<void()> hovered,
+                  QWidget* parent)
+        : ImageControl(parent), m_button(entry.Button), m_name(entry.Name), m_side(side),
+          m_hovered(std::move(hovered)) {
         setPicture(entry.Picture);
         setToolTip(entry.ToolTip);
         setAccessibleName(m_name);
@@ -34,7 +38,6 @@ class OverflowEntry : public ImageControl {
         m_selected = selected;
         update();
     }
-    std::function<void()> Hovered;
 
   protected:
     void paintEvent(QPaintEvent*) override {
@@ -53,16 +56,14 @@ class OverflowEntry : public ImageControl {
             p.drawRect(rect().adjusted(0, 0, -1, -1));
         }
     }
-    void enterEvent(QEnterEvent*) override {
-        if (Hovered)
-            Hovered();
-    }
+    void enterEvent(QEnterEvent*) override { m_hovered(); }
 
   private:
     static constexpr int kPad = 3;
     int m_button;
     QString m_name;
     int m_side;
+    std::function<void()> m_hovered;
     bool m_selected = false;
     QSize m_hint;
 };
@@ -79,9 +80,9 @@ OverflowPopup::OverflowPopup(const std::vector<Entry>& entries, int pictureSide,
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
     for (const Entry& entry : entries) {
-        auto* row = new OverflowEntry(entry, pictureSide, list);
         const int index = int(m_entries.size());
-        row->Hovered = [this, index] { Select(index); };
+        auto* row = new OverflowEntry(
+            entry, pictureSide, [this, index] { Select(index); }, list);
         connect(row, &ImageControl::mouseDown, this, [this, row](int b, int k, int x, int y) {
             emit entryMouseDown(row->Button(), b, k, x, y);
         });

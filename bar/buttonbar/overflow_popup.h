@@ -6,7 +6,6 @@
 #include <QImage>
 #include <QString>
 #include <QWidget>
-#include <functional>
 #include <vector>
 
 class QScrollArea;
