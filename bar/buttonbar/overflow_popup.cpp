@@ -3,6 +3,7 @@
 
 #include "platform/forms/key_codes.h"
 
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -19,13 +20,14 @@ namespace qxbar {
 // One row: the picture at the side given, the name after it; the selected row highlighted.
 class OverflowEntry : public ImageControl {
   public:
-    OverflowEntry(const OverflowPopup::Entry& entry, int side, std::function<void()> hovered,
+    OverflowEntry(const OverflowPopup::Entry& entry, int side, std::function<void(QPoint)> hovered,
                   QWidget* parent)
         : ImageControl(parent), m_button(entry.Button), m_name(entry.Name), m_side(side),
           m_hovered(std::move(hovered)) {
         setPicture(entry.Picture);
         setToolTip(entry.ToolTip);
         setAccessibleName(m_name);
+        setMouseTracking(true);
         const int textWidth = fontMetrics().horizontalAdvance(m_name);
         m_hint = QSize(std::clamp(side + 4 * kPad + textWidth, 160, 480),
                        std::max(side, fontMetrics().height()) + 2 * kPad);
@@ -56,14 +58,17 @@ class OverflowEntry : public ImageControl {
             p.drawRect(rect().adjusted(0, 0, -1, -1));
         }
     }
-    void enterEvent(QEnterEvent*) override { m_hovered(); }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        m_hovered(event->globalPosition().toPoint());
+        ImageControl::mouseMoveEvent(event);
+    }
 
   private:
     static constexpr int kPad = 3;
     int m_button;
     QString m_name;
     int m_side;
-    std::function<void()> m_hovered;
+    std::function<void(QPoint)> m_hovered;
     bool m_selected = false;
     QSize m_hint;
 };
@@ -81,8 +86,15 @@ OverflowPopup::OverflowPopup(const std::vector<Entry>& entries, int pictureSide,
     rows->setSpacing(0);
     for (const Entry& entry : entries) {
         const int index = int(m_entries.size());
+        // Only a pointer that moves chooses: rows scrolled under a resting one by the keys
+        // do not take the choice back.
         auto* row = new OverflowEntry(
-            entry, pictureSide, [this, index] { Select(index); }, list);
+            entry, pictureSide,
+            [this, index](QPoint pointer) {
+                if (pointer != std::exchange(m_pointer, pointer))
+                    Select(index);
+            },
+            list);
         connect(row, &ImageControl::mouseDown, this, [this, row](int b, int k, int x, int y) {
             emit entryMouseDown(row->Button(), b, k, x, y);
         });
@@ -136,6 +148,7 @@ QSize OverflowPopup::FitSize(int maxHeight) const {
 
 void OverflowPopup::Open(const QRect& place, const QRect& avoid) {
     m_avoid = avoid;
+    m_pointer = QCursor::pos();
     setGeometry(place);
     show();
     setFocus(Qt::PopupFocusReason);

@@ -57,6 +57,7 @@ class OverflowPopup : public QWidget {
     QScrollArea* m_scroll = nullptr;
     int m_selected = -1;
     QRect m_avoid;
+    QPoint m_pointer; // where the pointer was last seen over the list
 };
 
 } // namespace qxbar

@@ -44,10 +44,12 @@ open_popup() {
 }
 closed() { wait_until 5 '[[ -z $(popup_window) ]]'; }
 
-# Rows list buttons 15 .. 39 (the bar shows 1 .. 14): button 30 is the 16th.
+# Rows list buttons 15 .. 39 (the bar shows 1 .. 14): button 30 is the 16th. The pointer
+# rests over the list while the keys scroll it: the rows moving under it choose nothing.
 open_popup
 read -r px py pw ph < <(geometry "$POPUP")
 (( px >= bx + bw )) || fail "the pop-up at x $px covers the bar"
+xdotool mousemove $((px + pw / 2)) $((py + ph / 2)) sleep 0.2 key Home
 xdotool key --delay 30 $(printf 'Down %.0s' $(seq 15)) Return
 ran 1 b30 "Enter on the 16th entry"
 closed || fail "the pop-up stayed after its entry ran"
