@@ -48,17 +48,19 @@ ButtonInput::~ButtonInput() {
 }
 
 void ButtonInput::imgButton_MouseDown(int index, int button, int shift, int, int) {
-    ImageControl* img = m_bar->imgButton(index);
+    ImageControl* img = m_bar->ButtonFace(index);
     if (!img || MouseIndex(button) == 0)
         return;
     const Settings& c = config();
     if (PressOpensMenu(button, shift, c.RightButtonForMenus, c.ButtonActions, index)) {
         bar().CurrentButton = int16_t(index);
         const ScreenTwips s = Screen();
-        const QRect g = img->geometry();
+        // A face in the chevron's list counts from its own window as a bar's from the bar.
+        const QWidget* top = img->window();
+        const QRect g(img->mapTo(top, QPoint(0, 0)), img->size());
         const TwipRect twips{g.x() * s.TwipsPerPixelX, g.y() * s.TwipsPerPixelY,
                              g.width() * s.TwipsPerPixelX, g.height() * s.TwipsPerPixelY};
-        const QPoint barPos = m_bar->ScreenPosition();
+        const QPoint barPos = top == m_bar ? m_bar->ScreenPosition() : top->pos();
         const QPoint at = MenuPoint(c.BarLocation, barPos.x() * s.TwipsPerPixelX,
                                     barPos.y() * s.TwipsPerPixelY, twips, s);
         ShowPopupMenu(at.x(), at.y());
@@ -81,9 +83,14 @@ void ButtonInput::imgButton_MouseDown(int index, int button, int shift, int, int
 
 void ButtonInput::Timer1_Timer() {
     const int pressed = bar().PressedButton;
-    ImageControl* img = m_bar->imgButton(pressed);
-    if (pressed < 0 || pressed >= bar().ButtonsShown || !img) {
+    ImageControl* img = pressed < 0 ? nullptr : m_bar->ButtonFace(pressed);
+    if (!img) {
         m_bar->Timer1()->stop();
+        return;
+    }
+    if (img->window() != m_bar) {
+        const QPoint cursor = img->mapFromGlobal(QCursor::pos());
+        img->setBorder(!CursorOutsideButton(cursor, img->rect()));
         return;
     }
     const QPoint cursor = QCursor::pos() - m_bar->ScreenPosition();
@@ -100,7 +107,7 @@ void ButtonInput::imgButton_MouseUp(int index, int button, int shift, int x, int
     // the events waiting need not hold up its exec (nor does stopping the border timer, which
     // cannot fire before the events run). Command words still see the button drawn released
     // first (they may open a window or reload the buttons): RunsInsideBar tells which runs now.
-    if (ImageControl* now = m_bar->imgButton(index);
+    if (ImageControl* now = m_bar->ButtonFace(index);
         now && ReleaseOnButton(x, y, now->width(), now->height()) &&
         decision.kind == ReleaseDecision::Run &&
         actions.has(decision.mouse, decision.shift, index) &&
@@ -109,7 +116,7 @@ void ButtonInput::imgButton_MouseUp(int index, int button, int shift, int x, int
         const QString message = RunButtonAction(action);
         m_bar->Timer1()->stop();
         DoEvents();
-        if (ImageControl* img = m_bar->imgButton(index))
+        if (ImageControl* img = m_bar->ButtonFace(index))
             img->setBorder(false);
         DoEvents();
         if (!action.CommandLine.isEmpty())
@@ -119,7 +126,7 @@ void ButtonInput::imgButton_MouseUp(int index, int button, int shift, int x, int
     m_bar->Timer1()->stop();
     DoEvents();
     // Letting events run may destroy the button (a reload): hold it weakly.
-    QPointer<ImageControl> img = m_bar->imgButton(index);
+    QPointer<ImageControl> img = m_bar->ButtonFace(index);
     if (!img)
         return;
     img->setBorder(false);
@@ -151,7 +158,7 @@ void ButtonInput::imgButton_MouseUp(int index, int button, int shift, int x, int
 }
 
 QString ButtonInput::RunPlainActionRequest(int index) {
-    const int shown = bar().ButtonsShown;
+    const int shown = ButtonsReachable();
     if (index < 0 || index >= shown)
         return QStringLiteral("no button %1: the bar has buttons 0 to %2")
             .arg(index)
@@ -159,7 +166,7 @@ QString ButtonInput::RunPlainActionRequest(int index) {
     m_bar->RevealBar(); // a launch from a key shows where it came from
     QTimer::singleShot(0, this, [this, index] {
         // A reload between the answer and now may have taken the button away.
-        if (index < bar().ButtonsShown)
+        if (index < ButtonsReachable())
             runPlainAction(index);
     });
     return QString();
@@ -179,8 +186,9 @@ void ButtonInput::runPlainAction(int index) {
 }
 
 void ButtonInput::reportFailure(int index, const QString& message) {
-    // The action may have rebuilt the buttons: the bar stands in for a button that went.
-    ReportProblem(QStringLiteral("button %1").arg(index), message, m_bar->imgButton(index));
+    // The action may have rebuilt the buttons: the bar stands in for a button that went, the
+    // chevron for one in its list.
+    ReportProblem(QStringLiteral("button %1").arg(index), message, m_bar->NoticeAnchor(index));
 }
 
 void ButtonInput::ReportProblem(const QString& subject, const QString& message, QWidget* anchor) {
@@ -194,8 +202,8 @@ void ButtonInput::releaseStuckButton() {
     m_bar->Timer1()->stop();
     DoEvents();
     const int pressed = bar().PressedButton;
-    if (pressed >= 0 && pressed <= bar().ButtonsShown)
-        if (ImageControl* img = m_bar->imgButton(pressed))
+    if (pressed >= 0)
+        if (ImageControl* img = m_bar->ButtonFace(pressed))
             img->setBorder(false);
     bar().PressedButton = -1;
 }
@@ -261,7 +269,8 @@ void ButtonInput::fmdDragDrop_DragDrop(const QStringList& files, QPoint point, b
         ReportProblem(QStringLiteral("drop"), AddDroppedLaunchers(files), nullptr);
         return;
     }
-    const int target = place.button;
+    // The wheel may show another button at a place than its own number.
+    const int target = place.button < 1 ? place.button : m_bar->ButtonAtPlace(place.button);
     const ActionTable& actions = config().ButtonActions;
     if (!actions.has(m, 0, target))
         return;

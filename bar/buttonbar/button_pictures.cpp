@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QPainter>
+#include <QPainterPath>
 #include <QResource>
 #include <QScreen>
 
@@ -188,29 +189,66 @@ QImage ButtonZeroPicture(const PictureScale& scale) {
     return picture;
 }
 
-std::int16_t ShowButtonPicture(int b) {
-    frmBar* w = BarWindow();
-    if (!w || b < 1 || b >= bar().ButtonsShown || !w->imgButton(b))
-        return 0;
+std::int16_t MakeButtonPicture(int b, const PictureScale& scale, QImage& picture) {
     const Settings& c = config();
     const ButtonIcon icon =
-        b < int(c.ButtonIcons.size()) ? c.ButtonIcons[std::size_t(b)] : ButtonIcon{};
-    const PictureScale scale = ButtonPictureScale(c.ButtonSize, w);
+        b >= 0 && b < int(c.ButtonIcons.size()) ? c.ButtonIcons[std::size_t(b)] : ButtonIcon{};
     ButtonPictureMemo* memo = t_memo;
     const QString key = memo ? icon.IconFile + QChar(0) + QString::number(icon.IconIndex) +
                                    QChar(0) + QString::number(scale.ButtonSize) + QChar(0) +
                                    QString::number(scale.DevicePixelRatio)
                              : QString();
     if (const ButtonPictureMemo::Made* made = memo ? memo->find(key) : nullptr) {
-        w->imgButton(b)->setPicture(made->picture);
+        picture = made->picture;
         return made->result;
     }
-    QImage picture;
     const std::int16_t result = ButtonIconPicture(picture, icon, scale);
-    w->imgButton(b)->setPicture(picture);
     if (memo)
         memo->keep(key, {picture, result});
     return result;
+}
+
+std::int16_t ShowButtonPicture(int b) {
+    frmBar* w = BarWindow();
+    ImageControl* face = w && b >= 1 ? w->ShownFace(b) : nullptr;
+    if (!face)
+        return 0;
+    QImage picture;
+    const std::int16_t result =
+        MakeButtonPicture(b, ButtonPictureScale(config().ButtonSize, w), picture);
+    face->setPicture(picture);
+    return result;
+}
+
+QImage ChevronPicture(const PictureScale& scale, bool vertical) {
+    QImage picture = BlankButtonFace(scale);
+    // The painter counts in the picture's logical pixels, not its device pixels.
+    const qreal side = picture.width() / picture.devicePixelRatio();
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    // Two arrowheads across the middle third, pointing right, with room for the rim between
+    // them even on the smallest button.
+    const qreal stroke = std::max<qreal>(1.5, side / 12);
+    const qreal rim = std::max<qreal>(1.5, side / 24);
+    const qreal arm = side * 0.15, mid = side / 2;
+    const qreal gap = std::max(side * 0.22, stroke + 2 * rim + 1);
+    QPainterPath path;
+    for (const qreal tip : {mid - gap / 2 + arm / 2, mid + gap / 2 + arm / 2}) {
+        path.moveTo(tip - arm, mid - arm * 1.6);
+        path.lineTo(tip, mid);
+        path.lineTo(tip - arm, mid + arm * 1.6);
+    }
+    if (vertical) {
+        QTransform down;
+        down.translate(side, 0);
+        down.rotate(90);
+        path = down.map(path);
+    }
+    p.setPen(QPen(Qt::white, stroke + 2 * rim, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPath(path);
+    p.setPen(QPen(Qt::black, stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPath(path);
+    return picture;
 }
 
 ButtonPictureMemo::ButtonPictureMemo() : m_outer(std::exchange(t_memo, this)) {}

@@ -61,6 +61,11 @@ std::int16_t LoadButtonPicture(QImage& target, const QString& file, int index,
 // LoadButtonPicture's picture. Returns LoadButtonPicture's answer, 0 for an empty file.
 std::int16_t ButtonIconPicture(QImage& target, const ButtonIcon& icon, const PictureScale& scale);
 
+// The chevron that stands in the last place of a bar whose buttons do not all fit: two
+// arrowheads on the blank face pointing along the bar (right, or down when vertical), black
+// with a white rim, so they read on any face and in any palette, drawn at the device size.
+QImage ChevronPicture(const PictureScale& scale, bool vertical);
+
 // The picture of button 0, the program's own icon at the button's device size;
 // at a button size of 16 and ratio 1 the 16x16 one, at 32 and ratio 1 the 32x32 one.
 QImage ButtonZeroPicture(const PictureScale& scale);
@@ -71,6 +76,9 @@ QImage ButtonZeroPicture(const PictureScale& scale);
 // answer (1: the blank face stands in for a picture that could not be loaded), 0 for an
 // empty icon file and for a button the bar does not show.
 std::int16_t ShowButtonPicture(int b);
+// The picture button b shows at scale, made as ShowButtonPicture makes it (through an open
+// ButtonPictureMemo too), for a face that is not on the bar (the chevron's pop-up).
+std::int16_t MakeButtonPicture(int b, const PictureScale& scale, QImage& picture);
 
 // While one is open on the GUI thread, ShowButtonPicture makes the picture of each (icon file,
 // icon number, scale) once and gives later buttons naming the same icon that picture and answer.

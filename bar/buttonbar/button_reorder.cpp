@@ -28,7 +28,7 @@ bool ButtonReorder::Move(QPoint screenPointer) {
         m_armed = false;
         // The press may have opened the menu instead, or another button may be held: no drag
         // then. A bar of button 0 and one more has nothing to reorder.
-        if (bar().PressedButton != m_from || bar().ButtonsShown < 3)
+        if (bar().PressedButton != m_bar->ButtonAtPlace(m_from) || bar().ButtonsShown < 3)
             return false;
         start();
     }
@@ -97,10 +97,13 @@ bool ButtonReorder::Release(QPoint screenPointer) {
     restore();
     m_active = false;
     m_places.clear();
-    if (target >= 1 && target != from)
-        if (const QString why = MoveButtonOnBar(from, target); !why.isEmpty())
-            m_bar->Input()->ReportProblem(QStringLiteral("moving button %1").arg(from), why,
-                                          m_bar->imgButton(from));
+    if (target < 1 || target == from)
+        return true;
+    // Places, not buttons: the wheel may show a later run of buttons.
+    const int button = m_bar->ButtonAtPlace(from);
+    if (const QString why = MoveButtonOnBar(button, m_bar->ButtonAtPlace(target)); !why.isEmpty())
+        m_bar->Input()->ReportProblem(QStringLiteral("moving button %1").arg(button), why,
+                                      m_bar->NoticeAnchor(button));
     return true;
 }
 

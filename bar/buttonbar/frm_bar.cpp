@@ -7,10 +7,12 @@
 #include "buttonbar/button_pictures.h"
 #include "buttonbar/button_reorder.h"
 #include "buttonbar/configuration.h"
+#include "buttonbar/overflow_popup.h"
 #include "buttonbar/shell_duties.h"
 #include "launching/launching.h"
 #include "launching/leave_windows.h"
 #include "model/button_tooltips.h"
+#include "model/input_mapping.h"
 #include "model/shared_routines.h"
 #include "platform/desktop/help.h"
 #include "platform/desktop/messagebox.h"
@@ -30,12 +32,15 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QHash>
 #include <QMimeData>
 #include <QScreen>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace qxbar {
 
@@ -88,6 +93,8 @@ frmBar::frmBar(QStringList arguments) : QWidget(nullptr, Qt::Window | Qt::Framel
             [this] { putBar(m_autoHide->Placement()); });
     m_input = std::make_unique<ButtonInput>(this);
     m_reorder = std::make_unique<ButtonReorder>(this);
+    m_places = PlanBarPlaces(1, 1, 1);
+    m_pictureOf = {0};
     CreateButtons(1);
     installHelp();
     connectSession();
@@ -126,7 +133,7 @@ void frmBar::refreshToolTip(QObject* button) {
     const auto found = std::find(m_buttons.begin(), m_buttons.end(), button);
     if (found == m_buttons.end())
         return;
-    const int index = int(found - m_buttons.begin());
+    const int index = ButtonAtPlace(int(found - m_buttons.begin()));
     const Settings& c = config();
     const QString key =
         index < int(c.ButtonKeys.size()) ? c.ButtonKeys[std::size_t(index)] : QString();
@@ -142,11 +149,12 @@ void frmBar::connectButton(int index) {
     ImageControl* button = m_buttons[std::size_t(index)];
     SetTag(button, QStringLiteral("Launch Button"));
     button->installEventFilter(this);
+    // The button the element shows when the mouse acts: the wheel may have moved it.
     connect(button, &ImageControl::mouseDown, this, [this, index](int b, int k, int x, int y) {
-        m_input->imgButton_MouseDown(index, b, k, x, y);
+        m_input->imgButton_MouseDown(ButtonAtPlace(index), b, k, x, y);
     });
     connect(button, &ImageControl::mouseUp, this, [this, index](int b, int k, int x, int y) {
-        m_input->imgButton_MouseUp(index, b, k, x, y);
+        m_input->imgButton_MouseUp(ButtonAtPlace(index), b, k, x, y);
     });
 }
 
@@ -173,28 +181,183 @@ void frmBar::DestroyButtonsFrom(int first) {
 std::vector<int> frmBar::ShowButtons(int count, ButtonRefresh refresh,
                                      const std::vector<int>& alsoRepaint) {
     count = std::max(count, 1);
+    // Its entries stand for the buttons as they were.
+    closeOverflow();
+    // Pictures already made move with their buttons when the window of shown buttons moves.
+    QHash<int, QImage> held;
+    if (refresh == ButtonRefresh::NewButtons)
+        for (std::size_t e = 1; e < m_buttons.size() && e < m_pictureOf.size(); ++e)
+            if (m_pictureOf[e] >= 1)
+                held.insert(m_pictureOf[e], m_buttons[e]->picture());
+    for (const int b : alsoRepaint)
+        held.remove(b);
     if (refresh == ButtonRefresh::AllElements)
         DestroyButtonsFrom(1);
+    if (refresh != ButtonRefresh::NewButtons)
+        m_pictureOf.assign(1, 0);
+    m_places = PlanBarPlaces(config().NumButtons, count, m_places.First);
+    const int elements = int(m_places.Shown.size());
     const int had = imgButtonCount();
-    if (count > had)
-        CreateButtons(count);
-    else if (count < had)
-        DestroyButtonsFrom(count);
-    bar().ButtonsShown = int16_t(count);
-    const int firstNew = refresh == ButtonRefresh::AllPictures ? 1 : had;
-    std::vector<bool> repaint(std::size_t(count), false);
-    for (int b = std::max(firstNew, 1); b < count; ++b)
-        repaint[std::size_t(b)] = true;
-    for (const int b : alsoRepaint)
-        if (b >= 1 && b < count)
-            repaint[std::size_t(b)] = true;
+    if (elements > had)
+        CreateButtons(elements);
+    else if (elements < had)
+        DestroyButtonsFrom(elements);
+    m_pictureOf.resize(std::size_t(elements), -1);
+    bar().ButtonsShown = int16_t(elements);
     // An icon named by several buttons is made once.
     const ButtonPictureMemo memo;
     std::vector<int> failed;
-    for (int b = 1; b < count; ++b)
-        if (repaint[std::size_t(b)] && ShowButtonPicture(b) == 1)
+    for (int e = 1; e < elements; ++e) {
+        const int b = m_places.Shown[std::size_t(e)];
+        if (m_pictureOf[std::size_t(e)] == b &&
+            std::find(alsoRepaint.begin(), alsoRepaint.end(), b) == alsoRepaint.end())
+            continue;
+        m_pictureOf[std::size_t(e)] = b;
+        if (const auto kept = held.constFind(b); kept != held.constEnd())
+            m_buttons[std::size_t(e)]->setPicture(*kept);
+        else if (ShowButtonPicture(b) == 1)
             failed.push_back(b);
+    }
+    showChevron();
     return failed;
+}
+
+int frmBar::ButtonAtPlace(int place) const {
+    return place >= 0 && place < int(m_places.Shown.size()) ? m_places.Shown[std::size_t(place)]
+                                                            : place;
+}
+
+ImageControl* frmBar::ShownFace(int b) const {
+    const auto& shown = m_places.Shown;
+    const auto found = std::find(shown.begin(), shown.end(), b);
+    return found == shown.end() ? nullptr : imgButton(int(found - shown.begin()));
+}
+
+ImageControl* frmBar::ButtonFace(int b) const {
+    if (ImageControl* face = ShownFace(b))
+        return face;
+    return m_popup ? m_popup->EntryFace(b) : nullptr;
+}
+
+QWidget* frmBar::NoticeAnchor(int b) const {
+    ImageControl* face = ButtonFace(b);
+    if (face && face->isVisible())
+        return face;
+    if (ImageControl* chevron = Chevron())
+        return chevron;
+    return const_cast<frmBar*>(this);
+}
+
+namespace {
+
+bool horizontalLocation(int location) {
+    return location == LocTop || location == LocBottom || location == LocFloatHorizontal ||
+           location == LocFixedHorizontal;
+}
+
+// A quick second click on the chevron (its pop-up closed in between) opens it again: the
+// press of a double click counts.
+class ChevronControl : public ImageControl {
+  public:
+    using ImageControl::ImageControl;
+
+  protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override { mousePressEvent(event); }
+};
+
+} // namespace
+
+// The chevron is the bar's own control, drawn for its orientation when laid out.
+void frmBar::showChevron() {
+    if (!m_places.Chevron) {
+        if (m_chevron)
+            m_chevron->hide();
+        return;
+    }
+    if (!m_chevron) {
+        m_chevron = new ChevronControl(this);
+        SetTag(m_chevron, QStringLiteral("More Buttons"));
+        m_chevron->setAccessibleName(QStringLiteral("More buttons"));
+        connect(m_chevron, &ImageControl::mouseDown, this, [this](int b, int, int, int) {
+            m_chevronPressed = b == 1;
+            m_chevron->setBorder(m_chevronPressed);
+        });
+        connect(m_chevron, &ImageControl::mouseUp, this, [this](int, int, int x, int y) {
+            const bool click = std::exchange(m_chevronPressed, false) &&
+                               ReleaseOnButton(x, y, m_chevron->width(), m_chevron->height());
+            m_chevron->setBorder(false);
+            if (click)
+                OpenOverflow();
+        });
+    }
+    const int more = int(m_places.Hidden.size());
+    m_chevron->setToolTip(more == 1 ? QStringLiteral("1 more button")
+                                    : QStringLiteral("%1 more buttons").arg(more));
+}
+
+void frmBar::ScrollButtons(int steps) {
+    if (!m_places.Chevron || steps == 0 || bar().PressedButton != -1)
+        return;
+    const int first = ScrolledFirst(config().NumButtons, m_places.Places(), m_places.First, steps);
+    if (first == m_places.First)
+        return;
+    m_places.First = first;
+    ShowButtons(m_places.Places(), ButtonRefresh::NewButtons);
+}
+
+void frmBar::closeOverflow() {
+    if (m_popup)
+        m_popup->close();
+    m_popup = nullptr;
+}
+
+void frmBar::OpenOverflow() {
+    if (!m_places.Chevron || !m_chevron || m_popup)
+        return;
+    const Settings& c = config();
+    // Rows no taller than a default button: a long list of large buttons still scrolls little.
+    const int side = std::min<int>(c.ButtonSize, kButtonPictureSize);
+    const PictureScale scale = ButtonPictureScale(side, this);
+    std::vector<OverflowPopup::Entry> entries;
+    {
+        const ButtonPictureMemo memo;
+        for (const int b : m_places.Hidden) {
+            OverflowPopup::Entry entry;
+            entry.Button = b;
+            entry.Name = OverflowEntryName(c.ButtonActions, b);
+            MakeButtonPicture(b, scale, entry.Picture);
+            entry.ToolTip =
+                ButtonToolTipText(ButtonToolTipLines(c.ButtonActions, b, c.RightButtonForMenus));
+            entries.push_back(std::move(entry));
+        }
+    }
+    auto* popup = new OverflowPopup(entries, side, this);
+    m_popup = popup;
+    connect(popup, &OverflowPopup::entryMouseDown, this,
+            [this, popup](int b, int mouse, int shift, int x, int y) {
+                m_input->imgButton_MouseDown(b, mouse, shift, x, y);
+                // The press opened the menu, or asked for nothing: the list has done its part.
+                if (bar().PressedButton != b && m_popup == popup)
+                    closeOverflow();
+            });
+    connect(popup, &OverflowPopup::entryMouseUp, this,
+            [this, popup](int b, int mouse, int shift, int x, int y) {
+                // Out of the way first: the action may open a window or reload the buttons.
+                popup->hide();
+                m_input->imgButton_MouseUp(b, mouse, shift, x, y);
+                if (m_popup == popup)
+                    closeOverflow();
+            });
+    // Beside the bar, not over its margin: the chevron's place across the whole bar.
+    const QRect whole(ScreenPosition(), size());
+    const QRect chevron(whole.topLeft() + m_chevron->pos(), m_chevron->size());
+    const QRect opener = horizontalLocation(c.BarLocation)
+                             ? QRect(chevron.left(), whole.top(), chevron.width(), whole.height())
+                             : QRect(whole.left(), chevron.top(), whole.width(), chevron.height());
+    QScreen* screen = CurrentBarScreen().Screen;
+    const QRect area = screen ? screen->geometry() : QRect(opener.topLeft(), QSize(800, 600));
+    const QSize size = popup->FitSize(area.height() - 2 * c.ButtonSize);
+    popup->Open(QRect(OverflowPopupPlace(c.BarLocation, opener, size, area), size), chevron);
 }
 
 void frmBar::SetButtonZeroPicture() {
@@ -223,10 +386,18 @@ void frmBar::ApplyGeometry(const BarGeometry& g) {
         m_moveHandle->setEnabled(false);
         m_moveHandle->hide();
     }
-    for (std::size_t i = 0; i < g.Buttons.size() && i < m_buttons.size(); ++i) {
+    const std::size_t shown = std::min(m_buttons.size(), std::size_t(bar().ButtonsShown));
+    for (std::size_t i = 0; i < g.Buttons.size() && i < shown; ++i) {
         m_buttons[i]->setGeometry(px(g.Buttons[i]));
         m_buttons[i]->setBorder(false);
         m_buttons[i]->show();
+    }
+    if (ImageControl* chevron = Chevron(); chevron && g.Buttons.size() > shown) {
+        chevron->setPicture(ChevronPicture(ButtonPictureScale(config().ButtonSize, this),
+                                           !horizontalLocation(g.Location)));
+        chevron->setGeometry(px(g.Buttons[shown]));
+        chevron->setBorder(false);
+        chevron->show();
     }
 }
 
@@ -523,7 +694,18 @@ void frmBar::keyPressEvent(QKeyEvent* event) {
         m_reorder->Cancel();
         return;
     }
+    // Alt+Down opens the chevron's list, as it opens a drop-down list.
+    if (event->key() == Qt::Key_Down && ShiftValue(event->modifiers()) == 4 && Chevron()) {
+        OpenOverflow();
+        return;
+    }
     m_input->Form_KeyDown(VirtualKeyCode(event->key()), ShiftValue(event->modifiers()));
+}
+
+void frmBar::wheelEvent(QWheelEvent* event) {
+    const QPoint angle = event->angleDelta();
+    ScrollButtons(WheelSteps(angle.y() != 0 ? angle.y() : angle.x(), m_wheelRemainder));
+    event->accept();
 }
 
 void frmBar::dragEnterEvent(QDragEnterEvent* event) {
@@ -644,6 +826,11 @@ int16_t ButtonsThatFit() {
     return ButtonsThatFit(config().BarLocation, config().ButtonSize, Screen());
 }
 
+int16_t ButtonsReachable() {
+    const frmBar* w = BarWindow();
+    return w && w->Chevron() ? config().NumButtons : bar().ButtonsShown;
+}
+
 static bool onSomeMonitor(int32_t x, int32_t y) {
     return OnSomeMonitor(Monitors(), QPoint(x, y));
 }
@@ -655,7 +842,7 @@ void LayoutBar(int oldLocation) {
     SaveFloatPosition(oldLocation);
     Settings& c = config();
     const BarGeometry g = ComputeBarLayout(
-        c.BarLocation, c.BarJustification, c.ButtonSize, bar().ButtonsShown, Screen(),
+        c.BarLocation, c.BarJustification, c.ButtonSize, w->PlacesShown(), Screen(),
         [&](const char* key, int32_t def) {
             return GetPrivateProfileInt("Options", key, def, c.IniPath);
         },

@@ -1,11 +1,14 @@
 // The bar window: a borderless strip of picture buttons, its geometry, its life.
 #pragma once
 
+#include "buttonbar/overflow_popup.h"
 #include "model/bar_layout.h"
+#include "model/button_overflow.h"
 #include "platform/forms/form_support.h"
 
 #include <QImage>
 #include <QLabel>
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -57,13 +60,35 @@ class frmBar : public QWidget {
     // What ShowButtons makes again beside what it creates: nothing more, the picture of every
     // button shown, or every element but 0 (a reload starts from fresh elements).
     enum class ButtonRefresh { NewButtons, AllPictures, AllElements };
-    // The one way the bar's buttons change in number: `count` buttons are shown (at least
-    // one; bar().ButtonsShown follows), elements created or destroyed to match, and the
-    // pictures of the new elements, of `refresh` and of each of `alsoRepaint` made from the
-    // settings. Returns the buttons, in order, whose picture could not be read. Laying the
-    // bar out is the caller's.
+    // The one way the bar's buttons change in number: `count` places are shown (at least
+    // one), all buttons when NumButtons fit, else button 0, a window of the others and the
+    // chevron (bar().ButtonsShown counts the elements); elements created or destroyed to
+    // match, and the pictures of elements that show another button than before, of `refresh`
+    // and of each of `alsoRepaint` (button numbers) made from the settings, a picture already
+    // made moving with its button. Closes the chevron's pop-up. Returns the buttons, in
+    // order, whose picture could not be read. Laying the bar out is the caller's.
     std::vector<int> ShowButtons(int count, ButtonRefresh refresh,
                                  const std::vector<int>& alsoRepaint = {});
+
+    // When the buttons do not all fit, element i shows another button than i (the wheel moves
+    // the window of shown buttons) and the last place is the chevron. The button element
+    // place shows; the element showing button b (null when none does); that or the entry of
+    // the open pop-up standing for b, which a click path works on; where a notice about b
+    // shows (its face, else the chevron, else the bar).
+    int ButtonAtPlace(int place) const;
+    ImageControl* ShownFace(int b) const;
+    ImageControl* ButtonFace(int b) const;
+    QWidget* NoticeAnchor(int b) const;
+    const BarPlaces& Places() const { return m_places; }
+    // The places laid out: ButtonsShown, and the chevron's when it shows.
+    int PlacesShown() const { return m_places.Places(); }
+    ImageControl* Chevron() const { return m_places.Chevron ? m_chevron : nullptr; }
+    // The wheel: steps towards the last button (negative: back); nothing when all fit or a
+    // button is held.
+    void ScrollButtons(int steps);
+    // The chevron's pop-up, opened beside the chevron; null while closed.
+    void OpenOverflow();
+    OverflowPopup* Overflow() const { return m_popup; }
 
     QImage imgTemplate(int index) const { return index == 0 ? m_blankFace : m_smallPicture; }
     void SetButtonZeroPicture();
@@ -110,6 +135,7 @@ class frmBar : public QWidget {
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -133,9 +159,17 @@ class frmBar : public QWidget {
     bool reorderEvent(QObject* watched, QMouseEvent* event);
     void screensChanged();
     void putBar(const QRect& geometry);
+    void showChevron();
+    void closeOverflow();
 
     QStringList m_arguments;
     std::vector<ImageControl*> m_buttons;
+    BarPlaces m_places;
+    std::vector<int> m_pictureOf; // the button whose picture each element holds, -1 none yet
+    ImageControl* m_chevron = nullptr;
+    bool m_chevronPressed = false;
+    int m_wheelRemainder = 0;
+    QPointer<OverflowPopup> m_popup;
     QImage m_blankFace;
     QImage m_smallPicture;
     QWidget* m_moveHandle = nullptr;
@@ -165,6 +199,8 @@ class frmBar : public QWidget {
 frmBar* BarWindow();
 
 int16_t ButtonsThatFit();
+// The buttons a click can reach: those shown, and with the chevron every button of the tables.
+int16_t ButtonsReachable();
 void ArrangeBar(int oldLocation);
 void LayoutBar(int oldLocation);
 void SaveFloatPosition(int location);

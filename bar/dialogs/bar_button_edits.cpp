@@ -142,11 +142,12 @@ void ApplyButtonSave(const ButtonSavePlan& plan, int maxButtons) {
     if (!w)
         return;
     w->Input()->ApplyButtonKeys();
-    const int shown = bar().ButtonsShown;
+    const int shown = w->PlacesShown();
+    const bool chevron = w->Chevron() != nullptr;
     const int target =
         plan.CountChanged ? std::max(1, std::min<int>(c.NumButtons, maxButtons)) : shown;
     w->ShowButtons(target, frmBar::ButtonRefresh::NewButtons, plan.ChangedIcons);
-    if (target != shown)
+    if (target != shown || chevron != (w->Chevron() != nullptr))
         LayoutBar(c.BarLocation);
 }
 

@@ -243,7 +243,7 @@ void frmButtonSetup::Form_Load() {
     m_maxButtons = ButtonsThatFit();
     const Settings& c = config();
     int16_t& current = m_current;
-    if (current < 0 || current > bar().ButtonsShown || current >= c.NumButtons)
+    if (current < 0 || current > ButtonsReachable() || current >= c.NumButtons)
         current = 0;
     imgIconPreview->setFixedSize(c.ButtonSize, c.ButtonSize);
     lblButtonNo->SetCaption(QString::number(current));
@@ -592,7 +592,7 @@ void frmButtonSetup::btnOK_Can_Sav_Click(int index) {
             m_base = config();
         m_copy = CopyOfButtons(m_base);
         int16_t& current = m_current;
-        if (current > bar().ButtonsShown || current >= m_base.NumButtons)
+        if (current > ButtonsReachable() || current >= m_base.NumButtons)
             current = 0;
         lblButtonNo->SetCaption(QString::number(current));
         ShowCurrentButton();

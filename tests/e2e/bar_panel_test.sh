@@ -39,14 +39,14 @@ INI
   at "0 734 130 34" "$1"
 }
 
-# ---- 40 buttons: 24 fit at Left (768 / 32), 32 at Top (1024 / 32) ----
+# ---- 40 buttons: 24 places at Left (768 / 32), 32 at Top (1024 / 32), the last the chevron ----
 ini="$E2E_TMP/forty.ini"
 {
   printf '[Options]\nNum_Buttons=40\nButton_Size=32\nLocation=4\nUse_HotKey=NO\n'
   printf '[Button_01]\nLeft=MOVE QXBAR TOP\nRight=MOVE QXBAR LEFT\nIcon=%s,0\n' "$blue"
   for b in $(seq 2 39); do
     icon=$blue
-    ((b == 23)) && icon=$red
+    ((b == 22)) && icon=$red
     ((b == 24)) && icon=$green
     printf '[Button_%02d]\nIcon=%s,0\n' "$b" "$icon"
   done
@@ -54,16 +54,19 @@ ini="$E2E_TMP/forty.ini"
 start_bar /I "$ini"
 wait_bar
 at "0 0 34 770" "40 buttons at Left"
-[[ $(pixel 16 752) == "255,0,0" ]] || fail "button 23 at Left is $(pixel 16 752)"
+[[ $(pixel 16 720) == "255,0,0" ]] || fail "button 22 at Left is $(pixel 16 720)"
+# The chevron's face beside its arrowheads: no button's picture.
+[[ $(pixel 3 752) == "192,192,192" ]] || fail "place 23 at Left is $(pixel 3 752), not the chevron"
 xdotool mousemove 16 48 click 1
 at "0 0 1026 34" "MOVE QXBAR TOP with 40 buttons"
-# Button 24 is the first one Left had no room for: its own picture, read from the screen.
+# Button 24 is one that Left had no place for: its own picture, read from the screen.
 wait_until 5 '[[ $(pixel 784 16) == "0,255,0" ]]' || fail "button 24 at Top is $(pixel 784 16)"
-[[ $(pixel 1008 16) == "0,0,255" ]] || fail "button 31 at Top is $(pixel 1008 16)"
+[[ $(pixel 976 16) == "0,0,255" ]] || fail "button 30 at Top is $(pixel 976 16)"
+[[ $(pixel 1008 3) == "192,192,192" ]] || fail "place 31 at Top is $(pixel 1008 3), not the chevron"
 xdotool mousemove 48 16 click 3
 at "0 0 34 770" "MOVE QXBAR LEFT back"
-wait_until 5 '[[ $(pixel 16 752) == "255,0,0" ]]' || fail "button 23 back at Left is $(pixel 16 752)"
-pass "40 buttons: 24 at Left, 32 at Top with button 24's picture, 24 again at Left"
+wait_until 5 '[[ $(pixel 16 720) == "255,0,0" ]]' || fail "button 22 back at Left is $(pixel 16 720)"
+pass "40 buttons: 23 and the chevron at Left, 31 at Top with button 24's picture, 23 again at Left"
 stop_bar
 
 # ---- re-docks: bottom <-> top-left, by reload and by command word ----

@@ -1,6 +1,6 @@
 # A button of the real bar dragged with Ctrl+Shift held: its picture follows the pointer, and
 # the release moves it, its whole section with it, in the INI file. Escape, leaving the bar and
-# a press without a move change nothing.
+# a press without a move change nothing. After the wheel, places stand for later buttons.
 source "$(dirname "$0")/lib.sh"
 
 start_x 1024 768
@@ -106,3 +106,27 @@ wait_until 5 "grep -q 'qxbar: moving button 4: Configure Button is open' '$E2E_T
 [[ $(md5sum <"$ini") == "$saved" ]] || fail "the refused drag changed the file"
 wait_until 5 '[[ $(pixel "$(centre 4)" 16) == "${rgb[4]}" ]]' || fail "button 4 did not come back"
 pass "a drag while Configure Button is open is refused and said"
+xdotool windowclose "$(setup_window)" 2>/dev/null || xdotool key Escape
+wait_until 5 '[[ -z $(setup_window) ]]' || fail "Configure Button did not close"
+kill "$BAR_PID"
+wait "$BAR_PID" 2>/dev/null || true
+
+# ---- with more buttons than fit, turned on by the wheel: places stand for later buttons ----
+{
+  printf '[Options]\nNum_Buttons=41\nButton_Size=32\nLocation=1\nUse_HotKey=NO\n'
+  for b in $(seq 1 40); do printf '[Button_%02d]\nLeft=B%s,%s b%s,,NORMAL\n' "$b" "$b" "$REC" "$b"; done
+} | write_ini "$ini"
+start_bar /I "$ini"
+wait_bar
+xdotool mousemove "$(centre 4)" 16
+for _ in 1 2 3 4 5; do xdotool click 5; done # five steps on: place 1 shows button 6
+sleep 0.5
+drag_start 3
+for x in 90 70 50; do xdotool mousemove "$x" 16; done
+drag_end
+wait_until 5 '[[ $(section Button_06) == "Left=B8,$REC b8,,NORMAL" ]]' ||
+  fail "after the wheel, the drag of place 3 left Button_06 holding '$(section Button_06)'"
+[[ $(section Button_07) == "Left=B6,$REC b6,,NORMAL" && $(section Button_08) == "Left=B7,$REC b7,,NORMAL" &&
+  $(section Button_03) == "Left=B3,$REC b3,,NORMAL" ]] ||
+  fail "after the wheel: 3 '$(section Button_03)', 7 '$(section Button_07)', 8 '$(section Button_08)'"
+pass "after the wheel, a drag moves the buttons the places show, not those of their numbers"

@@ -294,15 +294,18 @@ TEST_F(ConfigurationTest, EachLoadAppliesTheTheme) {
 
 TEST_F(ConfigurationTest, ButtonTablesAndElements) {
     frmBar window({});
-    // The offscreen screen is 800 pixels wide: 25 buttons of 32 fit at the top.
+    // The offscreen screen is 800 pixels wide: 25 places of 32 at the top, the last the
+    // chevron.
     QByteArray text = "[Options]\r\nNum_Buttons=40\r\n[Button_00]\r\nLeft=Other,xterm,,NORMAL\r\n"
                       "Right=exit windows\r\n[Button_39]\r\nAlt-Middle=Ed,ed,/W,CUSTOM,1,2,3\r\n";
     ini("qxbar.ini", text);
     ASSERT_TRUE(LoadConfiguration("", 0));
     const Settings& c = config();
     ASSERT_EQ(Screen().Width / Screen().TwipsPerPixelX, 800);
-    EXPECT_EQ(bar().ButtonsShown, 25);
-    EXPECT_EQ(window.imgButtonCount(), 25);
+    EXPECT_EQ(window.PlacesShown(), 25);
+    EXPECT_EQ(bar().ButtonsShown, 24);
+    EXPECT_EQ(window.imgButtonCount(), 24);
+    EXPECT_TRUE(window.Chevron());
     EXPECT_EQ(c.ButtonActions.buttons(), 40);
     EXPECT_EQ(c.ButtonIcons.size(), 40u);
     EXPECT_EQ(c.ButtonActions(1, 0, 0).CommandLine, "ABOUT QXBAR"); // fixed, whatever the file says
@@ -321,6 +324,7 @@ TEST_F(ConfigurationTest, ButtonTablesAndElements) {
     EXPECT_TRUE(watch.isNull());
     EXPECT_EQ(window.imgButton(0), zero);
     EXPECT_EQ(window.imgButtonCount(), 12);
+    EXPECT_FALSE(window.Chevron()) << "all twelve fit";
     EXPECT_EQ(config().ButtonActions.buttons(), 12);
     EXPECT_TRUE(window.isVisible());
 }

@@ -238,7 +238,8 @@ TEST_F(ButtonSetupTest, AButtonBeyondTheBarIsSavedAndRemoveLeavesNoStaleSection)
     loadNumbered(1);
     const int fit = ButtonsThatFit();
     loadNumbered(fit + 15);
-    ASSERT_EQ(bar().ButtonsShown, fit);
+    ASSERT_EQ(m_bar->PlacesShown(), fit);
+    ASSERT_EQ(bar().ButtonsShown, fit - 1) << "the last place is the chevron";
     frmButtonSetup* form = open(3);
     ASSERT_TRUE(form);
     while (form->lblButtonNo->Caption().toInt() < fit + 5)
