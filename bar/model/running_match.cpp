@@ -1,0 +1,74 @@
+// Which of the session's windows belong to which button: the bar started the window's
+// program from it, or the window's class or desktop entry names the button's program.
+#include "model/running_match.h"
+
+#include "platform/system/process.h"
+
+#include <QFileInfo>
+
+namespace qxbar {
+
+namespace {
+
+// A reverse-DNS id's last part: "org.gnome.Nautilus" gives "nautilus". A name with fewer than
+// two dots ("python3.11", "xterm") is no such id and gives nothing.
+QString lastPart(const QString& id) {
+    return id.count(u'.') >= 2 ? id.mid(id.lastIndexOf(u'.') + 1) : QString();
+}
+
+QString lowered(const QByteArray& bytes) {
+    return QString::fromUtf8(bytes).toLower();
+}
+
+bool startedBy(const WindowIdentity& window, const ButtonProgram& program,
+               const std::vector<StartedProgram>& started) {
+    for (const StartedProgram& start : started) {
+        if (start.word != program.word)
+            continue;
+        if (start.pid > 0 && window.pid == start.pid)
+            return true;
+        if (!start.startupId.isEmpty() && window.startupId == start.startupId)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+ButtonProgram ButtonProgramOf(const QString& commandLine) {
+    const CommandSplit split = SplitCommandLine(commandLine, Tilde::Expand);
+    ButtonProgram program;
+    if (!split.ok() || split.arguments.isEmpty() || split.arguments.first().isEmpty())
+        return program;
+    program.word = split.arguments.first();
+    const QString file = QFileInfo(program.word).fileName().toLower();
+    if (file.endsWith(QLatin1String(".desktop")) && file.size() > 8) {
+        program.desktopId = file.chopped(8);
+        program.name = lastPart(program.desktopId);
+        if (program.name.isEmpty())
+            program.name = program.desktopId;
+    } else {
+        program.name = file;
+    }
+    return program;
+}
+
+bool WindowCountsFor(const WindowIdentity& window, const ButtonProgram& program,
+                     const std::vector<StartedProgram>& started) {
+    if (program.empty())
+        return false;
+    if (startedBy(window, program, started))
+        return true;
+    for (const QByteArray& bytes : {window.instanceName, window.className, window.desktopId}) {
+        const QString name = lowered(bytes);
+        if (name.isEmpty())
+            continue;
+        const QString part = lastPart(name);
+        for (const QString& wanted : {program.name, program.desktopId})
+            if (!wanted.isEmpty() && (name == wanted || part == wanted))
+                return true;
+    }
+    return false;
+}
+
+} // namespace qxbar
