@@ -6,6 +6,7 @@
 #include "buttonbar/dialog_hooks.h"
 #include "buttonbar/frm_bar.h"
 #include "buttonbar/frm_splash.h"
+#include "buttonbar/running_buttons.h"
 #include "model/settings.h"
 #include "model/shared_routines.h"
 #include "platform/desktop/messagebox.h"
@@ -248,6 +249,8 @@ bool LoadConfiguration(const QStringList& arguments, int oldButtonCount) {
     StartupMark("pictures loaded");
     LoadButtonActions(c.NumButtons);
     StartupMark("actions loaded");
+    if (w)
+        w->Running()->Refresh();
     LayoutBar(0);
 
     splash->HideNow();

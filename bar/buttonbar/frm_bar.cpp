@@ -4,6 +4,7 @@
 #include "buttonbar/button_input.h"
 #include "buttonbar/button_pictures.h"
 #include "buttonbar/configuration.h"
+#include "buttonbar/running_buttons.h"
 #include "buttonbar/shell_duties.h"
 #include "launching/launching.h"
 #include "launching/leave_windows.h"
@@ -87,6 +88,7 @@ frmBar::frmBar(QStringList arguments) : QWidget(nullptr, Qt::Window | Qt::Framel
     connect(new ScreenChangeWatcher(this), &ScreenChangeWatcher::changed, this,
             &frmBar::screensChanged);
     m_input = std::make_unique<ButtonInput>(this);
+    m_running = new RunningButtons(this);
     CreateButtons(1);
     installHelp();
     connectSession();
@@ -191,6 +193,7 @@ std::vector<int> frmBar::ShowButtons(int count, ButtonRefresh refresh,
     for (int b = 1; b < count; ++b)
         if (repaint[std::size_t(b)] && ShowButtonPicture(b) == 1)
             failed.push_back(b);
+    m_running->Refresh();
     return failed;
 }
 

@@ -18,6 +18,7 @@ namespace qxbar {
 class PictureWindow;
 
 class ButtonInput;
+class RunningButtons;
 
 // Bar state shared with the dialogs and the menu.
 struct BarState {
@@ -68,6 +69,8 @@ class frmBar : public QWidget {
     QWidget* lblMoveForm() const { return m_moveHandle; }
     QTimer* Timer1() const { return m_timer1; }
     ButtonInput* Input() const { return m_input.get(); }
+    // The buttons whose program has a window open.
+    RunningButtons* Running() const { return m_running; }
 
     // Applies a computed geometry: window, handle, buttons.
     void ApplyGeometry(const BarGeometry& geometry);
@@ -128,6 +131,7 @@ class frmBar : public QWidget {
     QWidget* m_moveHandle = nullptr;
     QTimer* m_timer1 = nullptr;
     std::unique_ptr<ButtonInput> m_input;
+    RunningButtons* m_running = nullptr;
     bool m_inResize = false;
     bool m_inClose = false;
     bool m_lastCloseAccepted = false;
