@@ -193,7 +193,7 @@ std::vector<int> frmBar::ShowButtons(int count, ButtonRefresh refresh,
     for (int b = 1; b < count; ++b)
         if (repaint[std::size_t(b)] && ShowButtonPicture(b) == 1)
             failed.push_back(b);
-    m_running->Refresh();
+    m_running->ShowMarks();
     return failed;
 }
 
@@ -622,6 +622,8 @@ void ArrangeBar(int oldLocation) {
     // Moved and resized in place: a withdrawn and re-mapped window is placed again by the
     // window manager's policy, and some leave it withdrawn.
     LayoutBar(oldLocation);
+    // A setup dialog's OK arranges the bar: "Show_Running" and "Raise_Running" may have changed.
+    w->Running()->Refresh();
     w->show();
     DoEvents();
 }

@@ -59,8 +59,9 @@ class frmBar : public QWidget {
     // The one way the bar's buttons change in number: `count` buttons are shown (at least
     // one; bar().ButtonsShown follows), elements created or destroyed to match, and the
     // pictures of the new elements, of `refresh` and of each of `alsoRepaint` made from the
-    // settings. Returns the buttons, in order, whose picture could not be read. Laying the
-    // bar out is the caller's.
+    // settings, with their running marks. Returns the buttons, in order, whose picture could
+    // not be read. Laying the bar out is the caller's; so is Running()->Refresh() when the
+    // actions changed.
     std::vector<int> ShowButtons(int count, ButtonRefresh refresh,
                                  const std::vector<int>& alsoRepaint = {});
 

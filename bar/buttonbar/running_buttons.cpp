@@ -55,14 +55,34 @@ RunningButtons::~RunningButtons() {
     SetProgramStartedHook({});
 }
 
+// Several changes in one turn (a load shows the buttons, then reads their actions) are
+// matched once, after the bar is on screen.
 void RunningButtons::Refresh() {
+    if (m_refreshPending)
+        return;
+    m_refreshPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_refreshPending = false;
+        refreshNow();
+    });
+}
+
+void RunningButtons::refreshNow() {
     const Settings& c = config();
     const int buttons = c.ButtonActions.buttons();
-    m_programs.assign(std::size_t(std::max(buttons, 1)), ButtonProgram{});
+    // A reload gives most buttons the action they had: their program stands. (A new entry's
+    // empty key stands for an empty action, whose program is empty too.)
+    m_programs.resize(std::size_t(std::max(buttons, 1)));
+    m_readFrom.resize(m_programs.size());
     for (int b = 1; b < buttons; ++b) {
         const ButtonAction& action = c.ButtonActions(1, 0, b);
-        if (!RunsInsideBar(action))
-            m_programs[std::size_t(b)] = ButtonProgramOf(action.CommandLine);
+        auto& [name, commandLine] = m_readFrom[std::size_t(b)];
+        if (name == action.Name && commandLine == action.CommandLine)
+            continue;
+        name = action.Name;
+        commandLine = action.CommandLine;
+        m_programs[std::size_t(b)] =
+            RunsInsideBar(action) ? ButtonProgram{} : ButtonProgramOf(action.CommandLine);
     }
     m_count.assign(m_programs.size(), 0);
     m_buttonsOf.clear();
@@ -71,21 +91,13 @@ void RunningButtons::Refresh() {
     if (!c.ShowRunning && !c.RaiseRunning)
         m_windows.Stop();
     else
-        startFollowing();
-    for (int b = 1; b < m_bar->imgButtonCount(); ++b)
-        showMark(b);
+        m_windows.Start(); // the windows already open come as opened
+    ShowMarks();
 }
 
-void RunningButtons::startFollowing() {
-    if (m_windows.Started() || m_startPending)
-        return;
-    m_startPending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_startPending = false;
-        const Settings& c = config();
-        if (c.ShowRunning || c.RaiseRunning)
-            m_windows.Start();
-    });
+void RunningButtons::ShowMarks() {
+    for (int b = 1; b < m_bar->imgButtonCount(); ++b)
+        showMark(b);
 }
 
 // A window counts once for each button whose program it is.

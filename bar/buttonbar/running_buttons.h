@@ -8,6 +8,7 @@
 #include <QObject>
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace qxbar {
@@ -19,11 +20,13 @@ class RunningButtons : public QObject {
     explicit RunningButtons(frmBar* bar);
     ~RunningButtons() override;
 
-    // After the buttons or their actions changed (a load, a save of the button setup): each
-    // button's program is read again and every open window matched again. Follows the
-    // windows while "Show_Running" or "Raise_Running" asks for it, from the event loop's next
-    // turn, so a load shows the bar first.
+    // After the buttons' actions or the two keys changed (a load, a save of a setup dialog):
+    // each button's program is read again and every open window matched again. Follows the
+    // windows while "Show_Running" or "Raise_Running" asks for it. Done on the event loop's
+    // next turn, so a load shows the bar first.
     void Refresh();
+    // The marks drawn again on every element (new elements, another location).
+    void ShowMarks();
     // With "Raise_Running" on and a window of the button's program open: the window that was
     // active is minimised, else the topmost is activated, and true says nothing is to start.
     bool RaiseInsteadOfStart(int button);
@@ -37,15 +40,16 @@ class RunningButtons : public QObject {
     void match(uint32_t window, int delta);
     bool counts(uint32_t window, int button) const;
     void showMark(int button);
-    void startFollowing();
+    void refreshNow();
 
     frmBar* m_bar;
     ClientWindows m_windows;
-    std::vector<ButtonProgram> m_programs; // by button; button 0 is the bar's own
-    std::vector<StartedProgram> m_started; // the latest starts, oldest first
+    std::vector<ButtonProgram> m_programs;               // by button; button 0 is the bar's own
+    std::vector<std::pair<QString, QString>> m_readFrom; // each one's action: name, command
+    std::vector<StartedProgram> m_started;               // the latest starts, oldest first
     std::unordered_map<uint32_t, std::vector<int>> m_buttonsOf;
     std::vector<int> m_count; // open windows by button
-    bool m_startPending = false;
+    bool m_refreshPending = false;
 };
 
 } // namespace qxbar

@@ -4,6 +4,7 @@
 #include "buttonbar/button_pictures.h"
 #include "buttonbar/command_words.h"
 #include "buttonbar/frm_bar.h"
+#include "buttonbar/running_buttons.h"
 #include "dialogs/action_fields.h"
 #include "dialogs/dialog_keys.h"
 #include "dialogs/frm_change_icon.h"
@@ -624,6 +625,7 @@ void frmButtonSetup::save(bool editIniFile) {
         const int target =
             plan.CountChanged ? std::max(1, std::min<int>(c.NumButtons, m_maxButtons)) : shown;
         w->ShowButtons(target, frmBar::ButtonRefresh::NewButtons, plan.ChangedIcons);
+        w->Running()->Refresh();
         if (target != shown)
             LayoutBar(c.BarLocation);
     }

@@ -4,8 +4,6 @@
 
 #include "platform/system/process.h"
 
-#include <QFileInfo>
-
 namespace qxbar {
 
 namespace {
@@ -41,7 +39,7 @@ ButtonProgram ButtonProgramOf(const QString& commandLine) {
     if (!split.ok() || split.arguments.isEmpty() || split.arguments.first().isEmpty())
         return program;
     program.word = split.arguments.first();
-    const QString file = QFileInfo(program.word).fileName().toLower();
+    const QString file = program.word.mid(program.word.lastIndexOf(u'/') + 1).toLower();
     if (file.endsWith(QLatin1String(".desktop")) && file.size() > 8) {
         program.desktopId = file.chopped(8);
         program.name = lastPart(program.desktopId);
