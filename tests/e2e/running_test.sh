@@ -19,9 +19,25 @@ write_bar_ini() { # SHOW_RUNNING RAISE_RUNNING [LOCATION]
     printf '[Button_01]\nLeft=Started,%s/xclient_window --title qx-started --class unrelated,,NORMAL\n' "$BIN"
     # A program the bar never starts here: its windows count by their class.
     printf '[Button_02]\nLeft=Classy,qxclassy --help,,NORMAL\n'
-    printf '[Button_03]\nLeft=Other,%s/recorder,,NORMAL\n' "$BIN"
+    printf '[Button_03]\nLeft=/I %s\n' "$swapped"
   } | write_ini "$ini"
 }
+# The started program on another button, and a reload back: the start outlives a reload.
+swapped="$E2E_TMP/swapped.ini"
+write_ini "$swapped" <<EOF
+[Options]
+Num_Buttons=4
+Button_Size=32
+Location=1
+Use_HotKey=NO
+Raise_Running=YES
+[Button_01]
+Left=Other,$BIN/recorder,,NORMAL
+[Button_02]
+Left=Started,$BIN/xclient_window --title qx-started --class unrelated,,NORMAL
+[Button_03]
+Left=/I $ini
+EOF
 
 # face I: a digest of button I's pixels on the screen (the bar stands at the left, BAR_Y down).
 BAR_Y=0
@@ -76,6 +92,14 @@ click 1
 wait_until 5 '! hidden "$STARTED" && same_window "$(active)" "$STARTED"' || fail "a click did not bring the minimised window back"
 (( $(count_named qx-started) == 1 )) || fail "Raise_Running started a second program"
 pass "Raise_Running: the second click minimises, the next brings it back"
+
+click 3
+wait_until 10 '[[ $(face 1) == "$plain1" && $(face 2) != "$plain2" ]]' ||
+  fail "after a reload the marks did not follow the buttons' programs"
+click 3
+wait_until 10 '[[ $(face 1) != "$plain1" && $(face 2) != "$plain2" ]]' ||
+  fail "after a reload back the marks did not come back"
+pass "a reload matches the open windows again, the bar's starts included"
 
 xdotool windowclose "$STARTED"
 wait_until 5 '[[ $(face 1) == "$plain1" ]]' || fail "button 1's face did not come back when its window closed"
