@@ -147,7 +147,9 @@ std::vector<WindowIdentity> ReadWindowIdentities(xcb_connection_t* c,
 ClientWindows::ClientWindows(Change change, QObject* parent)
     : QObject(parent), m_change(std::move(change)) {}
 
+// Its owner is going too: nobody is told of the windows it leaves.
 ClientWindows::~ClientWindows() {
+    m_change = nullptr;
     Stop();
 }
 
@@ -178,8 +180,8 @@ bool ClientWindows::Start() {
 }
 
 void ClientWindows::Stop() {
-    if (!m_started)
-        return;
+    if (!m_started || !QCoreApplication::instance())
+        return; // without the application its X connection is gone too
     QCoreApplication::instance()->removeNativeEventFilter(this);
     if (!(m_rootMask & XCB_EVENT_MASK_PROPERTY_CHANGE))
         xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &m_rootMask);
