@@ -2,7 +2,7 @@
 # The running marks on a private Xvfb with openbox: from a window's map to the mark on the
 # screen and from its end to the mark gone (bench/mark_watch), then the bar's idle wake-ups
 # with Show_Running and Raise_Running on, with and without 300 windows of a button's program
-# open. Usage: bench/running_bench.sh [BUILD_DIR]   (RUNS=20 IDLE_SECONDS=20)
+# open, and the map to mark again with those 300 open. Usage: bench/running_bench.sh [BUILD_DIR]   (RUNS=20 IDLE_SECONDS=20)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")
@@ -35,5 +35,7 @@ echo "idle wake-ups of the bar in ${idle_seconds}s (context switches, all thread
 idle "marks on, no window of its programs"
 "$build/tests/xclient_window" --class manywin --count 300 >/dev/null 2>&1 &
 pids+=($!)
-sleep 3
+sleep 5
 idle "marks on, 300 windows of button 2's program"
+echo "with those 300 windows open:"
+"$build/bench/mark_watch" 48 3 benchwin "$runs" | tail -n 2
