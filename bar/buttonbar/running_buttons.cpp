@@ -143,7 +143,7 @@ void RunningButtons::programStarted(const QString& commandLine, qint64 pid,
         return;
     if (m_started.size() >= kStartsKept)
         m_started.erase(m_started.begin());
-    m_started.push_back({program.word, pid, startupId});
+    m_started.push_back({program.commandLine, pid, startupId});
 }
 
 // A process id that ended may soon be another program's.

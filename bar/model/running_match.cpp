@@ -21,7 +21,7 @@ QString lowered(const QByteArray& bytes) {
 bool startedBy(const WindowIdentity& window, const ButtonProgram& program,
                const std::vector<StartedProgram>& started) {
     for (const StartedProgram& start : started) {
-        if (start.word != program.word)
+        if (start.commandLine != program.commandLine)
             continue;
         if (start.pid > 0 && window.pid == start.pid)
             return true;
@@ -38,6 +38,7 @@ ButtonProgram ButtonProgramOf(const QString& commandLine) {
     ButtonProgram program;
     if (!split.ok() || split.arguments.isEmpty() || split.arguments.first().isEmpty())
         return program;
+    program.commandLine = commandLine.trimmed();
     program.word = split.arguments.first();
     const QString file = program.word.mid(program.word.lastIndexOf(u'/') + 1).toLower();
     if (file.endsWith(QLatin1String(".desktop")) && file.size() > 8) {

@@ -48,8 +48,9 @@ TEST(RunningMatch, WindowsAgainstButtonPrograms) {
     // What the bar started: a script whose window's class says nothing of it, and a program
     // whose process has ended (its id may be another program's by now).
     const std::vector<StartedProgram> started = {
-        {ButtonProgramOf("~/bin/notes.sh").word, 4242, "qxbar-notes-1_TIME5"},
-        {ButtonProgramOf("editor").word, -1, "qxbar-editor-2_TIME6"},
+        {"~/bin/notes.sh", 4242, "qxbar-notes-1_TIME5"},
+        {"editor --new", -1, "qxbar-editor-2_TIME6"},
+        {"x-terminal-emulator", 31, "qxbar-x-terminal-emulator-3_TIME7"},
     };
     struct Case {
         const char* commandLine;
@@ -64,9 +65,13 @@ TEST(RunningMatch, WindowsAgainstButtonPrograms) {
          "another pid and startup id"},
         {"xterm", window(4242, "qxbar-notes-1_TIME5", "tk", "Tk"), false,
          "a start of another button's program"},
-        {"editor", window(-1, "qxbar-editor-2_TIME6", "", ""), true,
+        {" editor --new ", window(-1, "qxbar-editor-2_TIME6", "", ""), true,
          "startup id of a start whose process ended"},
-        {"editor", window(5, "", "", ""), false, "nothing in common"},
+        {"editor --new", window(5, "", "", ""), false, "nothing in common"},
+        {"x-terminal-emulator", window(31, "", "xterm", "XTerm"), true,
+         "pid of a start whose window has another class"},
+        {"x-terminal-emulator -e editor", window(31, "", "xterm", "XTerm"), false,
+         "another command line of the same program started nothing"},
         {"xterm -e top", window(9, "", "xterm", "XTerm"), true, "WM_CLASS instance"},
         {"/usr/bin/Thunar", window(9, "", "thunar", "Thunar"), true, "WM_CLASS, case aside"},
         {"firefox", window(9, "", "Navigator", "firefox"), true, "WM_CLASS class"},
