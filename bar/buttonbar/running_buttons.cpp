@@ -70,19 +70,21 @@ void RunningButtons::Refresh() {
 void RunningButtons::refreshNow() {
     const Settings& c = config();
     const int buttons = c.ButtonActions.buttons();
-    // A reload gives most buttons the action they had: their program stands. (A new entry's
-    // empty key stands for an empty action, whose program is empty too.)
+    // A reload gives most buttons the action and icon they had: their program stands. (A new
+    // entry's empty key stands for an empty action, whose program is empty too.)
     m_programs.resize(std::size_t(std::max(buttons, 1)));
     m_readFrom.resize(m_programs.size());
     for (int b = 1; b < buttons; ++b) {
         const ButtonAction& action = c.ButtonActions(1, 0, b);
-        auto& [name, commandLine] = m_readFrom[std::size_t(b)];
-        if (name == action.Name && commandLine == action.CommandLine)
+        const QString& icon = std::size_t(b) < c.ButtonIcons.size()
+                                  ? c.ButtonIcons[std::size_t(b)].IconFile
+                                  : QString();
+        ReadFrom& from = m_readFrom[std::size_t(b)];
+        if (from.name == action.Name && from.commandLine == action.CommandLine && from.icon == icon)
             continue;
-        name = action.Name;
-        commandLine = action.CommandLine;
+        from = {action.Name, action.CommandLine, icon};
         m_programs[std::size_t(b)] =
-            RunsInsideBar(action) ? ButtonProgram{} : ButtonProgramOf(action.CommandLine);
+            RunsInsideBar(action) ? ButtonProgram{} : ButtonProgramOf(action.CommandLine, icon);
     }
     m_count.assign(m_programs.size(), 0);
     m_buttonsOf.clear();

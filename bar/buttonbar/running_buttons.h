@@ -8,7 +8,6 @@
 #include <QObject>
 #include <cstdint>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 namespace qxbar {
@@ -44,9 +43,12 @@ class RunningButtons : public QObject {
 
     frmBar* m_bar;
     ClientWindows m_windows;
-    std::vector<ButtonProgram> m_programs;               // by button; button 0 is the bar's own
-    std::vector<std::pair<QString, QString>> m_readFrom; // each one's action: name, command
-    std::vector<StartedProgram> m_started;               // the latest starts, oldest first
+    std::vector<ButtonProgram> m_programs; // by button; button 0 is the bar's own
+    struct ReadFrom {
+        QString name, commandLine, icon;
+    };
+    std::vector<ReadFrom> m_readFrom;      // what each program was read from
+    std::vector<StartedProgram> m_started; // the latest starts, oldest first
     std::unordered_map<uint32_t, std::vector<int>> m_buttonsOf;
     std::vector<int> m_count; // open windows by button
     bool m_refreshPending = false;

@@ -33,7 +33,7 @@ bool startedBy(const WindowIdentity& window, const ButtonProgram& program,
 
 } // namespace
 
-ButtonProgram ButtonProgramOf(const QString& commandLine) {
+ButtonProgram ButtonProgramOf(const QString& commandLine, const QString& iconFile) {
     const CommandSplit split = SplitCommandLine(commandLine, Tilde::Expand);
     ButtonProgram program;
     if (!split.ok() || split.arguments.isEmpty() || split.arguments.first().isEmpty())
@@ -48,6 +48,14 @@ ButtonProgram ButtonProgramOf(const QString& commandLine) {
             program.name = program.desktopId;
     } else {
         program.name = file;
+        // An entry of the application menu names its icon after its id: a button imported
+        // from one keeps that icon's file ("/usr/share/icons/.../org.gnome.TextEditor.svg").
+        QString icon = iconFile.mid(iconFile.lastIndexOf(u'/') + 1).toLower();
+        for (const char* ending : {".png", ".svg", ".xpm"})
+            if (icon.endsWith(QLatin1String(ending)))
+                icon.chop(4);
+        if (!lastPart(icon).isEmpty())
+            program.desktopId = icon;
     }
     return program;
 }

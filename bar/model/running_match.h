@@ -20,8 +20,10 @@ struct ButtonProgram {
 };
 
 // The program of a command line; empty when it names none (empty, unbalanced quotes).
-// A command word must be left out by the caller: it starts nothing.
-ButtonProgram ButtonProgramOf(const QString& commandLine);
+// A command word must be left out by the caller: it starts nothing. A desktop entry's id
+// comes from the entry the command names, else from the button's icon file when that is
+// named like one (reverse-DNS: the picture of an imported menu entry).
+ButtonProgram ButtonProgramOf(const QString& commandLine, const QString& iconFile = QString());
 
 // A program the bar started: the command line it was started for (blanks at its ends
 // aside), its process (-1 once it ended: the id may be another's then) and its startup id.

@@ -23,6 +23,7 @@ TEST(RunningMatch, ProgramOfACommandLine) {
         const char* word;
         const char* name;
         const char* desktopId;
+        const char* iconFile = "";
     } cases[] = {
         {"xterm -e top", "xterm", "xterm", ""},
         {"/usr/bin/GIMP-2.10 picture.png", "/usr/bin/GIMP-2.10", "gimp-2.10", ""},
@@ -35,9 +36,18 @@ TEST(RunningMatch, ProgramOfACommandLine) {
         {"", "", "", ""},
         {"   ", "", "", ""},
         {"'unbalanced", "", "", ""},
+        // The icon of an imported menu entry is named after the entry's id.
+        {"gnome-text-editor", "gnome-text-editor", "gnome-text-editor", "org.gnome.texteditor",
+         "/usr/share/icons/hicolor/scalable/apps/org.gnome.TextEditor.svg"},
+        {"gnome-terminal", "gnome-terminal", "gnome-terminal", "org.gnome.terminal",
+         "org.gnome.Terminal"},
+        {"xterm", "xterm", "xterm", "", "/usr/share/pixmaps/xterm-color_48x48.xpm"},
+        {"tool", "tool", "tool", "", "/home/me/icons/my.tool.png"},
+        {"", "", "", "", "org.gnome.Terminal"}, // no program: no id either
     };
     for (const Case& c : cases) {
-        const ButtonProgram p = ButtonProgramOf(QString::fromUtf8(c.commandLine));
+        const ButtonProgram p =
+            ButtonProgramOf(QString::fromUtf8(c.commandLine), QString::fromUtf8(c.iconFile));
         EXPECT_EQ(p.word, QString::fromUtf8(c.word)) << c.commandLine;
         EXPECT_EQ(p.name, QString::fromUtf8(c.name)) << c.commandLine;
         EXPECT_EQ(p.desktopId, QString::fromUtf8(c.desktopId)) << c.commandLine;
@@ -85,6 +95,9 @@ TEST(RunningMatch, WindowsAgainstButtonPrograms) {
         {"konsole.desktop", window(9, "", "", "", "org.kde.konsole"), true,
          "KDE desktop file's last part"},
         {"app", window(9, "", "", "", "org.example.Other"), false, "another id"},
+        {"gnome-terminal",
+         window(9, "", "gnome-terminal-server", "Gnome-terminal", "org.gnome.Terminal"), true,
+         "class names the program"},
         {"11", window(9, "", "python3.11", "Python3.11"), false, "a version is no id's part"},
         {"", window(9, "", "", ""), false, "an empty program matches nothing"},
         {"xterm", window(-1, "", "", ""), false, "an empty window matches nothing"},
@@ -94,4 +107,34 @@ TEST(RunningMatch, WindowsAgainstButtonPrograms) {
             WindowCountsFor(c.window, ButtonProgramOf(QString::fromUtf8(c.commandLine)), started),
             c.counts)
             << c.why << ": " << c.commandLine;
+}
+
+TEST(RunningMatch, ImportedButtonByItsIconsDesktopId) {
+    const WindowIdentity editor =
+        window(9, "", "gnome-text-editor", "Gnome-text-editor", "org.gnome.TextEditor");
+    const WindowIdentity terminal =
+        window(9, "", "gnome-terminal-server", "Gnome-terminal-server", "org.gnome.Terminal");
+    struct Case {
+        const char* commandLine;
+        const char* iconFile;
+        const WindowIdentity& window;
+        bool counts;
+    } cases[] = {
+        // The program's name says nothing of the id's last part: the icon tells it.
+        {"gedit-wrapper", "/usr/share/icons/hicolor/scalable/apps/org.gnome.TextEditor.svg", editor,
+         true},
+        {"gedit-wrapper", "", editor, false},
+        {"gedit-wrapper", "/usr/share/icons/hicolor/48x48/apps/accessories-text-editor.png", editor,
+         false},
+        {"gnome-terminal --tab", "org.gnome.Terminal", terminal, true},
+        {"gnome-terminal --tab", "", terminal, false},
+        {"gnome-terminal --tab", "org.gnome.Terminal", editor, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WindowCountsFor(c.window,
+                                  ButtonProgramOf(QString::fromUtf8(c.commandLine),
+                                                  QString::fromUtf8(c.iconFile)),
+                                  {}),
+                  c.counts)
+            << c.commandLine << " " << c.iconFile;
 }
