@@ -5,6 +5,7 @@
 #include "buttonbar/dialog_hooks.h"
 #include "buttonbar/frm_bar.h"
 #include "buttonbar/frm_menu.h"
+#include "buttonbar/running_buttons.h"
 #include "launching/launching.h"
 #include "model/input_mapping.h"
 #include "model/key_chord.h"
@@ -103,6 +104,16 @@ void ButtonInput::imgButton_MouseUp(int index, int button, int shift, int x, int
     bar().PressedButton = -1;
     const ReleaseDecision decision = DecideRelease(button, shift, index);
     const ActionTable& actions = config().ButtonActions;
+    // "Raise_Running": a plain left click on a button whose program has a window open goes
+    // to that window instead of starting another program.
+    if (ImageControl* now = m_bar->imgButton(index);
+        now && ReleaseOnButton(x, y, now->width(), now->height()) &&
+        decision == ReleaseDecision{ReleaseDecision::Run, 1, 0} &&
+        m_bar->Running()->RaiseInsteadOfStart(index)) {
+        m_bar->Timer1()->stop();
+        now->setBorder(false);
+        return;
+    }
     // A program starts before anything else happens: the repaint of the released button and
     // the events waiting need not hold up its exec (nor does stopping the border timer, which
     // cannot fire before the events run). Command words still see the button drawn released
@@ -177,6 +188,8 @@ void ButtonInput::runPlainAction(int index) {
     const ActionTable& actions = config().ButtonActions;
     if (decision.kind != ReleaseDecision::Run ||
         !actions.has(decision.mouse, decision.shift, index))
+        return;
+    if (m_bar->Running()->RaiseInsteadOfStart(index))
         return;
     // A copy: the action may reload the tables it came from.
     const ButtonAction action = actions(decision.mouse, decision.shift, index);

@@ -33,7 +33,8 @@ class ButtonInput : public QObject {
     void fmdDragDrop_DragDrop(const QStringList& files, QPoint point, bool ctrl);
     // A request of another start to run button index's plain (left, unshifted) action, as a
     // click would, its failure reported as a click's. The refusal when the bar shows no such
-    // button; the action runs from the event loop, after the start is answered.
+    // button; the action runs from the event loop, after the start is answered. With
+    // "Raise_Running" it raises or minimises the program's window as the click does.
     QString RunPlainActionRequest(int index);
     // The hot key is enabled at the end of a configuration load and released when the bar ends.
     void EnableHotKey(bool enable);

@@ -7,6 +7,7 @@
 #include "buttonbar/dialog_hooks.h"
 #include "buttonbar/frm_bar.h"
 #include "buttonbar/frm_splash.h"
+#include "buttonbar/running_buttons.h"
 #include "model/settings.h"
 #include "model/shared_routines.h"
 #include "platform/desktop/messagebox.h"
@@ -253,6 +254,8 @@ bool LoadConfiguration(const QStringList& arguments, int oldButtonCount) {
     LoadButtonActions(c.NumButtons);
     LoadButtonKeys(c.NumButtons);
     StartupMark("actions loaded");
+    if (w)
+        w->Running()->Refresh();
     LayoutBar(0);
     if (w)
         w->ConfigureAutoHide();

@@ -8,6 +8,7 @@
 #include "buttonbar/button_reorder.h"
 #include "buttonbar/configuration.h"
 #include "buttonbar/overflow_popup.h"
+#include "buttonbar/running_buttons.h"
 #include "buttonbar/shell_duties.h"
 #include "launching/launching.h"
 #include "launching/leave_windows.h"
@@ -95,6 +96,7 @@ frmBar::frmBar(QStringList arguments) : QWidget(nullptr, Qt::Window | Qt::Framel
     m_reorder = std::make_unique<ButtonReorder>(this);
     m_places = PlanBarPlaces(1, 1, 1);
     m_pictureOf = {0};
+    m_running = new RunningButtons(this);
     CreateButtons(1);
     installHelp();
     connectSession();
@@ -219,6 +221,7 @@ std::vector<int> frmBar::ShowButtons(int count, ButtonRefresh refresh,
             failed.push_back(b);
     }
     showChevron();
+    m_running->ShowMarks();
     return failed;
 }
 
@@ -871,6 +874,8 @@ void ArrangeBar(int oldLocation) {
     // Moved and resized in place: a withdrawn and re-mapped window is placed again by the
     // window manager's policy, and some leave it withdrawn.
     LayoutBar(oldLocation);
+    // A setup dialog's OK arranges the bar: "Show_Running" and "Raise_Running" may have changed.
+    w->Running()->Refresh();
     w->show();
     DoEvents();
 }

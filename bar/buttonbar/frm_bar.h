@@ -23,6 +23,7 @@ class PictureWindow;
 
 class ButtonInput;
 class ButtonReorder;
+class RunningButtons;
 
 // Bar state shared with the dialogs and the menu.
 struct BarState {
@@ -66,7 +67,8 @@ class frmBar : public QWidget {
     // match, and the pictures of elements that show another button than before, of `refresh`
     // and of each of `alsoRepaint` (button numbers) made from the settings, a picture already
     // made moving with its button. Closes the chevron's pop-up. Returns the buttons, in
-    // order, whose picture could not be read. Laying the bar out is the caller's.
+    // order, whose picture could not be read; the running marks drawn again. Laying the bar out is
+    // the caller's; so is Running()->Refresh() when the actions changed.
     std::vector<int> ShowButtons(int count, ButtonRefresh refresh,
                                  const std::vector<int>& alsoRepaint = {});
 
@@ -95,6 +97,8 @@ class frmBar : public QWidget {
     QWidget* lblMoveForm() const { return m_moveHandle; }
     QTimer* Timer1() const { return m_timer1; }
     ButtonInput* Input() const { return m_input.get(); }
+    // The buttons whose program has a window open.
+    RunningButtons* Running() const { return m_running; }
 
     // Applies a computed geometry: window, handle, buttons.
     void ApplyGeometry(const BarGeometry& geometry);
@@ -176,6 +180,7 @@ class frmBar : public QWidget {
     QTimer* m_timer1 = nullptr;
     std::unique_ptr<ButtonInput> m_input;
     std::unique_ptr<ButtonReorder> m_reorder;
+    RunningButtons* m_running = nullptr;
     bool m_inResize = false;
     bool m_inClose = false;
     bool m_lastCloseAccepted = false;

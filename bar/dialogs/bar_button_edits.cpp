@@ -4,6 +4,7 @@
 #include "buttonbar/button_input.h"
 #include "buttonbar/dialog_hooks.h"
 #include "buttonbar/frm_bar.h"
+#include "buttonbar/running_buttons.h"
 #include "dialogs/frm_button_setup.h"
 #include "dialogs/pm_import_reply.h"
 #include "platform/desktop/progman.h"
@@ -147,6 +148,7 @@ void ApplyButtonSave(const ButtonSavePlan& plan, int maxButtons) {
     const int target =
         plan.CountChanged ? std::max(1, std::min<int>(c.NumButtons, maxButtons)) : shown;
     w->ShowButtons(target, frmBar::ButtonRefresh::NewButtons, plan.ChangedIcons);
+    w->Running()->Refresh();
     if (target != shown || chevron != (w->Chevron() != nullptr))
         LayoutBar(c.BarLocation);
 }

@@ -5,6 +5,7 @@
 #include "buttonbar/button_pictures.h"
 #include "buttonbar/command_words.h"
 #include "buttonbar/frm_bar.h"
+#include "buttonbar/running_buttons.h"
 #include "dialogs/action_fields.h"
 #include "dialogs/bar_button_edits.h"
 #include "dialogs/dialog_keys.h"

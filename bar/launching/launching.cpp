@@ -33,8 +33,12 @@ struct RecentLaunch {
 std::array<RecentLaunch, 8> g_recent;
 std::size_t g_recentNext = 0;
 
-void remember(qint64 pid, const QByteArray& startupId) {
+ProgramStartedHook g_startedHook;
+
+void remember(const QString& commandLine, qint64 pid, const QByteArray& startupId) {
     g_recent[g_recentNext++ % g_recent.size()] = {pid, startupId};
+    if (g_startedHook)
+        g_startedHook(commandLine, pid, startupId);
 }
 
 QByteArray startupIdOf(qint64 pid) {
@@ -67,10 +71,15 @@ static QString desktopEntryOf(const QString& word, const QString& directory) {
                                                                                         : QString();
 }
 
-static ProgramStart started(qint64 pid, const QByteArray& startupId, int windowStyle) {
+void SetProgramStartedHook(ProgramStartedHook hook) {
+    g_startedHook = std::move(hook);
+}
+
+static ProgramStart started(const QString& commandLine, qint64 pid, const QByteArray& startupId,
+                            int windowStyle) {
     ProgramStart start;
     start.pid = pid;
-    remember(pid, startupId);
+    remember(commandLine, pid, startupId);
     WatchLaunchedWindow({pid, startupId, windowStyle, false, QRect()});
     return start;
 }
@@ -151,7 +160,7 @@ ProgramStart StartProgram(const QString& commandLine, int windowStyle, const QSt
         std::chrono::steady_clock::now() - ready->when < kReadyFor) {
         const SpawnResult spawned = ready->spawn->Run();
         if (spawned.ok())
-            return started(spawned.pid, ready->spawn->StartupId(), windowStyle);
+            return started(commandLine, spawned.pid, ready->spawn->StartupId(), windowStyle);
         // Something changed while the button was held: all again, as without the press.
     }
     ProgramStart start;
@@ -173,7 +182,7 @@ ProgramStart StartProgram(const QString& commandLine, int windowStyle, const QSt
     if (!plan.entry.isEmpty()) {
         const OpenResult opened = StartDesktopEntry(plan.entry, split.arguments.mid(1), startDir);
         if (opened.status == OpenResult::Started)
-            return started(opened.pid, opened.startupId, windowStyle);
+            return started(commandLine, opened.pid, opened.startupId, windowStyle);
         ProgramStart refused = refusal(opened.message);
         refused.program = start.program;
         return refused;
@@ -191,7 +200,7 @@ ProgramStart StartProgram(const QString& commandLine, int windowStyle, const QSt
         spawned.error = program.error;
     }
     if (spawned.ok())
-        return started(spawned.pid, request.startupId, windowStyle);
+        return started(commandLine, spawned.pid, request.startupId, windowStyle);
     start.error = spawned.error;
     const QString named =
         program.ok() ? program.path : QDir(directory).absoluteFilePath(split.arguments.first());
@@ -232,7 +241,7 @@ QString LaunchAction(const ButtonAction& action) {
     const QString document = documentOf(action.CommandLine, directory);
     const OpenResult opened = OpenWithDefaultApplication(document, directory);
     if (opened.status == OpenResult::Started) {
-        remember(opened.pid, opened.startupId);
+        remember(action.CommandLine, opened.pid, opened.startupId);
         WatchLaunchedWindow({opened.pid, opened.startupId, style, false, QRect()});
         if (action.RunMode == RunCustom)
             PlaceLaunchedWindow(opened.pid, action.X, action.Y, action.Width, action.Height);

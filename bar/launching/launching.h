@@ -3,7 +3,9 @@
 
 #include "model/settings.h"
 
+#include <QByteArray>
 #include <QString>
+#include <functional>
 
 namespace qxbar {
 
@@ -34,6 +36,12 @@ struct ProgramStart {
 void ReadyProgramStart(const QString& commandLine, const QString& startDir);
 ProgramStart StartProgram(const QString& commandLine, int windowStyle,
                           const QString& startDir = QString());
+// Told of every program the bar starts: the command line it was started for, its process and
+// its startup id (empty when it has none). One hook at a time; an empty one tells nobody.
+using ProgramStartedHook =
+    std::function<void(const QString& commandLine, qint64 pid, const QByteArray& startupId)>;
+void SetProgramStartedHook(ProgramStartedHook hook);
+
 // Window style of a run mode: Minimized and Maximized keep theirs, all else is Normal.
 int WindowStyleFor(int runMode);
 

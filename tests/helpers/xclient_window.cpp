@@ -1,12 +1,17 @@
-// A tiny X client for tests: maps one 100x100 top-level window and waits.
+// A tiny X client for tests: maps 100x100 top-level windows and waits.
 //
-// Usage: xclient_window [--title TEXT] [--no-pid] [--fork]
+// Usage: xclient_window [--title TEXT] [--no-pid] [--fork] [--class INSTANCE] [--app-id ID]
+//                       [--count N]
 //   --title   WM_NAME and _NET_WM_NAME (default "xclient_window")
 //   --no-pid  does not set _NET_WM_PID (the window is then known by _NET_STARTUP_ID only,
 //             which comes from $DESKTOP_STARTUP_ID when set)
 //   --fork    the window belongs to a forked child; the started process exits at once
-// It exits when the window manager's close button (WM_DELETE_WINDOW) is used, or when
-// the window is destroyed or the display goes away.
+//   --class   WM_CLASS's instance name (default "xclient_window"; the class is "XClient")
+//   --app-id  sets _GTK_APPLICATION_ID
+//   --count   maps N windows alike (default 1)
+// It exits when the window manager's close button (WM_DELETE_WINDOW) is used on one of its
+// windows, or when one is destroyed or the display goes away.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,8 +38,9 @@ void setText(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property, xcb_atom_
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string title = "xclient_window";
+    std::string title = "xclient_window", instance = "xclient_window", appId;
     bool setPid = true, fork = false;
+    int count = 1;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--title") && i + 1 < argc)
             title = argv[++i];
@@ -42,6 +48,12 @@ int main(int argc, char** argv) {
             setPid = false;
         else if (!std::strcmp(argv[i], "--fork"))
             fork = true;
+        else if (!std::strcmp(argv[i], "--class") && i + 1 < argc)
+            instance = argv[++i];
+        else if (!std::strcmp(argv[i], "--app-id") && i + 1 < argc)
+            appId = argv[++i];
+        else if (!std::strcmp(argv[i], "--count") && i + 1 < argc)
+            count = std::max(1, std::atoi(argv[++i]));
     }
     if (fork && ::fork() != 0)
         return 0;
@@ -52,27 +64,35 @@ int main(int argc, char** argv) {
         return 1;
     }
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    const xcb_window_t w = xcb_generate_id(c);
-    const uint32_t values[] = {screen->white_pixel, XCB_EVENT_MASK_STRUCTURE_NOTIFY};
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, 0, 0, 100, 100, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-                      XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
     const xcb_atom_t utf8 = atom(c, "UTF8_STRING");
-    setText(c, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, title);
-    setText(c, w, atom(c, "_NET_WM_NAME"), utf8, title);
-    setText(c, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, std::string("xclient_window\0XClient", 23));
-    if (const char* id = std::getenv("DESKTOP_STARTUP_ID"))
-        setText(c, w, atom(c, "_NET_STARTUP_ID"), utf8, id);
-    if (setPid) {
-        const uint32_t pid = uint32_t(::getpid());
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom(c, "_NET_WM_PID"), XCB_ATOM_CARDINAL,
-                            32, 1, &pid);
-    }
     const xcb_atom_t protocols = atom(c, "WM_PROTOCOLS"),
                      deleteWindow = atom(c, "WM_DELETE_WINDOW");
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, protocols, XCB_ATOM_ATOM, 32, 1,
-                        &deleteWindow);
-    xcb_map_window(c, w);
+    std::string wmClass = instance;
+    wmClass.push_back('\0');
+    wmClass += "XClient";
+    wmClass.push_back('\0');
+    for (int n = 0; n < count; ++n) {
+        const xcb_window_t w = xcb_generate_id(c);
+        const uint32_t values[] = {screen->white_pixel, XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, 0, 0, 100, 100, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                          XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+        setText(c, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, title);
+        setText(c, w, atom(c, "_NET_WM_NAME"), utf8, title);
+        setText(c, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, wmClass);
+        if (!appId.empty())
+            setText(c, w, atom(c, "_GTK_APPLICATION_ID"), utf8, appId);
+        if (const char* id = std::getenv("DESKTOP_STARTUP_ID"))
+            setText(c, w, atom(c, "_NET_STARTUP_ID"), utf8, id);
+        if (setPid) {
+            const uint32_t pid = uint32_t(::getpid());
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom(c, "_NET_WM_PID"),
+                                XCB_ATOM_CARDINAL, 32, 1, &pid);
+        }
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, protocols, XCB_ATOM_ATOM, 32, 1,
+                            &deleteWindow);
+        xcb_map_window(c, w);
+    }
     xcb_flush(c);
 
     while (xcb_generic_event_t* event = xcb_wait_for_event(c)) {

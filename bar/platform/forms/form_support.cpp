@@ -58,6 +58,34 @@ void ImageControl::setBorder(bool single) {
     update();
 }
 
+void ImageControl::setMark(MarkEdge edge) {
+    if (m_mark == edge)
+        return;
+    m_mark = edge;
+    update();
+}
+
+// A third of the edge long, an eighth of the button thick (at least 4 pixels, so the light
+// middle shows between the dark rims), one pixel in from the edge.
+static QRectF markRect(MarkEdge edge, const QRect& r) {
+    const qreal side = qMin(r.width(), r.height());
+    const qreal length = qMax<qreal>(6, side / 3), thick = qMax<qreal>(4, side / 8);
+    const qreal cx = r.width() / 2.0, cy = r.height() / 2.0;
+    switch (edge) {
+    case MarkEdge::Top:
+        return QRectF(cx - length / 2, 1, length, thick);
+    case MarkEdge::Bottom:
+        return QRectF(cx - length / 2, r.height() - 1 - thick, length, thick);
+    case MarkEdge::Left:
+        return QRectF(1, cy - length / 2, thick, length);
+    case MarkEdge::Right:
+        return QRectF(r.width() - 1 - thick, cy - length / 2, thick, length);
+    case MarkEdge::None:
+        break;
+    }
+    return QRectF();
+}
+
 void ImageControl::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -78,6 +106,14 @@ void ImageControl::paintEvent(QPaintEvent*) {
     if (m_border) {
         p.setPen(Qt::black);
         p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+    if (m_mark != MarkEdge::None) {
+        const QRectF mark = markRect(m_mark, rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(16, 16, 16), 1));
+        p.setBrush(QColor(250, 250, 250));
+        const qreal radius = qMin(mark.width(), mark.height()) / 2;
+        p.drawRoundedRect(mark, radius, radius);
     }
 }
 

@@ -30,6 +30,10 @@ struct ScreenTwips {
 };
 ScreenTwips Screen();
 
+// Where an image control shows its mark (a running program's, on a bar button): none, or
+// at the middle of one edge.
+enum class MarkEdge { None, Top, Bottom, Left, Right };
+
 // An image control: shows its picture stretched to the control, with or without a
 // single-line border (the pressed look of a bar button). A picture that has the
 // control's size in device pixels is drawn 1:1 on them, never resampled.
@@ -41,6 +45,9 @@ class ImageControl : public QWidget {
     const QImage& picture() const { return m_picture; }
     void setBorder(bool single);
     bool border() const { return m_border; }
+    // A small light bar with a dark rim at the edge, readable on any picture.
+    void setMark(MarkEdge edge);
+    MarkEdge mark() const { return m_mark; }
 
   signals:
     void mouseDown(int button, int shift, int x, int y);
@@ -55,6 +62,7 @@ class ImageControl : public QWidget {
   private:
     QImage m_picture;
     bool m_border = false;
+    MarkEdge m_mark = MarkEdge::None;
 };
 
 } // namespace qxbar

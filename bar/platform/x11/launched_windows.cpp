@@ -1,6 +1,7 @@
 // Applying a launch's run mode and placement to the started program's first window (X11).
 #include "platform/x11/launched_windows.h"
 
+#include "platform/x11/client_windows.h"
 #include "platform/x11/windows.h"
 
 #include <QAbstractNativeEventFilter>
@@ -11,57 +12,16 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
 #include <string>
 #include <unordered_map>
 #include <vector>
 #include <xcb/xcb.h>
-#if __has_include(<xcb/res.h>)
-#include <xcb/res.h>
-#define QXBAR_HAVE_XRES 1
-#endif
 
 namespace qxbar {
 
 namespace {
 
 constexpr uint32_t kWindowMask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-
-#ifdef QXBAR_HAVE_XRES
-// The X-Resource client library is loaded at run time: the bar runs without it, it then
-// only matches windows by their properties.
-struct XRes {
-    decltype(&xcb_res_query_client_ids) query = nullptr;
-    decltype(&xcb_res_query_client_ids_reply) reply = nullptr;
-    decltype(&xcb_res_query_client_ids_ids_iterator) ids = nullptr;
-    decltype(&xcb_res_client_id_value_value) value = nullptr;
-    decltype(&xcb_res_client_id_value_value_length) length = nullptr;
-    xcb_extension_t* extension = nullptr;
-
-    static const XRes& get() {
-        static const XRes library = [] {
-            XRes x;
-            void* handle = ::dlopen("libxcb-res.so.0", RTLD_NOW | RTLD_LOCAL);
-            if (!handle)
-                return x;
-            x.query =
-                reinterpret_cast<decltype(x.query)>(::dlsym(handle, "xcb_res_query_client_ids"));
-            x.reply = reinterpret_cast<decltype(x.reply)>(
-                ::dlsym(handle, "xcb_res_query_client_ids_reply"));
-            x.ids = reinterpret_cast<decltype(x.ids)>(
-                ::dlsym(handle, "xcb_res_query_client_ids_ids_iterator"));
-            x.value = reinterpret_cast<decltype(x.value)>(
-                ::dlsym(handle, "xcb_res_client_id_value_value"));
-            x.length = reinterpret_cast<decltype(x.length)>(
-                ::dlsym(handle, "xcb_res_client_id_value_value_length"));
-            x.extension = static_cast<xcb_extension_t*>(::dlsym(handle, "xcb_res_id"));
-            return x;
-        }();
-        return library;
-    }
-    bool usable() const { return query && reply && ids && value && length && extension; }
-};
-#endif
 
 struct Wait {
     LaunchedWindowRequest request;
@@ -230,38 +190,9 @@ void LaunchedWindows::expire() {
 }
 
 void LaunchedWindows::readIdentity(xcb_window_t window, Watched& watched) {
-    auto pidCookie =
-        xcb_get_property(m_connection, 0, window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 0, 1);
-    auto idCookie = xcb_get_property(m_connection, 0, window, atom("_NET_STARTUP_ID"),
-                                     XCB_GET_PROPERTY_TYPE_ANY, 0, 256);
-    if (xcb_get_property_reply_t* reply =
-            xcb_get_property_reply(m_connection, pidCookie, nullptr)) {
-        if (reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
-            watched.pid = *static_cast<const uint32_t*>(xcb_get_property_value(reply));
-        std::free(reply);
-    }
-    if (xcb_get_property_reply_t* reply = xcb_get_property_reply(m_connection, idCookie, nullptr)) {
-        if (reply->format == 8)
-            watched.startupId = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)),
-                                           xcb_get_property_value_length(reply));
-        std::free(reply);
-    }
-#ifdef QXBAR_HAVE_XRES
-    const XRes& xres = XRes::get();
-    if (watched.pid < 0 && xres.usable() && xcb_get_extension_data(m_connection, xres.extension) &&
-        xcb_get_extension_data(m_connection, xres.extension)->present) {
-        xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-        xcb_res_query_client_ids_reply_t* reply =
-            xres.reply(m_connection, xres.query(m_connection, 1, &spec), nullptr);
-        if (reply) {
-            xcb_res_client_id_value_iterator_t it = xres.ids(reply);
-            if (it.rem > 0 && (it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
-                xres.length(it.data) >= 1)
-                watched.pid = *xres.value(it.data);
-            std::free(reply);
-        }
-    }
-#endif
+    const WindowIdentity identity = ReadWindowIdentities(m_connection, {window}).front();
+    watched.pid = identity.pid;
+    watched.startupId = identity.startupId;
 }
 
 // A new top-level window: watch its properties and its mapping until the waits end.
