@@ -206,6 +206,9 @@ void ButtonInput::stepLocation(bool back) {
     c.BarLocation = int16_t(SteppedLocation(old, back));
     WriteIniNumber("Location", c.BarLocation);
     ArrangeBar(old);
+    // Moved from the keyboard: seen at its new place while it keeps the keyboard, as after the
+    // hot key, rather than hidden at once because the pointer is not over it there.
+    m_bar->RevealBar();
 }
 
 void ButtonInput::Form_KeyDown(int keyCode, int shift) {
@@ -242,6 +245,7 @@ void ButtonInput::Form_KeyDown(int keyCode, int shift) {
         bar().CurrentButton = -666;
         const QPoint at = QCursor::pos();
         ShowPopupMenu(at.x(), at.y());
+        m_bar->RevealBar(); // a place chosen from the keyboard, as with Ctrl+P
         break;
     }
     }
