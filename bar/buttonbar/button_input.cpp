@@ -287,6 +287,8 @@ bool ButtonInput::HotKeyEnabled() const {
 }
 
 void ButtonInput::ApplyButtonKeys() {
+    if (m_keysLetGo)
+        return;
     const ButtonKeyPlan plan = PlanButtonKeys(config().ButtonKeys);
     std::vector<GlobalKey> chords;
     m_keyButtons.clear();
@@ -343,6 +345,16 @@ void ButtonInput::ReleaseButtonKeys() {
     m_buttonKeys->Release();
     m_keyButtons.clear();
     m_grabbedKeyButtons.clear();
+}
+
+void ButtonInput::LetGoOfButtonKeys(bool letGo) {
+    if (letGo == m_keysLetGo)
+        return;
+    if (letGo)
+        ReleaseButtonKeys();
+    m_keysLetGo = letGo;
+    if (!letGo)
+        ApplyButtonKeys();
 }
 
 std::vector<int> ButtonInput::GrabbedKeyButtons() const {
