@@ -11,6 +11,7 @@
 #include "launching/launching.h"
 #include "launching/leave_windows.h"
 #include "model/button_tooltips.h"
+#include "model/key_chord.h"
 #include "model/shared_routines.h"
 #include "platform/desktop/help.h"
 #include "platform/desktop/messagebox.h"
@@ -128,8 +129,11 @@ void frmBar::refreshToolTip(QObject* button) {
         return;
     const int index = int(found - m_buttons.begin());
     const Settings& c = config();
-    const QString key =
-        index < int(c.ButtonKeys.size()) ? c.ButtonKeys[std::size_t(index)] : QString();
+    // Only the chord the button runs on: of two buttons naming one chord the first keeps it.
+    QString key;
+    for (const ButtonKeyPlan::Entry& entry : PlanButtonKeys(c.ButtonKeys).Keys)
+        if (entry.Button == index)
+            key = entry.Chord.Text();
     (*found)->setToolTip(
         ButtonToolTipText(ButtonToolTipLines(c.ButtonActions, index, c.RightButtonForMenus, key)));
 }
