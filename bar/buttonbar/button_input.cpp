@@ -53,15 +53,7 @@ void ButtonInput::imgButton_MouseDown(int index, int button, int shift, int, int
         return;
     const Settings& c = config();
     if (PressOpensMenu(button, shift, c.RightButtonForMenus, c.ButtonActions, index)) {
-        bar().CurrentButton = int16_t(index);
-        const ScreenTwips s = Screen();
-        const QRect g = img->geometry();
-        const TwipRect twips{g.x() * s.TwipsPerPixelX, g.y() * s.TwipsPerPixelY,
-                             g.width() * s.TwipsPerPixelX, g.height() * s.TwipsPerPixelY};
-        const QPoint barPos = m_bar->ScreenPosition();
-        const QPoint at = MenuPoint(c.BarLocation, barPos.x() * s.TwipsPerPixelX,
-                                    barPos.y() * s.TwipsPerPixelY, twips, s);
-        ShowPopupMenu(at.x(), at.y());
+        openButtonMenu(index);
         return;
     }
     if (bar().PressedButton != -1)
@@ -165,9 +157,30 @@ QString ButtonInput::RunPlainActionRequest(int index) {
     return QString();
 }
 
+void ButtonInput::openButtonMenu(int index) {
+    const ImageControl* img = m_bar->imgButton(index);
+    if (!img)
+        return;
+    bar().CurrentButton = int16_t(index);
+    const ScreenTwips s = Screen();
+    const QRect g = img->geometry();
+    const TwipRect twips{g.x() * s.TwipsPerPixelX, g.y() * s.TwipsPerPixelY,
+                         g.width() * s.TwipsPerPixelX, g.height() * s.TwipsPerPixelY};
+    const QPoint barPos = m_bar->ScreenPosition();
+    const QPoint at = MenuPoint(config().BarLocation, barPos.x() * s.TwipsPerPixelX,
+                                barPos.y() * s.TwipsPerPixelY, twips, s);
+    ShowPopupMenu(at.x(), at.y());
+}
+
 void ButtonInput::runPlainAction(int index) {
-    const ReleaseDecision decision = DecideRelease(1, 0, index);
     const ActionTable& actions = config().ButtonActions;
+    // A "MENU" button's plain click opens its menu as the button goes down; from a key, or a
+    // --button request, the menu opens at the button as well, rather than nothing happening.
+    if (PressOpensMenu(1, 0, false, actions, index)) {
+        openButtonMenu(index);
+        return;
+    }
+    const ReleaseDecision decision = DecideRelease(1, 0, index);
     if (decision.kind != ReleaseDecision::Run ||
         !actions.has(decision.mouse, decision.shift, index))
         return;

@@ -62,6 +62,8 @@ class ButtonInput : public QObject {
     // A click whose action did not run says why, at the button.
     void reportFailure(int index, const QString& message);
     void stepLocation(bool back);
+    // The command menu of the button, at the button.
+    void openButtonMenu(int index);
     // Button index's plain left action, as a plain left click runs it.
     void runPlainAction(int index);
 
