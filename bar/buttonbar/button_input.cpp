@@ -54,17 +54,7 @@ void ButtonInput::imgButton_MouseDown(int index, int button, int shift, int, int
         return;
     const Settings& c = config();
     if (PressOpensMenu(button, shift, c.RightButtonForMenus, c.ButtonActions, index)) {
-        bar().CurrentButton = int16_t(index);
-        const ScreenTwips s = Screen();
-        // A face in the chevron's list counts from its own window as a bar's from the bar.
-        const QWidget* top = img->window();
-        const QRect g(img->mapTo(top, QPoint(0, 0)), img->size());
-        const TwipRect twips{g.x() * s.TwipsPerPixelX, g.y() * s.TwipsPerPixelY,
-                             g.width() * s.TwipsPerPixelX, g.height() * s.TwipsPerPixelY};
-        const QPoint barPos = top == m_bar ? m_bar->ScreenPosition() : top->pos();
-        const QPoint at = MenuPoint(c.BarLocation, barPos.x() * s.TwipsPerPixelX,
-                                    barPos.y() * s.TwipsPerPixelY, twips, s);
-        ShowPopupMenu(at.x(), at.y());
+        openButtonMenu(index);
         return;
     }
     if (bar().PressedButton != -1)
@@ -183,9 +173,36 @@ QString ButtonInput::RunPlainActionRequest(int index) {
     return QString();
 }
 
+void ButtonInput::openButtonMenu(int index) {
+    // The face showing the button or its entry in the chevron's open list; from a key, a
+    // button behind the chevron opens its menu at the chevron.
+    const QWidget* img = m_bar->ButtonFace(index);
+    if (!img)
+        img = m_bar->NoticeAnchor(index);
+    if (!img)
+        return;
+    bar().CurrentButton = int16_t(index);
+    const ScreenTwips s = Screen();
+    // A face in the chevron's list counts from its own window as a bar's from the bar.
+    const QWidget* top = img->window();
+    const QRect g(img == top ? QPoint(0, 0) : img->mapTo(top, QPoint(0, 0)), img->size());
+    const TwipRect twips{g.x() * s.TwipsPerPixelX, g.y() * s.TwipsPerPixelY,
+                         g.width() * s.TwipsPerPixelX, g.height() * s.TwipsPerPixelY};
+    const QPoint barPos = top == m_bar ? m_bar->ScreenPosition() : top->pos();
+    const QPoint at = MenuPoint(config().BarLocation, barPos.x() * s.TwipsPerPixelX,
+                                barPos.y() * s.TwipsPerPixelY, twips, s);
+    ShowPopupMenu(at.x(), at.y());
+}
+
 void ButtonInput::runPlainAction(int index) {
-    const ReleaseDecision decision = DecideRelease(1, 0, index);
     const ActionTable& actions = config().ButtonActions;
+    // A "MENU" button's plain click opens its menu as the button goes down; from a key, or a
+    // --button request, the menu opens at the button as well, rather than nothing happening.
+    if (PressOpensMenu(1, 0, false, actions, index)) {
+        openButtonMenu(index);
+        return;
+    }
+    const ReleaseDecision decision = DecideRelease(1, 0, index);
     if (decision.kind != ReleaseDecision::Run ||
         !actions.has(decision.mouse, decision.shift, index))
         return;
@@ -227,6 +244,9 @@ void ButtonInput::stepLocation(bool back) {
     c.BarLocation = int16_t(SteppedLocation(old, back));
     WriteIniNumber("Location", c.BarLocation);
     ArrangeBar(old);
+    // Moved from the keyboard: seen at its new place while it keeps the keyboard, as after the
+    // hot key, rather than hidden at once because the pointer is not over it there.
+    m_bar->RevealBar();
 }
 
 void ButtonInput::Form_KeyDown(int keyCode, int shift) {
@@ -263,6 +283,7 @@ void ButtonInput::Form_KeyDown(int keyCode, int shift) {
         bar().CurrentButton = -666;
         const QPoint at = QCursor::pos();
         ShowPopupMenu(at.x(), at.y());
+        m_bar->RevealBar(); // a place chosen from the keyboard, as with Ctrl+P
         break;
     }
     }
@@ -305,6 +326,8 @@ bool ButtonInput::HotKeyEnabled() const {
 }
 
 void ButtonInput::ApplyButtonKeys() {
+    if (m_keysLetGo)
+        return;
     const ButtonKeyPlan plan = PlanButtonKeys(config().ButtonKeys);
     std::vector<GlobalKey> chords;
     m_keyButtons.clear();
@@ -361,6 +384,16 @@ void ButtonInput::ReleaseButtonKeys() {
     m_buttonKeys->Release();
     m_keyButtons.clear();
     m_grabbedKeyButtons.clear();
+}
+
+void ButtonInput::LetGoOfButtonKeys(bool letGo) {
+    if (letGo == m_keysLetGo)
+        return;
+    if (letGo)
+        ReleaseButtonKeys();
+    m_keysLetGo = letGo;
+    if (!letGo)
+        ApplyButtonKeys();
 }
 
 std::vector<int> ButtonInput::GrabbedKeyButtons() const {

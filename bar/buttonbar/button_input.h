@@ -49,6 +49,10 @@ class ButtonInput : public QObject {
     // value that names no chord, or a chord another program holds, is said once.
     void ApplyButtonKeys();
     void ReleaseButtonKeys();
+    // Let go of the keys while a key field records a chord, so that the chord reaches the field
+    // rather than running its button; a save or a reload meanwhile grabs nothing until the
+    // field gives them back (false), which grabs the keys as the settings hold them then.
+    void LetGoOfButtonKeys(bool letGo);
     // The buttons whose keys are grabbed now, ascending.
     std::vector<int> GrabbedKeyButtons() const;
 
@@ -59,6 +63,8 @@ class ButtonInput : public QObject {
     // A click whose action did not run says why, at the button.
     void reportFailure(int index, const QString& message);
     void stepLocation(bool back);
+    // The command menu of the button, at the button.
+    void openButtonMenu(int index);
     // Button index's plain left action, as a plain left click runs it.
     void runPlainAction(int index);
 
@@ -67,6 +73,7 @@ class ButtonInput : public QObject {
     GlobalKeys* m_buttonKeys = nullptr;
     std::vector<int> m_keyButtons;        // the button of each chord given to m_buttonKeys
     std::vector<int> m_grabbedKeyButtons; // those whose grab held
+    bool m_keysLetGo = false;             // a key field has them (LetGoOfButtonKeys)
 };
 
 } // namespace qxbar

@@ -14,6 +14,7 @@
 #include "launching/leave_windows.h"
 #include "model/button_tooltips.h"
 #include "model/input_mapping.h"
+#include "model/key_chord.h"
 #include "model/shared_routines.h"
 #include "platform/desktop/help.h"
 #include "platform/desktop/messagebox.h"
@@ -137,8 +138,11 @@ void frmBar::refreshToolTip(QObject* button) {
         return;
     const int index = ButtonAtPlace(int(found - m_buttons.begin()));
     const Settings& c = config();
-    const QString key =
-        index < int(c.ButtonKeys.size()) ? c.ButtonKeys[std::size_t(index)] : QString();
+    // Only the chord the button runs on: of two buttons naming one chord the first keeps it.
+    QString key;
+    for (const ButtonKeyPlan::Entry& entry : PlanButtonKeys(c.ButtonKeys).Keys)
+        if (entry.Button == index)
+            key = entry.Chord.Text();
     (*found)->setToolTip(
         ButtonToolTipText(ButtonToolTipLines(c.ButtonActions, index, c.RightButtonForMenus, key)));
 }

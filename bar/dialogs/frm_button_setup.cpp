@@ -278,10 +278,7 @@ void frmButtonSetup::holdButtonKeys(bool hold) {
     if (!w || hold != m_buttonKeysLetGo)
         return;
     m_buttonKeysLetGo = !hold;
-    if (hold)
-        w->Input()->ApplyButtonKeys();
-    else
-        w->Input()->ReleaseButtonKeys();
+    w->Input()->LetGoOfButtonKeys(!hold);
 }
 
 void frmButtonSetup::ShowBarButton(int barButton) {

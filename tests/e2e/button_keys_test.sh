@@ -1,7 +1,7 @@
 # The real bar under openbox: Key= on two buttons runs each one's plain left action while an
 # xterm has the focus, also with Num Lock and Caps Lock lit; a chord another client holds is
 # said once and the rest still work; the keys follow Ctrl+P, a reload and an OK in Configure
-# Button.
+# Button, and its key field gets the chords, also when a drop saves the buttons meanwhile.
 source "$(dirname "$0")/lib.sh"
 
 start_x 1024 768
@@ -132,6 +132,21 @@ before=$(records)
 xdotool key ctrl+alt+1
 sleep 1
 (( $(records) == before )) || fail "Ctrl+Alt+1 typed into the key field ran $(last_tag)"
+# A launcher dropped on the bar meanwhile saves the buttons: the field still gets the chords.
+cat >"$E2E_TMP/dropped.desktop" <<DESKTOP
+[Desktop Entry]
+Type=Application
+Name=Dropped
+Exec=$REC dropped
+DESKTOP
+"$QXBAR_TEST_BIN_DIR/xdnd_drop" "$BAR_WIN" 80 33 "file://$E2E_TMP/dropped.desktop" ||
+  fail "the drop was not taken"
+wait_until 10 '[[ $(sed -n "s/^Num_Buttons=\(.*\)\r$/\1/p" "$ini") == 6 ]]' || fail "the drop added no button"
+[[ $(xdotool getwindowfocus) == $(setup_window) ]] || fail "the drop took the focus from the dialog"
+xdotool key ctrl+alt+1
+sleep 1
+(( $(records) == before )) || fail "after a drop Ctrl+Alt+1 typed into the key field ran $(last_tag)"
+pass "the key field gets a grabbed chord, also after a drop while it has the focus"
 xdotool key ctrl+alt+7
 sleep 0.3
 xdotool key Return

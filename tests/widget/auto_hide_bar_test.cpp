@@ -127,3 +127,32 @@ TEST_F(AutoHideBarTest, AReloadToAFloatingPlaceShowsTheBarWhole) {
     EXPECT_FALSE(hidden());
     EXPECT_GT(m_bar->height(), 20);
 }
+
+// Ctrl+P is the keyboard's way to move the bar: the moved bar is seen at its new place while it
+// has the keyboard, also when it comes from a place that never hides, and hides once the
+// keyboard goes elsewhere.
+TEST_F(AutoHideBarTest, ABarMovedByItsKeysStaysInSightWhileItHasTheKeyboard) {
+    const struct {
+        const char* from;
+        Qt::KeyboardModifiers keys;
+        int to;
+    } cases[] = {
+        {"Location=1\r\n", Qt::ControlModifier, 2},                     // Top to Right
+        {"Location=2\r\n", Qt::ControlModifier | Qt::ShiftModifier, 1}, // Right back to Top
+        {"Location=8\r\n", Qt::ControlModifier, 1},                     // a fixed bar to the top
+    };
+    for (const auto& each : cases) {
+        start(QByteArray(each.from) + "Auto_Hide=YES\r\nAuto_Hide_Delay=30\r\n");
+        QApplication::setActiveWindow(m_bar.get());
+        QTest::keyClick(m_bar.get(), Qt::Key_P, each.keys);
+        ASSERT_EQ(config().BarLocation, each.to) << each.from;
+        QTest::qWait(150);
+        EXPECT_FALSE(hidden()) << each.from << " to " << each.to;
+        if (!LocationHides(each.to))
+            continue;
+        QWidget other;
+        other.show();
+        QApplication::setActiveWindow(&other);
+        QTRY_VERIFY2(hidden(), each.from);
+    }
+}

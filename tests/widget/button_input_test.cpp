@@ -7,6 +7,7 @@
 
 #include <QCursor>
 #include <QLabel>
+#include <QMenu>
 #include <QTimer>
 
 using namespace qxbar;
@@ -222,4 +223,30 @@ TEST_F(ButtonInputTest, ButtonKeysThatCannotBeUsedAreSaidOnceAcrossReloads) {
     // A reload without the key takes it out of the settings (and its grab with it).
     load("[Options]\r\nNum_Buttons=2\r\nUse_HotKey=NO\r\nLocation=1\r\n");
     EXPECT_EQ(config().ButtonKeys, (std::vector<QString>{"", ""}));
+}
+
+// A button whose plain click is "MENU" opens its menu when run by its key or a --button
+// request, as the press does; nothing runs, and the menu is the button's own.
+TEST_F(ButtonInputTest, AMenuButtonRunByItsKeyOpensItsMenu) {
+    load("[Options]\r\nNum_Buttons=3\r\nUse_HotKey=NO\r\nLocation=1\r\n[Button_02]\r\n"
+         "Left=MENU\r\nRight=Two right,\"" +
+         recorder() + "\" right,,NORMAL\r\nKey=Ctrl+Alt+2\r\n");
+    m_bar->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_bar.get()));
+    QStringList items;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            poll.stop();
+            for (const QAction* action : menu->actions())
+                items << action->text();
+            menu->close();
+        }
+    });
+    poll.start(5);
+    EXPECT_EQ(m_bar->Input()->RunPlainActionRequest(2), QString());
+    QTRY_VERIFY(!poll.isActive());
+    EXPECT_EQ(bar().CurrentButton, 2);
+    EXPECT_TRUE(items.contains("Two right\t(Right)")) << items.join('|').toStdString();
+    EXPECT_TRUE(records().isEmpty());
 }

@@ -208,6 +208,10 @@ TEST_F(frmBarTest, AHoveredButtonShowsItsActions) {
     config().ButtonKeys = {"", "Ctrl+Alt+1"};
     EXPECT_EQ(hover(1), "Left: Terminal\nShift+Left: XTerm\nKey: Ctrl+Alt+1");
     EXPECT_EQ(hover(2), "") << "no key of its own";
+    config().ButtonActions(1, 0, 2).Name = "Files";
+    config().ButtonKeys = {"", "Ctrl+Alt+1", "ctrl+alt+1"};
+    EXPECT_EQ(hover(2), "Left: Files") << "button 1 keeps the chord both name";
+    EXPECT_EQ(hover(1), "Left: Terminal\nShift+Left: XTerm\nKey: Ctrl+Alt+1");
     config().ButtonKeys.clear();
     config().ButtonActions.resize(3);
     config().ButtonActions(3, 2, 2).Name = "Editor";
