@@ -7,6 +7,7 @@
 #include "buttonbar/button_pictures.h"
 #include "buttonbar/button_reorder.h"
 #include "buttonbar/configuration.h"
+#include "buttonbar/dialog_hooks.h"
 #include "buttonbar/shell_duties.h"
 #include "launching/launching.h"
 #include "launching/leave_windows.h"
@@ -32,6 +33,7 @@
 #include <QDir>
 #include <QMimeData>
 #include <QScreen>
+#include <QSessionManager>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -118,7 +120,20 @@ void frmBar::connectSession() {
     SessionProgram program;
     program.restartCommand = [] { return RestartCommand(config().IniPath); };
     program.endProgram = [this] { EndProgram(); };
+    program.settleUnsavedWork = [](int code) {
+        return SettleUnsavedEdits(code == EW_RESTARTWINDOWS ? QStringLiteral("the session restarts")
+                                  : code == EW_REBOOTSYSTEM
+                                      ? QStringLiteral("the computer restarts")
+                                      : QStringLiteral("the session ends"));
+    };
     SetSessionProgram(std::move(program));
+    // A session manager's log-out: asks only when the manager lets it, so it never waits on a
+    // question nobody may see; a Cancel there cancels the log-out.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [](QSessionManager& manager) {
+        if (!SettleUnsavedEdits(QStringLiteral("the session ends"), manager.allowsInteraction()))
+            manager.cancel();
+        manager.release();
+    });
 }
 
 // Built when asked for, so that it always shows the actions the button has now.
@@ -312,7 +327,8 @@ void frmBar::Form_QueryUnload(bool& cancel, bool fromCode, bool sessionEnding) {
             cancel = true;
             return;
         }
-        if (!restartBar()) {
+        if (!SettleUnsavedEdits(QStringLiteral("QXBar restarts"), !sessionEnding) ||
+            !restartBar()) {
             SetTag(this, QString());
             cancel = true;
         }
@@ -321,6 +337,11 @@ void frmBar::Form_QueryUnload(bool& cancel, bool fromCode, bool sessionEnding) {
     if (c.ConfirmBarExit && fromCode && !sessionEnding &&
         AskMessage("Do you really want to " + LineBreak + "quit QXBar", MB_ICONSTOP + MB_YESNO,
                    "EXIT QXBAR") == IDNO) {
+        cancel = true;
+        SetTag(this, QString());
+        return;
+    }
+    if (!SettleUnsavedEdits(QStringLiteral("QXBar quits"), !sessionEnding)) {
         cancel = true;
         SetTag(this, QString());
     }
