@@ -675,6 +675,8 @@ void LayoutBar(int oldLocation) {
         return;
     SaveFloatPosition(oldLocation);
     Settings& c = config();
+    const bool docked = c.BarLocation >= LocTop && c.BarLocation <= LocLeft;
+    SetOwnDockLocation(docked && c.ReserveEdge ? c.BarLocation : 0);
     const BarGeometry g = ComputeBarLayout(
         c.BarLocation, c.BarJustification, c.ButtonSize, bar().ButtonsShown, Screen(),
         [&](const char* key, int32_t def) {
