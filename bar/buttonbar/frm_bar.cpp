@@ -296,6 +296,8 @@ bool frmBar::Form_Load() {
 }
 
 void frmBar::EndProgram() {
+    // Told to end (a signal, the session): no question can wait, but what goes is said.
+    SettleUnsavedEdits(QStringLiteral("QXBar was told to end"), false);
     Form_Unload();
     m_unloaded = true;
     hide();

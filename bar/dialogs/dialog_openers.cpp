@@ -11,6 +11,7 @@
 #include "platform/desktop/messagebox.h"
 
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <cstdio>
 
 namespace qxbar {
@@ -92,6 +93,12 @@ bool settle(F* form, const QString& caption, const QString& ending, bool mayAsk)
 }
 
 bool settleUnsavedEdits(const QString& ending, bool mayAsk) {
+    // A second end while the question is open (a button's key reaches the bar through any
+    // modal box) waits for that answer rather than asking over it.
+    static bool asking = false;
+    if (asking)
+        return false;
+    const QScopedValueRollback<bool> inQuestion(asking, mayAsk);
     auto* buttonSetup = qobject_cast<frmButtonSetup*>(FindOpenForm(frmButtonSetup::kCaption));
     return settle(buttonSetup, frmButtonSetup::kCaption, ending, mayAsk) &&
            settle(frmBarSetup::Current(), QStringLiteral("Configure QXBar"), ending, mayAsk);

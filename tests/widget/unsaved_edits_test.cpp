@@ -7,6 +7,7 @@
 #include "input_fixture.h"
 
 #include <QApplication>
+#include <functional>
 
 using namespace qxbar;
 
@@ -50,6 +51,8 @@ class UnsavedEditsFixture : public InputFixture {
                 return int(IDOK);
             }
             m_questions << title + "|" + text;
+            if (m_duringQuestion)
+                m_duringQuestion();
             // The question is asked over its dialog, which has come back from behind.
             const Form* asking = FindOpenForm(title);
             m_askedOverShownDialog = asking && asking->isVisible();
@@ -110,6 +113,7 @@ class UnsavedEditsFixture : public InputFixture {
     QStringList m_questions;
     bool m_askedOverShownDialog = false;
     Answer m_answer = Answer::Cancel;
+    std::function<void()> m_duringQuestion; // what the user does while the question is open
 };
 
 class UnsavedEditsTest : public UnsavedEditsFixture, public ::testing::WithParamInterface<EndCase> {
@@ -213,6 +217,22 @@ TEST_F(UnsavedEditsFixture, WithoutQuestionsNothingWaits) {
             f->Unload();
         QApplication::processEvents();
     }
+}
+
+// A button's key reaches the bar while the question is open: that second end waits for the
+// answer instead of asking over it, and the first end goes on as answered.
+TEST_F(UnsavedEditsFixture, ASecondEndWaitsForTheAnswer) {
+    openDialog({"", "", Dialog::ButtonSetup, true, Answer::Discard, false, true, false, ""});
+    m_answer = Answer::Discard;
+    bool secondMayEnd = true;
+    m_duringQuestion = [&] {
+        m_duringQuestion = nullptr;
+        secondMayEnd = SettleUnsavedEdits("QXBar quits");
+    };
+    EXPECT_TRUE(SettleUnsavedEdits("QXBar quits"));
+    EXPECT_FALSE(secondMayEnd);
+    EXPECT_EQ(m_questions.size(), 1);
+    EXPECT_EQ(FindOpenForm("Configure Button"), nullptr) << "discarded by the first answer";
 }
 
 } // namespace
