@@ -50,4 +50,8 @@ QString MoveButtonOnBar(int from, int to) {
     return g_hooks.moveButton ? g_hooks.moveButton(from, to) : QString();
 }
 
+bool SettleUnsavedEdits(const QString& ending, bool mayAsk) {
+    return g_hooks.settleUnsavedEdits ? g_hooks.settleUnsavedEdits(ending, mayAsk) : true;
+}
+
 } // namespace qxbar

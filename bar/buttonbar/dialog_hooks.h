@@ -16,6 +16,7 @@ struct DialogHooks {
     void (*configurationReloaded)() = nullptr;
     QString (*addLaunchers)(const QStringList& files) = nullptr;
     QString (*moveButton)(int from, int to) = nullptr;
+    bool (*settleUnsavedEdits)(const QString& ending, bool mayAsk) = nullptr;
 };
 void SetDialogHooks(const DialogHooks& hooks);
 
@@ -38,5 +39,12 @@ void ConfigurationReloaded();
 QString AddDroppedLaunchers(const QStringList& files);
 // A button dragged to another place of the bar moves there with its section. "" or why not.
 QString MoveButtonOnBar(int from, int to);
+// Before the bar ends (ending: "QXBar quits", "QXBar restarts", "the session ends"): each open
+// setup dialog holding edits that OK would save comes forward and asks Save, Discard or Cancel,
+// as an editor asks at quit. True when the bar may go on ending: nothing held edits, or each was
+// saved or discarded. False when the user chose Cancel or a save did not happen (that dialog
+// stays open and has said why). Without mayAsk (a session manager that allows no questions)
+// nothing waits for a person: the edits that go are said on stderr and the result is true.
+bool SettleUnsavedEdits(const QString& ending, bool mayAsk = true);
 
 } // namespace qxbar

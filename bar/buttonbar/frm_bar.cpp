@@ -7,6 +7,7 @@
 #include "buttonbar/button_pictures.h"
 #include "buttonbar/button_reorder.h"
 #include "buttonbar/configuration.h"
+#include "buttonbar/dialog_hooks.h"
 #include "buttonbar/overflow_popup.h"
 #include "buttonbar/running_buttons.h"
 #include "buttonbar/shell_duties.h"
@@ -37,6 +38,7 @@
 #include <QHash>
 #include <QMimeData>
 #include <QScreen>
+#include <QSessionManager>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
@@ -128,7 +130,20 @@ void frmBar::connectSession() {
     SessionProgram program;
     program.restartCommand = [] { return RestartCommand(config().IniPath); };
     program.endProgram = [this] { EndProgram(); };
+    program.settleUnsavedWork = [](int code) {
+        return SettleUnsavedEdits(code == EW_RESTARTWINDOWS ? QStringLiteral("the session restarts")
+                                  : code == EW_REBOOTSYSTEM
+                                      ? QStringLiteral("the computer restarts")
+                                      : QStringLiteral("the session ends"));
+    };
     SetSessionProgram(std::move(program));
+    // A session manager's log-out: asks only when the manager lets it, so it never waits on a
+    // question nobody may see; a Cancel there cancels the log-out.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [](QSessionManager& manager) {
+        if (!SettleUnsavedEdits(QStringLiteral("the session ends"), manager.allowsInteraction()))
+            manager.cancel();
+        manager.release();
+    });
 }
 
 // Built when asked for, so that it always shows the actions the button has now.
@@ -459,6 +474,8 @@ bool frmBar::Form_Load() {
 }
 
 void frmBar::EndProgram() {
+    // Told to end (a signal, the session): no question can wait, but what goes is said.
+    SettleUnsavedEdits(QStringLiteral("QXBar was told to end"), false);
     Form_Unload();
     m_unloaded = true;
     hide();
@@ -490,7 +507,8 @@ void frmBar::Form_QueryUnload(bool& cancel, bool fromCode, bool sessionEnding) {
             cancel = true;
             return;
         }
-        if (!restartBar()) {
+        if (!SettleUnsavedEdits(QStringLiteral("QXBar restarts"), !sessionEnding) ||
+            !restartBar()) {
             SetTag(this, QString());
             cancel = true;
         }
@@ -499,6 +517,11 @@ void frmBar::Form_QueryUnload(bool& cancel, bool fromCode, bool sessionEnding) {
     if (c.ConfirmBarExit && fromCode && !sessionEnding &&
         AskMessage("Do you really want to " + LineBreak + "quit QXBar", MB_ICONSTOP + MB_YESNO,
                    "EXIT QXBAR") == IDNO) {
+        cancel = true;
+        SetTag(this, QString());
+        return;
+    }
+    if (!SettleUnsavedEdits(QStringLiteral("QXBar quits"), !sessionEnding)) {
         cancel = true;
         SetTag(this, QString());
     }
@@ -848,6 +871,8 @@ void LayoutBar(int oldLocation) {
         return;
     SaveFloatPosition(oldLocation);
     Settings& c = config();
+    const bool docked = c.BarLocation >= LocTop && c.BarLocation <= LocLeft;
+    SetOwnDockLocation(docked && c.ReserveEdge ? c.BarLocation : 0);
     const BarGeometry g = ComputeBarLayout(
         c.BarLocation, c.BarJustification, c.ButtonSize, w->PlacesShown(), Screen(),
         [&](const char* key, int32_t def) {

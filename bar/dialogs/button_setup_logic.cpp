@@ -468,6 +468,14 @@ ButtonSavePlan PlanButtonSave(const Settings& settings, const ButtonSetupCopy& c
     return plan;
 }
 
+bool HoldsButtonEdits(const Settings& settings, const ButtonSetupCopy& copy) {
+    for (int b = 0; b <= copy.Highest(); ++b)
+        if (originOf(copy, b) != b)
+            return true;
+    // In place, the plan needs no section from the file.
+    return !PlanButtonSave(settings, copy, {}).Edits.empty();
+}
+
 ButtonSavePlan SaveButtons(const Settings& settings, const ButtonSetupCopy& copy,
                            const QString& iniPath, ProfileWriteResult& result) {
     // Planned on the file as it is under the writer's lock: a button moved by Add, Remove or

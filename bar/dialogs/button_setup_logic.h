@@ -141,6 +141,10 @@ struct ButtonSavePlan {
 ButtonSavePlan PlanButtonSave(const Settings& settings, const ButtonSetupCopy& copy,
                               const MovedSections& moved);
 
+// True when saving copy over settings would change anything: an edit made, a button added,
+// removed or moved. What the bar's end must not drop without asking.
+bool HoldsButtonEdits(const Settings& settings, const ButtonSetupCopy& copy);
+
 // The whole save at OK: the moved sections read from iniPath, planned and written as one batch.
 // The plan is what was written; result says whether it was.
 ButtonSavePlan SaveButtons(const Settings& settings, const ButtonSetupCopy& copy,

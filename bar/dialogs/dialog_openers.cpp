@@ -8,7 +8,11 @@
 #include "dialogs/frm_selector.h"
 #include "dialogs/frm_type_program.h"
 
+#include "platform/desktop/messagebox.h"
+
 #include <QPointer>
+#include <QScopedValueRollback>
+#include <cstdio>
 
 namespace qxbar {
 
@@ -63,6 +67,43 @@ void configurationReloaded() {
         open->ConfigurationReloaded();
 }
 
+// One dialog's edits before the bar ends: true when they were saved or discarded.
+template <class F>
+bool settle(F* form, const QString& caption, const QString& ending, bool mayAsk) {
+    if (!form || !form->HasUnsavedEdits())
+        return true;
+    if (!mayAsk) {
+        std::fprintf(stderr, "qxbar: %s: the changes were not saved, as %s\n", qPrintable(caption),
+                     qPrintable(ending));
+        return true;
+    }
+    form->show();
+    form->raise();
+    form->activateWindow();
+    const int answer = AskSaveChanges(
+        "Save the changes made in " + caption + " before " + ending + "?", caption, form);
+    if (answer == IDCANCEL)
+        return false;
+    const QPointer<F> guard(form); // an unloaded form deletes itself
+    if (answer == IDNO)
+        form->Unload();
+    else
+        form->SaveEdits();
+    return !guard || !guard->IsLoaded();
+}
+
+bool settleUnsavedEdits(const QString& ending, bool mayAsk) {
+    // A second end while the question is open (a button's key reaches the bar through any
+    // modal box) waits for that answer rather than asking over it.
+    static bool asking = false;
+    if (asking)
+        return false;
+    const QScopedValueRollback<bool> inQuestion(asking, mayAsk);
+    auto* buttonSetup = qobject_cast<frmButtonSetup*>(FindOpenForm(frmButtonSetup::kCaption));
+    return settle(buttonSetup, frmButtonSetup::kCaption, ending, mayAsk) &&
+           settle(frmBarSetup::Current(), QStringLiteral("Configure QXBar"), ending, mayAsk);
+}
+
 } // namespace
 
 void InstallDialogOpeners() {
@@ -75,6 +116,7 @@ void InstallDialogOpeners() {
     hooks.configurationReloaded = configurationReloaded;
     hooks.addLaunchers = AddLaunchersToBar;
     hooks.moveButton = MoveBarButton;
+    hooks.settleUnsavedEdits = settleUnsavedEdits;
     SetDialogHooks(hooks);
 }
 

@@ -363,6 +363,16 @@ void frmBarSetup::showUnchanged(const Settings& now, int startupGroup) {
     if (cboAll(1)->ListIndex() == m_base.BarJustification - 1)
         cboAll(1)->SetListIndex(now.BarJustification - 1);
     // The viewer is one setting: taken whole when none of its boxes was changed.
+    if (viewerUnchanged())
+        showViewer(now.ViewerAction);
+    showPanelChoices(now, true);
+    if (lstStartupGrp->ListIndex() == m_baseStartupGroup)
+        lstStartupGrp->SetListIndex(startupGroup);
+    m_baseStartupGroup = startupGroup;
+    bLoading = false;
+}
+
+bool frmBarSetup::viewerUnchanged() {
     ButtonAction opened = m_base.ViewerAction;
     opened.Name.clear();
     opened.StartDir.clear();
@@ -370,13 +380,26 @@ void frmBarSetup::showUnchanged(const Settings& now, int startupGroup) {
         opened.RunMode = RunNormal;
     if (opened.RunMode != RunCustom)
         opened.X = opened.Y = opened.Width = opened.Height = 0;
-    if (viewerFromControls() == opened && FirstRefusedPlaceBox(txtSizePosition) < 0)
-        showViewer(now.ViewerAction);
-    showPanelChoices(now, true);
-    if (lstStartupGrp->ListIndex() == m_baseStartupGroup)
-        lstStartupGrp->SetListIndex(startupGroup);
-    m_baseStartupGroup = startupGroup;
-    bLoading = false;
+    return viewerFromControls() == opened && FirstRefusedPlaceBox(txtSizePosition) < 0;
+}
+
+// Every control against what the window opened with, told apart as showUnchanged does.
+bool frmBarSetup::HasUnsavedEdits() {
+    if (!IsLoaded())
+        return false;
+    for (const CheckSetting& check : kChecks)
+        if (chkAll(check.box)->Value() != BoolToCheck(m_base.*check.setting))
+            return true;
+    return nButtonSize != m_base.ButtonSize || cboAll(0)->ListIndex() != m_base.BarLocation - 1 ||
+           cboAll(1)->ListIndex() != m_base.BarJustification - 1 || !viewerUnchanged() ||
+           AutoHideDelayValue(txtAutoHideDelay->Text()) != m_base.AutoHideDelay ||
+           cboAll(kThemeList)->ListIndex() != ThemeIndex(m_base.Theme) ||
+           MonitorValue(m_monitorItems, cboAll(kMonitorList)->ListIndex()) != m_base.Monitor ||
+           lstStartupGrp->ListIndex() != m_baseStartupGroup;
+}
+
+void frmBarSetup::SaveEdits() {
+    btnFinished_Click(OK);
 }
 
 // The delay, theme and monitor; with onlyUnchanged, only those still showing what the window

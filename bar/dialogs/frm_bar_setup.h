@@ -40,6 +40,11 @@ class frmBarSetup : public Form {
     // control the user has not changed shows the reloaded setting. From another file: the
     // window keeps editing its own, and OK saves there without touching the bar.
     void ConfigurationReloaded();
+    // True when a control no longer shows what the window opened with (OK would save it):
+    // what the bar's end must not drop without asking.
+    bool HasUnsavedEdits();
+    // OK. The window stays open when a field cannot be saved (it has said which).
+    void SaveEdits();
 
     ControlArray<Label> lblAll;
     ControlArray<CheckBox> chkAll;
@@ -75,6 +80,8 @@ class frmBarSetup : public Form {
     ButtonAction viewerFromControls();
     // False, with the message naming the field, when the viewer cannot be written as shown.
     bool viewerCanBeSaved();
+    // The viewer's boxes still show the viewer the window opened with.
+    bool viewerUnchanged();
     void saveAndApply();
     // The controls that still show what they showed at opening take the settings now.
     void showUnchanged(const Settings& now, int startupGroup);

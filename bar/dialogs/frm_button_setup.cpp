@@ -577,6 +577,13 @@ void frmButtonSetup::commitFocusedBox() {
         txtSizePosition_LostFocus(txtSizePosition.IndexOf(focus));
 }
 
+bool frmButtonSetup::HasUnsavedEdits() {
+    if (!IsLoaded())
+        return false;
+    commitFocusedBox();
+    return HoldsButtonEdits(m_base, m_copy);
+}
+
 void frmButtonSetup::btnOK_Can_Sav_Click(int index) {
     switch (index) {
     case 0:

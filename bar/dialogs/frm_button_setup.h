@@ -29,6 +29,10 @@ class frmButtonSetup : public Form {
     // copy is laid over what the file now holds, the user's edits kept. From another file: the
     // dialog keeps editing its own, and OK saves there.
     void ConfigurationReloaded();
+    // True when OK would write anything: what the bar's end must not drop without asking.
+    bool HasUnsavedEdits();
+    // OK's save. The dialog stays open when it could not save (it has said why).
+    void SaveEdits() { save(false); }
     int MaxButtons() const { return m_maxButtons; }
     int CurrentMouse() const { return m_currentMouse; }
     int CurrentShift() const { return m_currentShift; }

@@ -7,7 +7,8 @@ set -euo pipefail
 
 # name | how to start it | what it does, any of: "strut" when it keeps other windows off struts,
 # "panel" when it shows a panel of its own that takes room off the screen, "iconify" when it
-# iconifies the docked bar on request
+# iconifies the docked bar on request, "tiles" when it tiles new windows (and keeps them off
+# dock windows only)
 WM_TABLE=(
   "openbox|openbox --sm-disable|strut iconify"
   "xfwm4|xfwm4 --compositor=off --sm-client-disable|strut iconify"
@@ -16,8 +17,10 @@ WM_TABLE=(
   "fluxbox|fluxbox|strut panel iconify"
   # i3 keeps no window off a floating window's strut; its own docks span the whole output.
   # It runs with its own bar, i3bar, at the bottom, which the bar keeps clear of. It has no
-  # minimise at all.
-  "i3|i3 -c \$E2E_TMP/i3.config|"
+  # minimise at all. It tiles every new window: "tiles" checks that a tiled window keeps off
+  # the bar docked at the top and at the bottom (where the bar's own dock goes outermost, below
+  # i3bar).
+  "i3|i3 -c \$E2E_TMP/i3.config|tiles"
 )
 
 if [[ -z ${WM_MATRIX_ROW:-} ]]; then
@@ -88,6 +91,9 @@ until ((same >= 10)); do
   sleep 0.05
 done
 read -r ax ay aw ah <<<"${last:-0 0 1024 768}"
+# Where a bar docked at the bottom ends: the work area's bottom, or under i3 the output's (the
+# bar's own dock goes below i3bar).
+bottom=$((ay + ah))
 # i3 sets no work area: what its bar takes off the bottom is what the bar must leave.
 I3BAR=""
 if [[ $WM == i3 ]]; then
@@ -126,7 +132,7 @@ expected() {
   case $1 in
   1) echo "$ax $ay 130 34" ;;
   2) echo "$((ax + aw - 34)) $ay 34 130" ;;
-  3) echo "$ax $((ay + ah - 34)) 130 34" ;;
+  3) echo "$ax $((bottom - 34)) 130 34" ;;
   4) echo "$ax $ay 34 130" ;;
   5) echo "100 50 148 36" ;;
   6) echo "100 50 36 148" ;;
@@ -196,8 +202,13 @@ check() {
     local x y w h ix iy iw ih
     read -r x y w h <<<"$(geometry "$BAR_WIN")"
     read -r ix iy iw ih <<<"$(geometry "$I3BAR")"
-    ((x + w <= ix || ix + iw <= x || y + h <= iy || iy + ih <= y)) ||
-      fail "$how to $loc: the bar at $x $y $w $h overlaps i3bar at $ix $iy $iw $ih"
+    # i3 moves i3bar when the bar's own dock comes to its edge.
+    apart() {
+      read -r x y w h <<<"$(geometry "$BAR_WIN")"
+      read -r ix iy iw ih <<<"$(geometry "$I3BAR")"
+      ((x + w <= ix || ix + iw <= x || y + h <= iy || iy + ih <= y))
+    }
+    wait_until 5 apart || fail "$how to $loc: the bar at $x $y $w $h overlaps i3bar at $ix $iy $iw $ih"
   fi
   local state
   state=$(xprop -id "$BAR_WIN" _NET_WM_STATE)
@@ -248,6 +259,41 @@ if does strut; then
   viewable || fail "the bar is gone under the maximised xterm"
   pass "$WM: a maximised xterm stops at the docked bar"
   kill "${E2E_PIDS[-1]}"
+fi
+
+# A tiled window keeps off the bar docked at the top and at the bottom, and comes back to the
+# edge the bar left.
+if does tiles; then
+  xterm -title tiled >/dev/null 2>&1 &
+  E2E_PIDS+=($!)
+  wait_until 10 '[[ -n $(xdotool search --onlyvisible --name "^tiled$") ]]' || fail "xterm did not map"
+  term=$(xdotool search --onlyvisible --name "^tiled$" | head -n 1)
+  # The xterm's frame, i3's title bar included: the window i3 put the xterm in.
+  frame() {
+    geometry "$(xwininfo -id "$term" -children | sed -n 's/^ *Parent window id: \(0x[0-9a-f]*\).*/\1/p')"
+  }
+  clear_of_bar() {
+    local x y w h fx fy fw fh
+    read -r x y w h <<<"$(geometry "$BAR_WIN")"
+    read -r fx fy fw fh <<<"$(frame)"
+    ((fy >= y + h || fy + fh <= y))
+  }
+  for target in 1 3 1; do
+    [[ $target == 1 ]] && how="1 1" || how="1 2"
+    read -r index mouse <<<"$how"
+    click_button "$loc" "$index" "$mouse"
+    loc=$target
+    check "$loc" "tiled xterm"
+    wait_until 5 clear_of_bar ||
+      fail "at $loc the tiled xterm's frame at $(frame) is under the bar at $(geometry "$BAR_WIN")"
+    # The tile reaches the edge the bar left (less i3bar's height at the bottom).
+    read -r _ fy _ fh <<<"$(frame)"
+    ((loc == 1 && fy + fh > bottom - 40 || loc == 3 && fy < ay + 40)) ||
+      fail "at $loc the tiled xterm's frame at $(frame) leaves the other edge empty"
+  done
+  pass "$WM: a tiled xterm keeps off the bar docked at the top and at the bottom"
+  kill "${E2E_PIDS[-1]}"
+  wait_until 5 '[[ -z $(xdotool search --onlyvisible --name "^tiled$") ]]' || fail "xterm did not go"
 fi
 
 # Minimise by Alt+M and by the MINIMIZE word (button 2's middle click), each undone by the hot

@@ -89,4 +89,24 @@ int MessageBox(const QString& text, int style, const QString& given) {
     return IDOK;
 }
 
+int AskSaveChanges(const QString& text, const QString& title, QWidget* over) {
+    const int style = MB_YESNOCANCEL + MB_ICONEXCLAMATION;
+    logMessage(text, style, title);
+    if (handler())
+        return handler()(text, style, title);
+    QMessageBox box(over);
+    fillBox(box, text, style, title);
+    box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return IDYES;
+    case QMessageBox::Discard:
+        return IDNO;
+    default:
+        return IDCANCEL;
+    }
+}
+
 } // namespace qxbar

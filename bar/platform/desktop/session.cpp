@@ -391,6 +391,8 @@ int leave(int code, const QStringList& run) {
         return 1; // the reason has been shown; nothing was closed
     if (plan->kind == Plan::Nothing)
         return 1; // this way of ending is off: the applications are not closed for nothing
+    if (sessionProgram().settleUnsavedWork && !sessionProgram().settleUnsavedWork(code))
+        return 1; // the user keeps the bar's own unsaved work: nothing was closed
     if (!closeOtherApplications())
         return 0;
     switch (plan->kind) {

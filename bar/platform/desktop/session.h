@@ -26,6 +26,9 @@ struct SessionProgram {
     std::function<QStringList()> restartCommand;
     // Unloads the program as a close does (floating position saved, topmost band left).
     std::function<void()> endProgram;
+    // Before anything is closed for the way code: false when the program's own windows hold
+    // work the user chose to keep (then nothing is closed). Unset: nothing to keep.
+    std::function<bool(int code)> settleUnsavedWork;
 };
 void SetSessionProgram(SessionProgram program);
 
@@ -43,8 +46,10 @@ enum SessionStatus {
 // Asks every other top-level client window to close (WM_DELETE_WINDOW, as a window
 // manager's close button does) and waits until they have gone, at most
 // $QXBAR_CLOSE_TIMEOUT_MS (default 5000 ms) while the bar keeps handling its events.
-// Returns 0 when a window stayed. Otherwise the session ends by code (0 exit,
-// EW_RESTARTWINDOWS, EW_REBOOTSYSTEM; any other code exits) and the result is 1.
+// First the bar's own windows settle their unsaved work (settleUnsavedWork); when the user
+// keeps it, nothing is closed and the result is 1. Returns 0 when a window stayed. Otherwise the
+// session ends by code (0 exit, EW_RESTARTWINDOWS, EW_REBOOTSYSTEM; any other code exits) and the
+// result is 1.
 //
 // Outside qxbar-session the command for each way comes from QXBAR_EXIT_COMMAND,
 // QXBAR_RESTART_COMMAND or QXBAR_REBOOT_COMMAND, split like a command line and started

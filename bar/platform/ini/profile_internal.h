@@ -1,6 +1,6 @@
 // The profile functions' shared pieces: the reading side's file access and cache, the writing
 // side's pending writes and batches that reads must see. For the files of the profile
-// functions only (profile.cpp, profile_writer.cpp).
+// functions only (profile.cpp and the writing side's, see profile_writing.h).
 #pragma once
 
 #include "platform/ini/ini_document.h"
@@ -207,7 +207,8 @@ class CPath {
     QByteArray m_bytes;
 };
 
-// Writing (profile_writer.cpp): what reads of a file see of writes not yet in it.
+// Writing (profile_batch.cpp, profile_pending.cpp): what reads of a file see of writes not yet
+// in it.
 struct Pending;
 ProfileBatch::State* openBatch(const std::string& path);
 const IniEditor* withBatch(const LoadedFile& file, ProfileBatch::State& batch);

@@ -1,6 +1,8 @@
 // Monitors, other panels' reservations and the screen area of the bar.
 #include "platform/x11/screens.h"
 
+#include "platform/x11/i3_dock_strip.h"
+
 #include "platform/x11/windows.h"
 
 #include <QCoreApplication>
@@ -145,6 +147,7 @@ namespace {
 struct LiveState {
     QString monitorName;
     uint32_t ownWindow = 0;
+    int dockLocation = 0; // the edge the bar reserves: 1 top, 2 right, 3 bottom, 4 left; 0 none
     Strut own, learnt;
     // The bar's recent struts: a window manager's work area may still reflect any of them.
     std::deque<std::pair<std::chrono::steady_clock::time_point, Strut>> recent;
@@ -235,13 +238,15 @@ Reservations readReservations(xcb_connection_t* c, QSize& root) {
             cookies.emplace_back(ask(w, "_NET_WM_STRUT_PARTIAL", 12), ask(w, "_NET_WM_STRUT", 4));
     // i3 lists no dock in _NET_CLIENT_LIST and keeps floating windows off no strut: i3bar's
     // area is found in the frames i3 puts every client in, so the bar keeps clear of it.
+    const std::size_t clientStruts = cookies.size();
     if (RunningWindowManager() == WindowManagerKind::I3)
         for (uint32_t w : framedWindows(c, rootWindow))
-            if (w != live().ownWindow &&
+            if (w != live().ownWindow && w != I3DockStripWindow() &&
                 std::find(clients.begin(), clients.end(), w) == clients.end())
                 cookies.emplace_back(ask(w, "_NET_WM_STRUT_PARTIAL", 12),
                                      ask(w, "_NET_WM_STRUT", 4));
-    for (auto& [partialCookie, plainCookie] : cookies) {
+    for (std::size_t at = 0; at < cookies.size(); ++at) {
+        auto& [partialCookie, plainCookie] = cookies[at];
         const std::vector<uint32_t> p =
             cardinals(xcb_get_property_reply(c, partialCookie, nullptr));
         const std::vector<uint32_t> s = cardinals(xcb_get_property_reply(c, plainCookie, nullptr));
@@ -261,7 +266,15 @@ Reservations readReservations(xcb_connection_t* c, QSize& root) {
         } else if (s.size() == 4) {
             r.others.push_back(
                 WholeEdgeStrut(v(s, 0, W), v(s, 1, W), v(s, 2, H), v(s, 3, H), root));
+        } else {
+            continue;
         }
+        // i3 puts the dock it got last outermost: on the edge the bar's own strip holds, the
+        // bar is at the edge itself and i3's other docks there move inwards.
+        if (at >= clientStruts && live().dockLocation == 1)
+            r.others.back().Top = 0;
+        if (at >= clientStruts && live().dockLocation == 3)
+            r.others.back().Bottom = 0;
     }
     return r;
 }
@@ -351,6 +364,12 @@ void SetBarMonitorName(const QString& name) {
 
 void SetOwnPanelWindow(uint32_t window) {
     live().ownWindow = window;
+}
+
+void SetOwnDockLocation(int location) {
+    if (live().dockLocation != location)
+        live().cached.reset();
+    live().dockLocation = location;
 }
 
 void SetOwnReservation(const Strut& strut) {

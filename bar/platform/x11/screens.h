@@ -75,6 +75,10 @@ void SetBarMonitorName(const QString& name);
 // The bar's own window and reservation, never counted as another panel's.
 void SetOwnPanelWindow(uint32_t window);
 void SetOwnReservation(const Strut& strut);
+// The docked location whose edge the bar reserves (1 top, 2 right, 3 bottom, 4 left; 0 when
+// it reserves none), told before the bar is laid out there: under i3 the bar's own dock strip
+// is outermost on its edge, so i3's other docks there do not push the bar in.
+void SetOwnDockLocation(int location);
 // The reservation of the bar's window (logical pixels) at a docked location, in root pixels.
 Strut BarReservation(int location, const QRect& window);
 

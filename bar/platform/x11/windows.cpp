@@ -1,6 +1,7 @@
 // EWMH requests for the bar's own window over xcb, and the shared X helpers.
 #include "platform/x11/windows.h"
 
+#include "platform/x11/i3_dock_strip.h"
 #include "platform/x11/screens.h"
 
 #include <QGuiApplication>
@@ -251,6 +252,9 @@ void SetWindowStrut(QWidget* window, const Strut& s) {
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XAtom(c, "_NET_WM_STRUT"), XCB_ATOM_CARDINAL,
                         32, 4, partial);
     xcb_flush(c);
+    if (RunningWindowManager() == WindowManagerKind::I3 && window->windowHandle())
+        SetI3DockStrip(QHighDpi::toNativePixels(window->geometry(), window->windowHandle()), s,
+                       window->palette().color(QPalette::Window));
 }
 
 void RequestWindowGeometry(QWidget* window, const QRect& geometry) {

@@ -25,7 +25,8 @@ WindowManagerKind RunningWindowManager();
 // the states are written again before every map because window managers drop them when a window is
 // withdrawn.
 void PreparePanelWindow(QWidget* window);
-// _NET_WM_STRUT_PARTIAL and _NET_WM_STRUT; an empty strut reserves nothing.
+// _NET_WM_STRUT_PARTIAL and _NET_WM_STRUT; an empty strut reserves nothing. Under i3, which
+// reads neither from a floating window, also the bar's own dock strip (SetI3DockStrip).
 void SetWindowStrut(QWidget* window, const Strut& strut);
 // Moves and resizes the window in place (logical pixels on the virtual desktop), by a
 // request of its own: Qt sends none when its stale idea of the geometry equals the new one.
