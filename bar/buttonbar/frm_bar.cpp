@@ -9,6 +9,7 @@
 #include "launching/leave_windows.h"
 #include "model/button_tooltips.h"
 #include "model/shared_routines.h"
+#include "platform/desktop/bar_surface.h"
 #include "platform/desktop/help.h"
 #include "platform/desktop/messagebox.h"
 #include "platform/desktop/session.h"
@@ -90,6 +91,7 @@ frmBar::frmBar(QStringList arguments) : QWidget(nullptr, Qt::Window | Qt::Framel
     CreateButtons(1);
     installHelp();
     connectSession();
+    AttachBarSurface(this);
 }
 
 frmBar::~frmBar() {
@@ -462,6 +464,7 @@ void frmBar::UpdateReservation() {
                             ? BarReservation(c.BarLocation, m_wantedGeometry)
                             : Strut{};
     SetOwnReservation(strut);
+    SetBarSurfacePlace(c.BarLocation, c.BarJustification, c.ReserveEdge);
     if (testAttribute(Qt::WA_WState_Created))
         SetWindowStrut(this, strut);
 }
@@ -646,6 +649,7 @@ void SaveFloatPosition(int location, QPoint pos) {
 
 void SetAlwaysOnTop(bool flag) {
     SetWindowAbove(BarWindow(), flag);
+    SetBarSurfaceAbove(flag);
 }
 
 } // namespace qxbar

@@ -1,6 +1,7 @@
 // Program entry: the bar window is the start-up form; unloading it ends the program.
 #include "buttonbar/frm_bar.h"
 #include "dialogs/dialog_openers.h"
+#include "platform/desktop/bar_surface.h"
 #include "platform/desktop/save_failure_report.h"
 #include "platform/system/instance.h"
 #include "platform/system/startup_trace.h"
@@ -166,6 +167,11 @@ int main(int argc, char** argv) {
     if (answeredOption(argc, argv, &status))
         return status;
     qxbar::StartupMark("main");
+    const qxbar::BarPlatformChoice platform = qxbar::ChooseBarPlatform();
+    if (!platform.Message.isEmpty())
+        std::fprintf(stderr, "qxbar: %s\n", qUtf8Printable(platform.Message));
+    if (!platform.Usable)
+        return 1;
     const bool withoutBus = withoutSessionBus();
     QApplication app(argc, argv);
     makeAccessibilityBridge(withoutBus);
