@@ -1,0 +1,157 @@
+#!/usr/bin/env bash
+# The real bar on a headless sway with no X server: a layer-shell panel at the top edge with
+# the X11 bar's pixels for the same INI file (grim beside import), reserving its edge; a seat
+# click runs a button's action and a Shift + click its Shift action; Ctrl+P takes it round the
+# four edges; Ctrl + right click opens the menu, floating, and Escape closes it; Ctrl + click
+# opens Configure Button as a window of its own; the compositor's end ends the bar.
+source "$(dirname "$0")/sway_lib.sh"
+: "${QXBAR:?QXBAR must name the program under test}"
+: "${QXBAR_TEST_BIN_DIR:?QXBAR_TEST_BIN_DIR must name the test helpers}"
+for tool in wtype Xvfb import; do
+  command -v "$tool" >/dev/null || { [[ $(id -u) == 0 ]] && fail "$tool is not installed"; skip "$tool is not installed"; }
+done
+RECORDER=$QXBAR_TEST_BIN_DIR/recorder
+
+sway_start 1024 768
+sway_spawn "$SWAY_TMP/pointer.out" "$QXBAR_TEST_BIN_DIR/virtual_pointer"
+sway_wait_for "$SWAY_TMP/pointer.out" '^ready' || fail "no virtual pointer: $(cat "$SWAY_TMP/pointer.out")"
+
+ini=$SWAY_OUT/bar.ini
+printf '[Options]\r\nNum_Buttons=4\r\nButton_Size=32\r\nLocation=1\r\n[Button_01]\r\nLeft=one,%s --record=%s,,NORMAL\r\nShift-Left=two,%s --record=%s,,NORMAL\r\n' \
+  "$RECORDER" "$SWAY_OUT/left.json" "$RECORDER" "$SWAY_OUT/shift.json" >"$ini"
+[[ -n ${SWAY_USER:-} ]] && chown "$SWAY_USER:" "$ini"
+cp "$ini" "$SWAY_TMP/x11.ini"
+
+# Ending the session never reaches the real commands from here.
+sway_spawn "$SWAY_TMP/bar.out" env QXBAR_EXIT_COMMAND=false QXBAR_RESTART_COMMAND=false \
+  QXBAR_REBOOT_COMMAND=false QXBAR_EXITRUN_COMMAND=false "$QXBAR" /I "$ini"
+bar_pid=$SWAY_PID
+
+work_area() { sway_run swaymsg -t get_workspaces -r | tr -d ' \n' | grep -o '"rect":{[^}]*}' | head -n 1; }
+wait_area() {
+  local i
+  for ((i = 0; i < 50; i++)); do
+    [[ $(work_area) == "$1" ]] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+wait_area '"rect":{"x":0,"y":34,"width":1024,"height":734}' ||
+  fail "the workspace does not start below a 34 pixel bar: $(work_area); $(cat "$SWAY_TMP/bar.out")"
+pass "the bar reserves the top 34 pixels of the output"
+
+# Its pixels are the X11 bar's for the same INI file.
+sleep 0.5
+sway_run grim "$SWAY_OUT/wayland.png" || fail "grim took no screenshot"
+width=0
+for ((x = 0; x < 1024; x++)); do
+  [[ $(sway_pixel "$SWAY_OUT/wayland.png" "$x" 20) == 3F3F3F ]] && { width=$x; break; }
+done
+((width >= 4 * 32)) || fail "the bar is $width pixels wide, not four 32 pixel buttons"
+[[ $(sway_pixel "$SWAY_OUT/wayland.png" 10 40) == 3F3F3F ]] || fail "the bar reaches below 34 pixels"
+for ((n = 90; n < 99; n++)); do [[ -e /tmp/.X$n-lock ]] || break; done
+Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+SWAY_PIDS+=("$xvfb_pid")
+for ((i = 0; i < 50; i++)); do [[ -e /tmp/.X11-unix/X$n ]] && break; sleep 0.1; done
+mkdir -p "$SWAY_TMP/x11home"
+env -u WAYLAND_DISPLAY -u SWAYSOCK HOME="$SWAY_TMP/x11home" XDG_CONFIG_HOME="$SWAY_TMP/x11home" \
+  XDG_RUNTIME_DIR="$SWAY_TMP/x11home" DISPLAY=":$n" QT_QPA_PLATFORM=xcb QXBAR_EXIT_COMMAND=false \
+  "$QXBAR" /I "$SWAY_TMP/x11.ini" >"$SWAY_TMP/x11.out" 2>&1 &
+x11_pid=$!
+SWAY_PIDS+=("$x11_pid")
+same=""
+for ((i = 0; i < 30; i++)); do
+  sleep 0.2
+  DISPLAY=":$n" import -window root "$SWAY_TMP/x11.png" 2>/dev/null || continue
+  convert "$SWAY_OUT/wayland.png" -crop "${width}x34+0+0" +repage "$SWAY_TMP/w-bar.png"
+  convert "$SWAY_TMP/x11.png" -crop "${width}x34+0+0" +repage "$SWAY_TMP/x-bar.png"
+  diff=$(compare -metric AE "$SWAY_TMP/w-bar.png" "$SWAY_TMP/x-bar.png" null: 2>&1 || true)
+  [[ $diff == 0 ]] && { same=1; break; }
+done
+[[ -n $same ]] || fail "the Wayland bar's ${width}x34 pixels differ from the X11 bar's in $diff pixels"
+kill "$x11_pid" "$xvfb_pid" 2>/dev/null || true
+pass "grim shows the bar at the top edge with the X11 bar's ${width}x34 pixels"
+
+click() { # BUTTON X Y
+  sway_run swaymsg seat seat0 cursor set "$2" "$3" >/dev/null
+  sway_run swaymsg seat seat0 cursor press "$1" >/dev/null
+  sway_run swaymsg seat seat0 cursor release "$1" >/dev/null
+}
+# click_with MODIFIER BUTTON X Y: the modifier held on a virtual keyboard meanwhile.
+click_with() {
+  sway_command wtype -M "$1" -s 1500 -m "$1"
+  "${SWAY_CMD[@]}" &
+  local held=$!
+  sleep 0.7
+  click "$2" "$3" "$4"
+  wait "$held" || fail "wtype failed"
+}
+
+click button1 48 17
+sway_wait_for "$SWAY_OUT/left.json" '"argv"' || fail "a click on button 1 ran nothing: $(cat "$SWAY_TMP/bar.out")"
+[[ -e $SWAY_OUT/shift.json ]] && fail "a plain click ran the Shift action"
+click_with shift button1 48 17
+sway_wait_for "$SWAY_OUT/shift.json" '"argv"' || fail "a Shift + click ran no Shift action"
+(($(wc -l <"$SWAY_OUT/left.json") == 1)) || fail "the Shift + click ran the plain action too"
+pass "a click runs button 1's action, a Shift + click its Shift action"
+
+# The clicks gave the bar the keyboard: Ctrl+P steps it round the edges, Ctrl+Shift+P back.
+edges=('"rect":{"x":0,"y":0,"width":990,"height":768}' '"rect":{"x":0,"y":0,"width":1024,"height":734}'
+  '"rect":{"x":34,"y":0,"width":990,"height":768}')
+for area in "${edges[@]}"; do
+  sway_run wtype -s 300 -M ctrl p -m ctrl || fail "wtype failed"
+  wait_area "$area" || fail "Ctrl+P did not give $area: $(work_area)"
+done
+for area in '"rect":{"x":0,"y":0,"width":1024,"height":734}' '"rect":{"x":0,"y":0,"width":990,"height":768}' \
+  '"rect":{"x":0,"y":34,"width":1024,"height":734}'; do
+  sway_run wtype -s 300 -M ctrl -M shift p -m shift -m ctrl || fail "wtype failed"
+  wait_area "$area" || fail "Ctrl+Shift+P did not give $area: $(work_area)"
+done
+pass "Ctrl+P moves the bar to the right, bottom and left edges, Ctrl+Shift+P back to the top"
+
+# windows KIND: the bar's own windows (app id qxbar) that sway tiles ("nodes") or floats
+# ("floating_nodes"), by name, one a line; named NAME: how many windows have that name.
+windows() {
+  sway_run swaymsg -t get_tree | python3 -c '
+import json, sys
+def walk(node, kind, floating):
+    if node.get("app_id") == "qxbar" and floating == (kind == "floating_nodes"):
+        print(node.get("name") or "")
+    for child in node.get("nodes", []):
+        walk(child, kind, floating)
+    for child in node.get("floating_nodes", []):
+        walk(child, kind, True)
+walk(json.load(sys.stdin), sys.argv[1], False)' "$1"
+}
+named() { windows nodes; windows floating_nodes; }
+wait_named() { # NAME COUNT
+  local i
+  for ((i = 0; i < 50; i++)); do
+    (($(named | grep -cx "$1") == $2)) && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+click_with ctrl button3 48 17
+for ((i = 0; i < 30; i++)); do [[ -n $(windows floating_nodes) ]] && break; sleep 0.1; done
+[[ -n $(windows floating_nodes) ]] || fail "Ctrl + right click opened no floating menu: $(sway_run swaymsg -t get_tree | head -c 600)"
+[[ -z $(windows nodes) ]] || fail "the menu took a tile of the workspace"
+[[ $(work_area) == '"rect":{"x":0,"y":34,"width":1024,"height":734}' ]] || fail "the menu moved the work area"
+sway_run wtype -s 300 -k Escape || fail "wtype failed"
+for ((i = 0; i < 30; i++)); do [[ -z $(windows floating_nodes) ]] && break; sleep 0.1; done
+[[ -z $(windows floating_nodes) ]] || fail "Escape left the menu open"
+pass "Ctrl + right click opens the menu as a floating window, Escape closes it"
+
+click_with ctrl button1 48 17
+wait_named "Configure Button" 1 || fail "Ctrl + click opened no Configure Button window"
+pass "Ctrl + click opens Configure Button as a window of its own"
+
+kill "$SWAY_COMPOSITOR"
+for ((i = 0; i < 50; i++)); do
+  kill -0 "$bar_pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$bar_pid" 2>/dev/null && fail "the bar outlived its compositor"
+pass "the compositor's end ends the bar"
