@@ -2,8 +2,8 @@
 # The real bar on a headless sway with no X server: a layer-shell panel at the top edge with
 # the X11 bar's pixels for the same INI file (grim beside import), reserving its edge; a seat
 # click runs a button's action and a Shift + click its Shift action; Ctrl+P takes it round the
-# four edges; Ctrl + right click opens the menu, floating, and Escape closes it; Ctrl + click
-# opens Configure Button as a window of its own; the compositor's end ends the bar.
+# four edges; Ctrl + right click opens the menu as a pop-up of the panel and Escape closes it;
+# Ctrl + click opens Configure Button as a window of its own; the compositor's end ends the bar.
 source "$(dirname "$0")/sway_lib.sh"
 : "${QXBAR:?QXBAR must name the program under test}"
 : "${QXBAR_TEST_BIN_DIR:?QXBAR_TEST_BIN_DIR must name the test helpers}"
@@ -134,15 +134,43 @@ wait_named() { # NAME COUNT
   return 1
 }
 
+# shot NAME: a screenshot of the output now. wait_pixel X Y IS|NOT COLOUR: waits until the
+# pixel is (or is not) that colour.
+shot() { sway_run grim "$SWAY_OUT/$1.png" || fail "grim took no screenshot"; }
+wait_pixel() {
+  local i got
+  for ((i = 0; i < 30; i++)); do
+    shot now
+    got=$(sway_pixel "$SWAY_OUT/now.png" "$1" "$2")
+    if [[ $3 == is ]]; then [[ $got == "$4" ]] && return 0; else [[ $got != "$4" ]] && return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+away() { sway_run swaymsg seat seat0 cursor set 600 400 >/dev/null; }
+
+# Pop-ups of the panel, no windows of their own: the tooltip of a button the pointer rests on,
+# below it, gone when the pointer leaves.
+away
+wait_pixel 100 50 is 3F3F3F || fail "something shows below the bar before any pop-up"
+sway_run swaymsg seat seat0 cursor set 48 17 >/dev/null
+wait_pixel 100 50 not 3F3F3F || fail "no tooltip below button 1"
+[[ -z $(named) ]] || fail "the tooltip is a window of its own: $(named)"
+away
+wait_pixel 100 50 is 3F3F3F || fail "the tooltip stayed when the pointer left"
+pass "a button's tooltip shows as a pop-up below it and goes with the pointer"
+
+# The menu, below the button; the pointer leaving it leaves it open, Escape closes it.
 click_with ctrl button3 48 17
-for ((i = 0; i < 30; i++)); do [[ -n $(windows floating_nodes) ]] && break; sleep 0.1; done
-[[ -n $(windows floating_nodes) ]] || fail "Ctrl + right click opened no floating menu: $(sway_run swaymsg -t get_tree | head -c 600)"
-[[ -z $(windows nodes) ]] || fail "the menu took a tile of the workspace"
+away
+wait_pixel 100 50 not 3F3F3F || fail "Ctrl + right click showed no menu below the button"
+[[ -z $(named) ]] || fail "the menu is a window of its own: $(named)"
 [[ $(work_area) == '"rect":{"x":0,"y":34,"width":1024,"height":734}' ]] || fail "the menu moved the work area"
+sleep 0.5
+wait_pixel 100 50 not 3F3F3F || fail "the menu closed by itself"
 sway_run wtype -s 300 -k Escape || fail "wtype failed"
-for ((i = 0; i < 30; i++)); do [[ -z $(windows floating_nodes) ]] && break; sleep 0.1; done
-[[ -z $(windows floating_nodes) ]] || fail "Escape left the menu open"
-pass "Ctrl + right click opens the menu as a floating window, Escape closes it"
+wait_pixel 100 50 is 3F3F3F || fail "Escape left the menu open"
+pass "Ctrl + right click opens the menu as a pop-up below the button, Escape closes it"
 
 click_with ctrl button1 48 17
 wait_named "Configure Button" 1 || fail "Ctrl + click opened no Configure Button window"
