@@ -3,7 +3,8 @@
 # the X11 bar's pixels for the same INI file (grim beside import), reserving its edge; a seat
 # click runs a button's action and a Shift + click its Shift action; Ctrl+P takes it round the
 # four edges; Ctrl + right click opens the menu as a pop-up of the panel and Escape closes it;
-# Ctrl + click opens Configure Button as a window of its own; the compositor's end ends the bar.
+# Ctrl + click opens Configure Button as a window of its own and OK saves; the compositor's
+# end ends the bar.
 source "$(dirname "$0")/sway_lib.sh"
 : "${QXBAR:?QXBAR must name the program under test}"
 : "${QXBAR_TEST_BIN_DIR:?QXBAR_TEST_BIN_DIR must name the test helpers}"
@@ -172,9 +173,22 @@ sway_run wtype -s 300 -k Escape || fail "wtype failed"
 wait_pixel 100 50 is 3F3F3F || fail "Escape left the menu open"
 pass "Ctrl + right click opens the menu as a pop-up below the button, Escape closes it"
 
+# The dialog gets the keyboard from the panel, which had it since the clicks.
 click_with ctrl button1 48 17
 wait_named "Configure Button" 1 || fail "Ctrl + click opened no Configure Button window"
-pass "Ctrl + click opens Configure Button as a window of its own"
+sleep 0.5
+# The command line box (the dialog fills the workspace below the bar): a new command typed
+# over it, Return for OK.
+click button1 517 493
+sway_run wtype -s 300 -M ctrl a -m ctrl || fail "wtype failed"
+sway_run wtype -s 300 "$RECORDER --record=$SWAY_OUT/saved.json" || fail "wtype failed"
+sway_run wtype -s 300 -k Return || fail "wtype failed"
+wait_named "Configure Button" 0 || fail "Return (OK) left Configure Button open"
+grep -q "^Left=one,$RECORDER --record=$SWAY_OUT/saved.json," "$ini" ||
+  fail "OK did not save the new command line: $(grep '^Left=' "$ini")"
+click button1 48 17
+sway_wait_for "$SWAY_OUT/saved.json" '"argv"' || fail "the saved command line did not run"
+pass "Ctrl + click opens Configure Button as a window with the keys; OK saves what was typed"
 
 kill "$SWAY_COMPOSITOR"
 for ((i = 0; i < 50; i++)); do

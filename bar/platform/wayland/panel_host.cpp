@@ -22,6 +22,7 @@
 #include <QToolTip>
 #include <QWheelEvent>
 #include <QWidget>
+#include <QWindow>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -49,6 +50,7 @@ class WaylandBarHost : public QObject {
         bool PaintQueued = false;
     };
     bool otherWindowEvent(QObject* watched, QEvent* event);
+    void windowExposed(QWindow* window);
     Popup* popupOf(QObject* widget);
     void openPopup(QWidget* widget);
     void showPopup(Popup& p);
@@ -77,6 +79,7 @@ class WaylandBarHost : public QObject {
     std::unique_ptr<PanelSurface> m_panel;
     LayerPlacementRequest m_request;
     bool m_paintQueued = false;
+    bool m_keyboardOnDemand = true;
     // The widget that took the press keeps the pointer until every button is up, as the
     // toolkit's implicit grab does on X11; the widget under the pointer gets Enter and Leave.
     QPointer<QWidget> m_grab;
@@ -149,6 +152,10 @@ bool WaylandBarHost::eventFilter(QObject* watched, QEvent* event) {
 // their own); the splash, shown before the panel, floats: a tiling compositor would give a
 // window of its own a tile of the workspace, and a fixed size makes it float.
 bool WaylandBarHost::otherWindowEvent(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Expose) {
+        windowExposed(qobject_cast<QWindow*>(watched));
+        return false;
+    }
     if (!watched->isWidgetType())
         return false;
     auto* widget = static_cast<QWidget*>(watched);
@@ -183,6 +190,19 @@ bool WaylandBarHost::otherWindowEvent(QObject* watched, QEvent* event) {
     else if (kind == Qt::Popup || kind == Qt::ToolTip || kind == Qt::SplashScreen)
         widget->setFixedSize(widget->size());
     return false;
+}
+
+// A compositor may keep the keyboard with a panel that has it while a window maps, so a
+// dialog opened from the bar would not get its keys: the panel lets the keyboard go to the
+// new window, and takes it on demand again once the pointer comes back to it.
+void WaylandBarHost::windowExposed(QWindow* window) {
+    if (!window || !window->isExposed() || window == m_bar->windowHandle())
+        return;
+    const Qt::WindowType type = window->type();
+    if ((type == Qt::Window || type == Qt::Dialog) && m_keyboardOnDemand) {
+        m_keyboardOnDemand = false;
+        m_panel->SetKeyboardInteractive(false);
+    }
 }
 
 WaylandBarHost::Popup* WaylandBarHost::popupOf(QObject* widget) {
@@ -353,9 +373,9 @@ void WaylandBarHost::restTip(QWidget* over, QPointF at) {
     m_tipWidget = over;
     m_tipAt = at;
     // A tooltip already up follows the pointer at once, as the toolkit's do.
-    m_tipTimer.start(showing ? 20
-                             : over->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr,
-                                                        over, nullptr));
+    m_tipTimer.start(
+        showing ? 20
+                : over->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, over, nullptr));
 }
 
 void WaylandBarHost::askTip() {
@@ -384,6 +404,11 @@ void WaylandBarHost::pointer(const PointerEvent& e) {
     using Kind = PointerEvent::Kind;
     switch (e.Type) {
     case Kind::Enter:
+        if (!m_keyboardOnDemand) {
+            m_keyboardOnDemand = true;
+            m_panel->SetKeyboardInteractive(true);
+        }
+        [[fallthrough]];
     case Kind::Motion: {
         if (toOpenPopup(QEvent::MouseMove, e))
             break;
