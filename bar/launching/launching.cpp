@@ -3,6 +3,7 @@
 
 #include "model/shared_routines.h"
 #include "platform/desktop/association.h"
+#include "platform/desktop/sway_windows.h"
 #include "platform/ini/profile.h"
 #include "platform/system/instance.h"
 #include "platform/system/process.h"
@@ -67,11 +68,17 @@ static QString desktopEntryOf(const QString& word, const QString& directory) {
                                                                                         : QString();
 }
 
+// The window manager's way on X11, sway's IPC on Wayland.
+static void watchWindow(const LaunchedWindowRequest& request) {
+    WatchLaunchedWindow(request);
+    WatchSwayWindow(request);
+}
+
 static ProgramStart started(qint64 pid, const QByteArray& startupId, int windowStyle) {
     ProgramStart start;
     start.pid = pid;
     remember(pid, startupId);
-    WatchLaunchedWindow({pid, startupId, windowStyle, false, QRect()});
+    watchWindow({pid, startupId, windowStyle, false, QRect()});
     return start;
 }
 
@@ -233,7 +240,7 @@ QString LaunchAction(const ButtonAction& action) {
     const OpenResult opened = OpenWithDefaultApplication(document, directory);
     if (opened.status == OpenResult::Started) {
         remember(opened.pid, opened.startupId);
-        WatchLaunchedWindow({opened.pid, opened.startupId, style, false, QRect()});
+        watchWindow({opened.pid, opened.startupId, style, false, QRect()});
         if (action.RunMode == RunCustom)
             PlaceLaunchedWindow(opened.pid, action.X, action.Y, action.Width, action.Height);
         return QString();
@@ -265,8 +272,7 @@ QString LaunchAction(const ButtonAction& action) {
 }
 
 void PlaceLaunchedWindow(qint64 instance, int x, int y, int width, int height) {
-    WatchLaunchedWindow(
-        {instance, startupIdOf(instance), RunNormal, true, QRect(x, y, width, height)});
+    watchWindow({instance, startupIdOf(instance), RunNormal, true, QRect(x, y, width, height)});
 }
 
 } // namespace qxbar
