@@ -67,6 +67,12 @@ Environment:
                           (else x-terminal-emulator, else xterm)
   HOME                    what a leading ~ in a command line or start directory
                           means, and where a program starts without one
+  WAYLAND_DISPLAY         a Wayland compositor with the layer shell: the bar is its
+                          panel (without the layer shell: through XWayland)
+  SWAYSOCK                sway's socket, through which MIN and CUSTOM windows are
+                          placed on Wayland
+  XCURSOR_THEME, XCURSOR_SIZE
+                          the pointer's look over the bar on Wayland
   XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_DATA_DIRS, XDG_RUNTIME_DIR,
   XDG_SESSION_ID, XDG_CURRENT_DESKTOP, USER, PATH, DISPLAY
                           as usual on the desktop
