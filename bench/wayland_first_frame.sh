@@ -3,8 +3,9 @@
 # layer-shell panel, waybar (a layer-shell panel too, Debian's package, installed with apt-get
 # when missing and run as root) and a bare Qt window on Qt's Wayland platform
 # (bench/bare_window), each with 20 launchers of 32 px: the time from exec until grim sees the
-# second launcher's colour at the top of the output. grim is polled for one pixel, so a figure
-# is good to a few milliseconds; read the medians side by side.
+# second launcher's colour at the top of the output. grim is polled for one pixel, each poll
+# some 20 ms (a process started as the sway user), so a figure is good to about one poll;
+# read the medians side by side.
 # Usage: bench/wayland_first_frame.sh [BUILD_DIR]   (RUNS=9)
 set -euo pipefail
 cd "$(dirname "$0")/.."

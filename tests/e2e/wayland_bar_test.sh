@@ -50,11 +50,12 @@ for ((x = 0; x < 1024; x++)); do
 done
 ((width >= 4 * 32)) || fail "the bar is $width pixels wide, not four 32 pixel buttons"
 [[ $(sway_pixel "$SWAY_OUT/wayland.png" 10 40) == 3F3F3F ]] || fail "the bar reaches below 34 pixels"
-for ((n = 90; n < 99; n++)); do [[ -e /tmp/.X$n-lock ]] || break; done
-Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# The X11 bar on a private Xvfb of its own (a free display number, as lib.sh takes one).
+mkfifo "$SWAY_TMP/displayfd"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp 3>"$SWAY_TMP/displayfd" >/dev/null 2>&1 &
 xvfb_pid=$!
 SWAY_PIDS+=("$xvfb_pid")
-for ((i = 0; i < 50; i++)); do [[ -e /tmp/.X11-unix/X$n ]] && break; sleep 0.1; done
+read -r -t 20 n <"$SWAY_TMP/displayfd" || fail "Xvfb did not start"
 mkdir -p "$SWAY_TMP/x11home"
 env -u WAYLAND_DISPLAY -u SWAYSOCK HOME="$SWAY_TMP/x11home" XDG_CONFIG_HOME="$SWAY_TMP/x11home" \
   XDG_RUNTIME_DIR="$SWAY_TMP/x11home" DISPLAY=":$n" QT_QPA_PLATFORM=xcb QXBAR_EXIT_COMMAND=false \
