@@ -64,10 +64,18 @@ class WaylandBarHost : public QObject {
     void key(const KeyEvent& e);
     bool runShortcut(const KeyEvent& e);
     QWidget* widgetAt(QPointF at) const;
-    QPointF globalOf(QPointF at) const { return at + QPointF(m_bar->geometry().topLeft()); }
+    // Where a point of the bar is on the output. While a button is held, sway keeps giving
+    // positions from the bar's place at the press, however the bar moved since (a drag of
+    // its handle), so they count from there.
+    QPointF globalOf(QPointF at) const {
+        return at + QPointF(m_grab ? m_pressOrigin : m_bar->geometry().topLeft());
+    }
     void sendMouse(QEvent::Type type, QWidget* to, const PointerEvent& e);
     // The same for a pointer event at e.Position in root's coordinates (root a window).
-    static void sendMouseIn(QWidget* root, QEvent::Type type, QWidget* to, const PointerEvent& e);
+    // The same for a pointer event at e.Position in root's coordinates, root's top-left at
+    // origin on the output.
+    static void sendMouseIn(QWidget* root, QPointF origin, QEvent::Type type, QWidget* to,
+                            const PointerEvent& e);
     void hover(QWidget* over, const PointerEvent& e);
     void restTip(QWidget* over, QPointF at);
     void askTip();
@@ -83,6 +91,7 @@ class WaylandBarHost : public QObject {
     // The widget that took the press keeps the pointer until every button is up, as the
     // toolkit's implicit grab does on X11; the widget under the pointer gets Enter and Leave.
     QPointer<QWidget> m_grab;
+    QPoint m_pressOrigin;
     std::vector<std::unique_ptr<Popup>> m_popups;
     QPointer<QWidget> m_hover;
     Qt::MouseButton m_lastPress = Qt::NoButton;
@@ -273,7 +282,7 @@ void WaylandBarHost::popupPointer(Popup& p, const PointerEvent& e) {
         QApplication::sendEvent(root, &leave);
         return;
     }
-    sendMouseIn(root, type, to, e);
+    sendMouseIn(root, root->geometry().topLeft(), type, to, e);
 }
 
 // While a menu is open the toolkit gives it the bar's pointer too, as its grab does on X11:
@@ -285,7 +294,7 @@ bool WaylandBarHost::toOpenPopup(QEvent::Type type, const PointerEvent& e) {
     PointerEvent moved = e;
     moved.Position =
         e.Position + QPointF(m_bar->geometry().topLeft() - popup->geometry().topLeft());
-    sendMouseIn(popup, type, popup, moved);
+    sendMouseIn(popup, popup->geometry().topLeft(), type, popup, moved);
     return true;
 }
 
@@ -339,16 +348,15 @@ QWidget* WaylandBarHost::widgetAt(QPointF at) const {
 }
 
 void WaylandBarHost::sendMouse(QEvent::Type type, QWidget* to, const PointerEvent& e) {
-    sendMouseIn(m_bar, type, to, e);
+    sendMouseIn(m_bar, globalOf(QPointF()), type, to, e);
 }
 
-void WaylandBarHost::sendMouseIn(QWidget* root, QEvent::Type type, QWidget* to,
+void WaylandBarHost::sendMouseIn(QWidget* root, QPointF origin, QEvent::Type type, QWidget* to,
                                  const PointerEvent& e) {
     if (!to)
         return;
-    QMouseEvent event(type, to->mapFrom(root, e.Position), e.Position,
-                      e.Position + QPointF(root->geometry().topLeft()), e.Button, e.Buttons,
-                      e.Modifiers);
+    QMouseEvent event(type, to->mapFrom(root, e.Position), e.Position, e.Position + origin,
+                      e.Button, e.Buttons, e.Modifiers);
     event.setTimestamp(e.Time);
     QApplication::sendEvent(to, &event);
 }
@@ -434,6 +442,8 @@ void WaylandBarHost::pointer(const PointerEvent& e) {
             break;
         }
         QWidget* to = m_grab ? m_grab.data() : widgetAt(e.Position);
+        if (!m_grab)
+            m_pressOrigin = m_bar->geometry().topLeft();
         m_grab = to;
         const bool twice = doubleClick(e);
         sendMouse(QEvent::MouseButtonPress, to, e);
@@ -442,12 +452,12 @@ void WaylandBarHost::pointer(const PointerEvent& e) {
         break;
     }
     case Kind::Release: {
-        QWidget* to = m_grab ? m_grab.data() : widgetAt(e.Position);
+        // The grab ends after the release, which still counts from the press's place.
+        QPointer<QWidget> to = m_grab ? m_grab.data() : widgetAt(e.Position);
+        if (!toOpenPopup(QEvent::MouseButtonRelease, e))
+            sendMouse(QEvent::MouseButtonRelease, to, e);
         if (e.Buttons == Qt::NoButton)
             m_grab = nullptr;
-        if (toOpenPopup(QEvent::MouseButtonRelease, e))
-            break;
-        sendMouse(QEvent::MouseButtonRelease, to, e);
         break;
     }
     case Kind::Wheel: {
