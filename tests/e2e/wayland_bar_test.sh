@@ -50,29 +50,38 @@ for ((x = 0; x < 1024; x++)); do
 done
 ((width >= 4 * 32)) || fail "the bar is $width pixels wide, not four 32 pixel buttons"
 [[ $(sway_pixel "$SWAY_OUT/wayland.png" 10 40) == 3F3F3F ]] || fail "the bar reaches below 34 pixels"
-# The X11 bar on a private Xvfb of its own (a free display number, as lib.sh takes one).
-mkfifo "$SWAY_TMP/displayfd"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp 3>"$SWAY_TMP/displayfd" >/dev/null 2>&1 &
-xvfb_pid=$!
-SWAY_PIDS+=("$xvfb_pid")
-read -r -t 20 n <"$SWAY_TMP/displayfd" || fail "Xvfb did not start"
-mkdir -p "$SWAY_TMP/x11home"
-env -u WAYLAND_DISPLAY -u SWAYSOCK HOME="$SWAY_TMP/x11home" XDG_CONFIG_HOME="$SWAY_TMP/x11home" \
-  XDG_RUNTIME_DIR="$SWAY_TMP/x11home" DISPLAY=":$n" QT_QPA_PLATFORM=xcb QXBAR_EXIT_COMMAND=false \
-  "$QXBAR" /I "$SWAY_TMP/x11.ini" >"$SWAY_TMP/x11.out" 2>&1 &
-x11_pid=$!
-SWAY_PIDS+=("$x11_pid")
-same=""
-for ((i = 0; i < 30; i++)); do
-  sleep 0.2
-  DISPLAY=":$n" import -window root "$SWAY_TMP/x11.png" 2>/dev/null || continue
-  convert "$SWAY_OUT/wayland.png" -crop "${width}x34+0+0" +repage "$SWAY_TMP/w-bar.png"
-  convert "$SWAY_TMP/x11.png" -crop "${width}x34+0+0" +repage "$SWAY_TMP/x-bar.png"
-  diff=$(compare -metric AE "$SWAY_TMP/w-bar.png" "$SWAY_TMP/x-bar.png" null: 2>&1 || true)
-  [[ $diff == 0 ]] && { same=1; break; }
-done
-[[ -n $same ]] || fail "the Wayland bar's ${width}x34 pixels differ from the X11 bar's in $diff pixels"
-kill "$x11_pid" "$xvfb_pid" 2>/dev/null || true
+# same_as_x11 SCALE: the bar's pixels in grim's picture now (width x 34 logical pixels at the
+# top-left) equal those of the X11 bar for the same INI file at that scale, on a private
+# Xvfb of its own (a free display number, as lib.sh takes one).
+same_as_x11() {
+  local scale=$1 n i diff="" w=$((width * $1)) h=$((34 * $1))
+  sway_run grim "$SWAY_OUT/wayland.png" || fail "grim took no screenshot"
+  rm -f "$SWAY_TMP/displayfd"
+  mkfifo "$SWAY_TMP/displayfd"
+  Xvfb -displayfd 3 -screen 0 "$((1024 * scale))x$((768 * scale))x24" -dpi 96 -nolisten tcp \
+    3>"$SWAY_TMP/displayfd" >/dev/null 2>&1 &
+  local xvfb=$!
+  SWAY_PIDS+=("$xvfb")
+  read -r -t 20 n <"$SWAY_TMP/displayfd" || fail "Xvfb did not start"
+  mkdir -p "$SWAY_TMP/x11home"
+  env -u WAYLAND_DISPLAY -u SWAYSOCK HOME="$SWAY_TMP/x11home" XDG_CONFIG_HOME="$SWAY_TMP/x11home" \
+    XDG_RUNTIME_DIR="$SWAY_TMP/x11home" DISPLAY=":$n" QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="$scale" \
+    QXBAR_EXIT_COMMAND=false "$QXBAR" /I "$SWAY_TMP/x11.ini" >"$SWAY_TMP/x11.out" 2>&1 &
+  local x11=$!
+  SWAY_PIDS+=("$x11")
+  convert "$SWAY_OUT/wayland.png" -crop "${w}x${h}+0+0" +repage "$SWAY_TMP/w-bar.png"
+  for ((i = 0; i < 30; i++)); do
+    sleep 0.2
+    DISPLAY=":$n" import -window root "$SWAY_TMP/x11.png" 2>/dev/null || continue
+    convert "$SWAY_TMP/x11.png" -crop "${w}x${h}+0+0" +repage "$SWAY_TMP/x-bar.png"
+    diff=$(compare -metric AE "$SWAY_TMP/w-bar.png" "$SWAY_TMP/x-bar.png" null: 2>&1 || true)
+    [[ $diff == 0 ]] && break
+  done
+  kill "$x11" "$xvfb" 2>/dev/null || true
+  wait "$x11" "$xvfb" 2>/dev/null || true
+  [[ $diff == 0 ]] || fail "at scale $scale the Wayland bar's ${w}x${h} pixels differ from the X11 bar's in $diff"
+}
+same_as_x11 1
 pass "grim shows the bar at the top edge with the X11 bar's ${width}x34 pixels"
 
 click() { # BUTTON X Y
@@ -190,6 +199,15 @@ grep -q "^Left=one,$RECORDER --record=$SWAY_OUT/saved.json," "$ini" ||
 click button1 48 17
 sway_wait_for "$SWAY_OUT/saved.json" '"argv"' || fail "the saved command line did not run"
 pass "Ctrl + click opens Configure Button as a window with the keys; OK saves what was typed"
+
+# At output scale 2 the bar is drawn anew at two device pixels a pixel, as the X11 bar is at
+# QT_SCALE_FACTOR=2, and still reserves 34 pixels of the layout.
+sway_run swaymsg seat seat0 cursor set 600 400 >/dev/null
+sway_run swaymsg output HEADLESS-1 scale 2 >/dev/null
+wait_area '"rect":{"x":0,"y":34,"width":512,"height":350}' || fail "at scale 2 the work area is $(work_area)"
+sleep 0.5
+same_as_x11 2
+pass "at scale 2 grim shows the X11 bar's $((2 * width))x68 pixels at QT_SCALE_FACTOR=2"
 
 kill "$SWAY_COMPOSITOR"
 for ((i = 0; i < 50; i++)); do
