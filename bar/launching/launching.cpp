@@ -3,6 +3,7 @@
 
 #include "model/shared_routines.h"
 #include "platform/desktop/association.h"
+#include "platform/desktop/bar_surface.h"
 #include "platform/desktop/sway_windows.h"
 #include "platform/ini/profile.h"
 #include "platform/system/instance.h"
@@ -68,10 +69,12 @@ static QString desktopEntryOf(const QString& word, const QString& directory) {
                                                                                         : QString();
 }
 
-// The window manager's way on X11, sway's IPC on Wayland.
+// The window manager's way on X11, sway's IPC on Wayland, where the panel also lets the
+// keyboard go to the new window.
 static void watchWindow(const LaunchedWindowRequest& request) {
     WatchLaunchedWindow(request);
     WatchSwayWindow(request);
+    LetStartedWindowHaveKeys();
 }
 
 static ProgramStart started(qint64 pid, const QByteArray& startupId, int windowStyle) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Run modes on the Wayland panel under sway: a CUSTOM action's program floats at its place and
-# size, a MIN action's program goes to the scratchpad (sway's way to keep a window out of
-# sight), both through sway's IPC.
+# size and gets the keyboard, a MIN action's program goes to the scratchpad (sway's way to
+# keep a window out of sight), both through sway's IPC.
 source "$(dirname "$0")/sway_lib.sh"
 : "${QXBAR:?QXBAR must name the program under test}"
 : "${QXBAR_TEST_BIN_DIR:?QXBAR_TEST_BIN_DIR must name the test helpers}"
@@ -52,7 +52,20 @@ click() { # BUTTON X Y
 click button1 48 17
 wait_where qx-custom '^floating 100,120,400,300$' ||
   fail "the CUSTOM window is not floating at 100,120 400x300: $(where qx-custom); $(cat "$SWAY_TMP/bar.out")"
-pass "a CUSTOM action's window floats at its place and size"
+# The keyboard goes to it, not to the bar that was clicked, as a window manager gives it.
+focused() {
+  sway_run swaymsg -t get_tree | python3 -c '
+import json, sys
+def walk(node):
+    if node.get("focused"):
+        print(node.get("app_id") or node.get("name"))
+    for child in node.get("nodes", []) + node.get("floating_nodes", []):
+        walk(child)
+walk(json.load(sys.stdin))'
+}
+for ((i = 0; i < 30; i++)); do [[ $(focused) == qx-custom ]] && break; sleep 0.1; done
+[[ $(focused) == qx-custom ]] || fail "the started window has no keyboard focus (focused: $(focused))"
+pass "a CUSTOM action's window floats at its place and size, and has the keyboard"
 
 click button2 48 17
 wait_where qx-min '^scratchpad ' || fail "the MIN window is not in the scratchpad: $(where qx-min)"

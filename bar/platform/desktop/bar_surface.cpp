@@ -110,4 +110,9 @@ void SetBarSurfaceAbove(bool above) {
         g_module->SetAbove(above);
 }
 
+void LetStartedWindowHaveKeys() {
+    if (g_module)
+        g_module->LetKeyboardGo();
+}
+
 } // namespace qxbar

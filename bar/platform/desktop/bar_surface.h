@@ -32,5 +32,8 @@ void AttachBarSurface(QWidget* bar);
 void SetBarSurfacePlace(int location, int justification, bool reserveEdge);
 // In the topmost band (the top layer) or not (the bottom layer).
 void SetBarSurfaceAbove(bool above);
+// A program was started from the bar: its window is to get the keyboard when it maps, as a
+// window manager gives it on X11, rather than the panel keeping it.
+void LetStartedWindowHaveKeys();
 
 } // namespace qxbar

@@ -37,6 +37,7 @@ class WaylandBarHost : public QObject {
                    std::function<QScreen*()> barScreen);
     void SetPlace(int location, int justification, bool reserveEdge);
     void SetAbove(bool above) { m_panel->SetLayer(above ? PanelLayer::Top : PanelLayer::Bottom); }
+    void LetKeyboardGo();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -51,6 +52,7 @@ class WaylandBarHost : public QObject {
     };
     bool otherWindowEvent(QObject* watched, QEvent* event);
     void windowExposed(QWindow* window);
+    void keyboardOnDemand();
     Popup* popupOf(QObject* widget);
     void openPopup(QWidget* widget);
     void showPopup(Popup& p);
@@ -201,17 +203,29 @@ bool WaylandBarHost::otherWindowEvent(QObject* watched, QEvent* event) {
     return false;
 }
 
-// A compositor may keep the keyboard with a panel that has it while a window maps, so a
-// dialog opened from the bar would not get its keys: the panel lets the keyboard go to the
-// new window, and takes it on demand again once the pointer comes back to it.
+// sway keeps the keyboard with a panel that has it while a window maps, so a dialog opened
+// from the bar, or a program started from it, would not get its keys: the panel lets the
+// keyboard go, and takes it on demand again when the pointer comes or presses.
+void WaylandBarHost::LetKeyboardGo() {
+    if (!m_keyboardOnDemand)
+        return;
+    m_keyboardOnDemand = false;
+    m_panel->SetKeyboardInteractive(false);
+}
+
+void WaylandBarHost::keyboardOnDemand() {
+    if (m_keyboardOnDemand)
+        return;
+    m_keyboardOnDemand = true;
+    m_panel->SetKeyboardInteractive(true);
+}
+
 void WaylandBarHost::windowExposed(QWindow* window) {
     if (!window || !window->isExposed() || window == m_bar->windowHandle())
         return;
     const Qt::WindowType type = window->type();
-    if ((type == Qt::Window || type == Qt::Dialog) && m_keyboardOnDemand) {
-        m_keyboardOnDemand = false;
-        m_panel->SetKeyboardInteractive(false);
-    }
+    if (type == Qt::Window || type == Qt::Dialog)
+        LetKeyboardGo();
 }
 
 WaylandBarHost::Popup* WaylandBarHost::popupOf(QObject* widget) {
@@ -412,10 +426,7 @@ void WaylandBarHost::pointer(const PointerEvent& e) {
     using Kind = PointerEvent::Kind;
     switch (e.Type) {
     case Kind::Enter:
-        if (!m_keyboardOnDemand) {
-            m_keyboardOnDemand = true;
-            m_panel->SetKeyboardInteractive(true);
-        }
+        keyboardOnDemand();
         [[fallthrough]];
     case Kind::Motion: {
         if (toOpenPopup(QEvent::MouseMove, e))
@@ -436,6 +447,7 @@ void WaylandBarHost::pointer(const PointerEvent& e) {
         break;
     case Kind::Press: {
         m_tipTimer.stop();
+        keyboardOnDemand(); // for the next press: this one found the panel without it
         // A press outside an open menu closes it and goes no further, as on X11.
         if (QWidget* popup = QApplication::activePopupWidget()) {
             popup->close();
@@ -530,7 +542,13 @@ void setAbove(bool above) {
         g_host->SetAbove(above);
 }
 
-const PanelModule kModule = {kPanelModuleVersion, &ProbeCompositor, &attach, &setPlace, &setAbove};
+void letKeyboardGo() {
+    if (g_host)
+        g_host->LetKeyboardGo();
+}
+
+const PanelModule kModule = {kPanelModuleVersion, &ProbeCompositor, &attach,
+                             &setPlace,           &setAbove,        &letKeyboardGo};
 
 } // namespace
 

@@ -12,7 +12,7 @@ class QWidget;
 
 namespace qxbar::wayland {
 
-inline constexpr int kPanelModuleVersion = 1;
+inline constexpr int kPanelModuleVersion = 2;
 // Beside the program, or in its control-library directory when installed.
 inline constexpr char kPanelModuleFile[] = "libqxbar-wayland.so";
 inline constexpr char kPanelModuleEntry[] = "qxbar_wayland_panel_module";
@@ -27,6 +27,8 @@ struct PanelModule {
     void (*SetPlace)(int location, int justification, bool reserveEdge);
     // The top layer (over windows) or the bottom one.
     void (*SetAbove)(bool above);
+    // A program was started: its window, not the panel, is to have the keyboard.
+    void (*LetKeyboardGo)();
 };
 
 } // namespace qxbar::wayland
