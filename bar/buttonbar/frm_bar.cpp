@@ -17,6 +17,7 @@
 #include "model/input_mapping.h"
 #include "model/key_chord.h"
 #include "model/shared_routines.h"
+#include "platform/desktop/bar_surface.h"
 #include "platform/desktop/help.h"
 #include "platform/desktop/messagebox.h"
 #include "platform/desktop/session.h"
@@ -103,6 +104,7 @@ frmBar::frmBar(QStringList arguments) : QWidget(nullptr, Qt::Window | Qt::Framel
     CreateButtons(1);
     installHelp();
     connectSession();
+    AttachBarSurface(this);
 }
 
 frmBar::~frmBar() {
@@ -694,6 +696,7 @@ void frmBar::UpdateReservation() {
                             ? BarReservation(c.BarLocation, m_wantedGeometry)
                             : Strut{};
     SetOwnReservation(strut);
+    SetBarSurfacePlace(c.BarLocation, c.BarJustification, c.ReserveEdge);
     if (testAttribute(Qt::WA_WState_Created))
         SetWindowStrut(this, strut);
 }
@@ -932,6 +935,7 @@ void SaveFloatPosition(int location, QPoint pos) {
 
 void SetAlwaysOnTop(bool flag) {
     SetWindowAbove(BarWindow(), flag);
+    SetBarSurfaceAbove(flag);
 }
 
 } // namespace qxbar

@@ -3,6 +3,8 @@
 
 #include "model/shared_routines.h"
 #include "platform/desktop/association.h"
+#include "platform/desktop/bar_surface.h"
+#include "platform/desktop/sway_windows.h"
 #include "platform/ini/profile.h"
 #include "platform/system/instance.h"
 #include "platform/system/process.h"
@@ -75,12 +77,20 @@ void SetProgramStartedHook(ProgramStartedHook hook) {
     g_startedHook = std::move(hook);
 }
 
+// The window manager's way on X11, sway's IPC on Wayland, where the panel also lets the
+// keyboard go to the new window.
+static void watchWindow(const LaunchedWindowRequest& request) {
+    WatchLaunchedWindow(request);
+    WatchSwayWindow(request);
+    LetStartedWindowHaveKeys();
+}
+
 static ProgramStart started(const QString& commandLine, qint64 pid, const QByteArray& startupId,
                             int windowStyle) {
     ProgramStart start;
     start.pid = pid;
     remember(commandLine, pid, startupId);
-    WatchLaunchedWindow({pid, startupId, windowStyle, false, QRect()});
+    watchWindow({pid, startupId, windowStyle, false, QRect()});
     return start;
 }
 
@@ -242,7 +252,7 @@ QString LaunchAction(const ButtonAction& action) {
     const OpenResult opened = OpenWithDefaultApplication(document, directory);
     if (opened.status == OpenResult::Started) {
         remember(action.CommandLine, opened.pid, opened.startupId);
-        WatchLaunchedWindow({opened.pid, opened.startupId, style, false, QRect()});
+        watchWindow({opened.pid, opened.startupId, style, false, QRect()});
         if (action.RunMode == RunCustom)
             PlaceLaunchedWindow(opened.pid, action.X, action.Y, action.Width, action.Height);
         return QString();
@@ -274,8 +284,7 @@ QString LaunchAction(const ButtonAction& action) {
 }
 
 void PlaceLaunchedWindow(qint64 instance, int x, int y, int width, int height) {
-    WatchLaunchedWindow(
-        {instance, startupIdOf(instance), RunNormal, true, QRect(x, y, width, height)});
+    watchWindow({instance, startupIdOf(instance), RunNormal, true, QRect(x, y, width, height)});
 }
 
 } // namespace qxbar

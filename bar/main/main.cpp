@@ -1,6 +1,7 @@
 // Program entry: the bar window is the start-up form; unloading it ends the program.
 #include "buttonbar/frm_bar.h"
 #include "dialogs/dialog_openers.h"
+#include "platform/desktop/bar_surface.h"
 #include "platform/desktop/save_failure_report.h"
 #include "platform/system/instance.h"
 #include "platform/system/startup_trace.h"
@@ -66,6 +67,12 @@ Environment:
                           (else x-terminal-emulator, else xterm)
   HOME                    what a leading ~ in a command line or start directory
                           means, and where a program starts without one
+  WAYLAND_DISPLAY         a Wayland compositor with the layer shell: the bar is its
+                          panel (without the layer shell: through XWayland)
+  SWAYSOCK                sway's socket, through which MIN and CUSTOM windows are
+                          placed on Wayland
+  XCURSOR_THEME, XCURSOR_SIZE
+                          the pointer's look over the bar on Wayland
   XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_DATA_DIRS, XDG_RUNTIME_DIR,
   XDG_SESSION_ID, XDG_CURRENT_DESKTOP, USER, PATH, DISPLAY
                           as usual on the desktop
@@ -166,6 +173,11 @@ int main(int argc, char** argv) {
     if (answeredOption(argc, argv, &status))
         return status;
     qxbar::StartupMark("main");
+    const qxbar::BarPlatformChoice platform = qxbar::ChooseBarPlatform();
+    if (!platform.Message.isEmpty())
+        std::fprintf(stderr, "qxbar: %s\n", qUtf8Printable(platform.Message));
+    if (!platform.Usable)
+        return 1;
     const bool withoutBus = withoutSessionBus();
     QApplication app(argc, argv);
     makeAccessibilityBridge(withoutBus);

@@ -53,6 +53,8 @@ for f in bin/qxbar bin/qxbar-session share/man/man1/qxbar.1 share/man/man1/qxbar
   [[ -e $root/$f ]] || fail "$f is not installed"
 done
 [[ -x $root/bin/qxbar && -x $root/bin/qxbar-session ]] || fail "the programs are not executable"
+# Where the bar looks for it in a Wayland session: its control-library directory.
+[[ -n $(find "$root" -path '*/qxbar/libqxbar-wayland.so') ]] || fail "the Wayland panel module is not installed"
 
 for entry in xsessions/qxbar.desktop applications/qxbar.desktop qxbar/autostart/qxbar.desktop; do
   desktop-file-validate "$root/share/$entry" || fail "$entry is not valid"

@@ -51,7 +51,11 @@ QString runtimeDirectory() {
 }
 
 QString displayName() {
-    const QString display = qEnvironmentVariable("DISPLAY");
+    // A Wayland session without XWayland has no DISPLAY: its socket names the display, the
+    // same before the toolkit starts (--raise) as in the bar.
+    QString display = qEnvironmentVariable("DISPLAY");
+    if (display.isEmpty())
+        display = qEnvironmentVariable("WAYLAND_DISPLAY");
     return display.isEmpty() ? qEnvironmentVariable("QT_QPA_PLATFORM") : display;
 }
 

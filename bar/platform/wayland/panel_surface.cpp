@@ -1,12 +1,8 @@
 // The bar's layer surface: placement, configure, wl_shm double buffers and input.
 #include "panel_surface.h"
 
-#include <QPainter>
 #include <QTimer>
 #include <algorithm>
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <unistd.h>
 #include <wayland-client.h>
 #include <wlr-layer-shell-unstable-v1-client-protocol.h>
 
@@ -35,11 +31,6 @@ void surfaceLeave(void* data, wl_surface*, wl_output* output) {
 }
 const wl_surface_listener kSurfaceListener = {surfaceEnter, surfaceLeave};
 
-void bufferRelease(void* data, wl_buffer* buffer) {
-    panel(data)->bufferReleased(buffer);
-}
-const wl_buffer_listener kBufferListener = {bufferRelease};
-
 uint32_t layerValue(PanelLayer layer) {
     return layer == PanelLayer::Top ? ZWLR_LAYER_SHELL_V1_LAYER_TOP
                                     : ZWLR_LAYER_SHELL_V1_LAYER_BOTTOM;
@@ -47,12 +38,18 @@ uint32_t layerValue(PanelLayer layer) {
 
 } // namespace
 
-PanelSurface::PanelSurface(WaylandConnection& connection) : m_connection(connection) {}
+PanelSurface::PanelSurface(WaylandConnection& connection)
+    : m_connection(connection), m_buffers(connection.Shm()) {
+    m_buffers.Released = [this] {
+        if (m_drawWaiting) {
+            m_drawWaiting = false;
+            draw();
+        }
+    };
+}
 
 PanelSurface::~PanelSurface() {
     destroy();
-    for (auto& b : m_buffers)
-        dropBuffer(*b);
 }
 
 void PanelSurface::SetOutput(const QString& name) {
@@ -244,91 +241,10 @@ void PanelSurface::draw() {
     const QSize device = m_size * m_scale;
     if (device.isEmpty())
         return;
-    Buffer* b = freeBuffer(device);
-    if (!b) {
+    const QRect place(m_offset.X * m_scale, m_offset.Y * m_scale, m_request.Width * m_scale,
+                      m_request.Height * m_scale);
+    if (!m_buffers.Commit(m_surface, device, m_scale, m_picture, place))
         m_drawWaiting = true;
-        return;
-    }
-    QImage target(static_cast<uchar*>(b->data), device.width(), device.height(), device.width() * 4,
-                  QImage::Format_ARGB32_Premultiplied);
-    target.fill(Qt::transparent);
-    {
-        QPainter painter(&target);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        const QRect place(m_offset.X * m_scale, m_offset.Y * m_scale, m_request.Width * m_scale,
-                          m_request.Height * m_scale);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, m_picture.size() != place.size());
-        painter.drawImage(place, m_picture);
-    }
-    wl_surface_set_buffer_scale(m_surface, m_scale);
-    wl_surface_attach(m_surface, b->buffer, 0, 0);
-    if (wl_surface_get_version(m_surface) >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION)
-        wl_surface_damage_buffer(m_surface, 0, 0, device.width(), device.height());
-    else
-        wl_surface_damage(m_surface, 0, 0, m_size.width(), m_size.height());
-    wl_surface_commit(m_surface);
-    b->busy = true;
-}
-
-PanelSurface::Buffer* PanelSurface::freeBuffer(QSize size) {
-    // Buffers of another size go as soon as the compositor has let them go.
-    std::erase_if(m_buffers, [this, size](std::unique_ptr<Buffer>& b) {
-        if (b->busy || b->size == size)
-            return false;
-        dropBuffer(*b);
-        return true;
-    });
-    for (auto& b : m_buffers) {
-        if (!b->busy)
-            return b.get();
-    }
-    if (m_buffers.size() >= 2)
-        return nullptr;
-
-    auto b = std::make_unique<Buffer>();
-    const int stride = size.width() * 4;
-    b->bytes = size_t(stride) * size_t(size.height());
-    b->size = size;
-    const int fd = memfd_create("qxbar-panel", MFD_CLOEXEC);
-    if (fd < 0)
-        return nullptr;
-    if (ftruncate(fd, off_t(b->bytes)) < 0) {
-        ::close(fd);
-        return nullptr;
-    }
-    b->data = mmap(nullptr, b->bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (b->data == MAP_FAILED) {
-        ::close(fd);
-        return nullptr;
-    }
-    wl_shm_pool* pool = wl_shm_create_pool(m_connection.Shm(), fd, int32_t(b->bytes));
-    b->buffer = wl_shm_pool_create_buffer(pool, 0, size.width(), size.height(), stride,
-                                          WL_SHM_FORMAT_ARGB8888);
-    wl_shm_pool_destroy(pool);
-    ::close(fd);
-    wl_buffer_add_listener(b->buffer, &kBufferListener, this);
-    m_buffers.push_back(std::move(b));
-    return m_buffers.back().get();
-}
-
-void PanelSurface::dropBuffer(Buffer& b) {
-    if (b.buffer)
-        wl_buffer_destroy(b.buffer);
-    if (b.data && b.data != MAP_FAILED)
-        munmap(b.data, b.bytes);
-    b.buffer = nullptr;
-    b.data = nullptr;
-}
-
-void PanelSurface::bufferReleased(wl_buffer* buffer) {
-    for (auto& b : m_buffers) {
-        if (b->buffer == buffer)
-            b->busy = false;
-    }
-    if (m_drawWaiting) {
-        m_drawWaiting = false;
-        draw();
-    }
 }
 
 void PanelSurface::PointerInput(PointerEvent event) {

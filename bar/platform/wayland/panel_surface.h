@@ -3,6 +3,7 @@
 #pragma once
 
 #include "layer_placement.h"
+#include "shm_buffers.h"
 #include "wayland_connection.h"
 
 #include <QImage>
@@ -12,7 +13,6 @@
 #include <vector>
 
 struct wl_surface;
-struct wl_buffer;
 struct zwlr_layer_surface_v1;
 
 namespace qxbar::wayland {
@@ -70,27 +70,19 @@ class PanelSurface : public QObject, public SurfaceInput {
     void closed();
     void surfaceEnter(wl_output* output);
     void surfaceLeave(wl_output* output);
-    void bufferReleased(wl_buffer* buffer);
     void PointerInput(PointerEvent event) override;
     void KeyInput(const KeyEvent& event) override;
     void OutputsUpdated() override;
 
-  private:
-    struct Buffer {
-        wl_buffer* buffer = nullptr;
-        void* data = nullptr;
-        size_t bytes = 0;
-        QSize size;
-        bool busy = false;
-    };
+    // For the pop-ups of the panel (null while it is hidden).
+    zwlr_layer_surface_v1* LayerSurface() const { return m_layerSurface; }
 
+  private:
     void create();
     void destroy();
     void applyState();
     void updateScale();
     void draw();
-    Buffer* freeBuffer(QSize size);
-    void dropBuffer(Buffer& b);
 
     WaylandConnection& m_connection;
     QString m_outputName;
@@ -110,7 +102,7 @@ class PanelSurface : public QObject, public SurfaceInput {
     std::vector<wl_output*> m_entered;
     QImage m_picture;
     bool m_drawWaiting = false; // both buffers were with the compositor
-    std::vector<std::unique_ptr<Buffer>> m_buffers;
+    ShmBuffers m_buffers;
 };
 
 } // namespace qxbar::wayland

@@ -259,6 +259,11 @@ void SetWindowStrut(QWidget* window, const Strut& s) {
 
 void RequestWindowGeometry(QWidget* window, const QRect& geometry) {
     xcb_connection_t* c = XConnection();
+    if (window && !c && window->geometry() != geometry) {
+        // No window manager to ask: the toolkit's own geometry is the place.
+        window->setGeometry(geometry);
+        return;
+    }
     if (!window || !c || !window->windowHandle())
         return;
     const QRect n = QHighDpi::toNativePixels(geometry, window->windowHandle());

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Run modes on the Wayland panel under sway: a CUSTOM action's program floats at its place and
+# size and gets the keyboard, a MIN action's program goes to the scratchpad (sway's way to
+# keep a window out of sight), both through sway's IPC.
+source "$(dirname "$0")/sway_lib.sh"
+: "${QXBAR:?QXBAR must name the program under test}"
+: "${QXBAR_TEST_BIN_DIR:?QXBAR_TEST_BIN_DIR must name the test helpers}"
+command -v foot >/dev/null || { [[ $(id -u) == 0 ]] && fail "foot is not installed"; skip "foot is not installed"; }
+
+sway_start 1024 768
+sway_spawn "$SWAY_TMP/pointer.out" "$QXBAR_TEST_BIN_DIR/virtual_pointer"
+sway_wait_for "$SWAY_TMP/pointer.out" '^ready' || fail "no virtual pointer: $(cat "$SWAY_TMP/pointer.out")"
+ini=$SWAY_OUT/bar.ini
+printf '[Options]\r\nNum_Buttons=3\r\nButton_Size=32\r\nLocation=1\r\n[Button_01]\r\nLeft=custom,foot -a qx-custom sleep 60,,CUSTOM,100,120,400,300\r\nMiddle=min,foot -a qx-min sleep 60,,MIN\r\n' >"$ini"
+[[ -n ${SWAY_USER:-} ]] && chown "$SWAY_USER:" "$ini"
+sway_spawn "$SWAY_TMP/bar.out" env QXBAR_EXIT_COMMAND=false QXBAR_RESTART_COMMAND=false \
+  QXBAR_REBOOT_COMMAND=false QXBAR_EXITRUN_COMMAND=false "$QXBAR" /I "$ini"
+for ((i = 0; i < 50; i++)); do
+  sway_run swaymsg -t get_workspaces -r | grep -q '"y": 34' && break
+  sleep 0.1
+done
+
+# where APP_ID: "floating x,y,width,height", "tiled ...", or "scratchpad ..." for the window.
+where() {
+  sway_run swaymsg -t get_tree | python3 -c '
+import json, sys
+def walk(node, how):
+    if node.get("app_id") == sys.argv[1]:
+        r = node["rect"]
+        print("%s %d,%d,%d,%d" % (how, r["x"], r["y"], r["width"], r["height"]))
+    inner = "scratchpad" if node.get("name") == "__i3_scratch" else how
+    for child in node.get("nodes", []):
+        walk(child, "tiled" if inner == "floating" else inner)
+    for child in node.get("floating_nodes", []):
+        walk(child, "scratchpad" if inner == "scratchpad" else "floating")
+walk(json.load(sys.stdin), "tiled")' "$1"
+}
+wait_where() { # APP_ID PATTERN
+  local i
+  for ((i = 0; i < 100; i++)); do
+    [[ $(where "$1") =~ $2 ]] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+click() { # BUTTON X Y
+  sway_run swaymsg seat seat0 cursor set "$2" "$3" >/dev/null
+  sway_run swaymsg seat seat0 cursor press "$1" >/dev/null
+  sway_run swaymsg seat seat0 cursor release "$1" >/dev/null
+}
+
+click button1 48 17
+wait_where qx-custom '^floating 100,120,400,300$' ||
+  fail "the CUSTOM window is not floating at 100,120 400x300: $(where qx-custom); $(cat "$SWAY_TMP/bar.out")"
+# The keyboard goes to it, not to the bar that was clicked, as a window manager gives it.
+focused() {
+  sway_run swaymsg -t get_tree | python3 -c '
+import json, sys
+def walk(node):
+    if node.get("focused"):
+        print(node.get("app_id") or node.get("name"))
+    for child in node.get("nodes", []) + node.get("floating_nodes", []):
+        walk(child)
+walk(json.load(sys.stdin))'
+}
+for ((i = 0; i < 30; i++)); do [[ $(focused) == qx-custom ]] && break; sleep 0.1; done
+[[ $(focused) == qx-custom ]] || fail "the started window has no keyboard focus (focused: $(focused))"
+pass "a CUSTOM action's window floats at its place and size, and has the keyboard"
+
+click button2 48 17
+wait_where qx-min '^scratchpad ' || fail "the MIN window is not in the scratchpad: $(where qx-min)"
+pass "a MIN action's window goes to the scratchpad"
