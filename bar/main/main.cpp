@@ -1,6 +1,7 @@
 // Program entry: the bar window is the start-up form; unloading it ends the program.
 #include "buttonbar/frm_bar.h"
 #include "dialogs/dialog_openers.h"
+#include "dialogs/dialog_warm_up.h"
 #include "platform/desktop/save_failure_report.h"
 #include "platform/system/instance.h"
 #include "platform/system/startup_trace.h"
@@ -179,5 +180,6 @@ int main(int argc, char** argv) {
     qxbar::StartupMark("bar window made");
     if (!bar.Form_Load())
         return bar.LoadExitStatus();
+    qxbar::ScheduleDialogWarmUp();
     return app.exec();
 }
