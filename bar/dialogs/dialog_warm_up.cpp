@@ -1,14 +1,17 @@
-// Readying what a setup dialog's first opening would wait for, once, while the bar is idle.
+// Readying what a setup dialog's first opening would wait for, once, when the bar is reached.
 #include "dialogs/dialog_warm_up.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
-#include <QPainter>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <glib.h>
 #include <malloc.h>
 
@@ -19,13 +22,58 @@ namespace {
 bool g_scheduled = false;
 bool g_done = false;
 
-// Long enough for the bar's first paint and the window manager's answers to come first.
-constexpr int kQuietMs = 400;
+// The bar's first paint and the window manager's answers come first.
+constexpr qint64 kQuietMs = 400;
+
+// What the start allocated and freed (the INI's parse, the pictures' decoding) stays in the
+// heap otherwise.
+void trimHeap() {
+    malloc_trim(0);
+}
+
+gboolean trimWhenIdle(gpointer) {
+    trimHeap();
+    return G_SOURCE_REMOVE;
+}
 
 gboolean warmUpWhenIdle(gpointer) {
     WarmUpDialogs();
     return G_SOURCE_REMOVE;
 }
+
+// On GLib's loop (Qt's own unless QT_NO_GLIB is set) an idle source runs only when nothing
+// else waits; on Qt's own loop the moment has to do.
+void atLowestPriority(GSourceFunc step) {
+    auto* loop = QAbstractEventDispatcher::instance();
+    if (loop && loop->inherits("QEventDispatcherGlib"))
+        g_idle_add_full(G_PRIORITY_LOW, step, nullptr, nullptr);
+    else
+        step(nullptr);
+}
+
+// Waits on the bar for the pointer or the keyboard, once, then goes.
+class ReachWatcher : public QObject {
+  public:
+    explicit ReachWatcher(QWidget* bar) : QObject(bar) {
+        m_sinceShown.start();
+        bar->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Enter || type == QEvent::WindowActivate || type == QEvent::FocusIn) {
+            watched->removeEventFilter(this);
+            const qint64 wait = std::max<qint64>(0, kQuietMs - m_sinceShown.elapsed());
+            QTimer::singleShot(int(wait), [] { atLowestPriority(warmUpWhenIdle); });
+            deleteLater();
+        }
+        return false;
+    }
+
+  private:
+    QElapsedTimer m_sinceShown;
+};
 
 } // namespace
 
@@ -46,9 +94,7 @@ bool WarmUpDialogs() {
         canvas.fill(Qt::transparent);
         group.render(&canvas);
     }
-    // What start-up allocated and freed (the INI's parse, the pictures' decoding) stays in the
-    // heap otherwise.
-    malloc_trim(0);
+    trimHeap();
     return true;
 }
 
@@ -56,19 +102,12 @@ bool DialogWarmUpDone() {
     return g_done;
 }
 
-void ScheduleDialogWarmUp() {
-    if (g_scheduled)
+void ScheduleDialogWarmUp(QWidget* bar) {
+    if (g_scheduled || g_done || !bar)
         return;
     g_scheduled = true;
-    QTimer::singleShot(kQuietMs, [] {
-        // On GLib's loop (Qt's own unless QT_NO_GLIB is set) an idle source runs only when
-        // nothing else waits; on Qt's own loop the quiet moment has to do.
-        auto* loop = QAbstractEventDispatcher::instance();
-        if (loop && loop->inherits("QEventDispatcherGlib"))
-            g_idle_add_full(G_PRIORITY_LOW, warmUpWhenIdle, nullptr, nullptr);
-        else
-            WarmUpDialogs();
-    });
+    new ReachWatcher(bar);
+    QTimer::singleShot(int(kQuietMs), [] { atLowestPriority(trimWhenIdle); });
 }
 
 } // namespace qxbar

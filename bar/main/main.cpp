@@ -180,6 +180,6 @@ int main(int argc, char** argv) {
     qxbar::StartupMark("bar window made");
     if (!bar.Form_Load())
         return bar.LoadExitStatus();
-    qxbar::ScheduleDialogWarmUp();
+    qxbar::ScheduleDialogWarmUp(&bar);
     return app.exec();
 }
