@@ -82,13 +82,16 @@ bool WarmUpDialogs() {
         return false;
     g_done = true;
     {
-        // A group box with a caption and a check box: its frame is the style's picture (read
-        // through the image plug-ins), its title the bold dialog font, its check box the plain
-        // one. Drawn, never shown: no window is made.
-        QGroupBox group(QStringLiteral(" Button "));
+        // A group box with a caption, a label and a check box: its frame is the style's
+        // picture (read through the image plug-ins), the texts bring up the dialog font with
+        // the glyphs of every printable ASCII letter. Drawn, never shown: no window is made.
+        QString letters;
+        for (char16_t c = u' '; c < u'\x7f'; ++c)
+            letters += QChar(c);
+        QGroupBox group(letters);
         auto* layout = new QVBoxLayout(&group);
-        layout->addWidget(new QLabel(QStringLiteral("Comman&d Line:"), &group));
-        layout->addWidget(new QCheckBox(QStringLiteral("Always On &Top"), &group));
+        layout->addWidget(new QLabel(letters, &group));
+        layout->addWidget(new QCheckBox(QStringLiteral("&Always On Top"), &group));
         group.adjustSize();
         QImage canvas(group.size(), QImage::Format_ARGB32_Premultiplied);
         canvas.fill(Qt::transparent);
