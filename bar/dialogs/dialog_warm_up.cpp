@@ -8,9 +8,9 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
-#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWidget>
 #include <algorithm>
 #include <glib.h>
 #include <malloc.h>
