@@ -1,6 +1,7 @@
 // Program entry: the bar window is the start-up form; unloading it ends the program.
 #include "buttonbar/frm_bar.h"
 #include "dialogs/dialog_openers.h"
+#include "dialogs/dialog_warm_up.h"
 #include "platform/desktop/bar_surface.h"
 #include "platform/desktop/save_failure_report.h"
 #include "platform/system/instance.h"
@@ -191,5 +192,6 @@ int main(int argc, char** argv) {
     qxbar::StartupMark("bar window made");
     if (!bar.Form_Load())
         return bar.LoadExitStatus();
+    qxbar::ScheduleDialogWarmUp(&bar);
     return app.exec();
 }
