@@ -140,7 +140,7 @@ void ReadyProgramStart(const QString& commandLine, const QString& startDir) {
     int error = 0;
     std::unique_ptr<PreparedSpawn> spawn =
         PreparedSpawn::Prepare({plan.program.path, plan.split.arguments, plan.directory,
-                                NewStartupId(plan.split.arguments.first())},
+                                NewStartupId(plan.split.arguments.first()), NewActivationToken()},
                                error);
     if (spawn)
         g_ready =
@@ -205,6 +205,7 @@ ProgramStart StartProgram(const QString& commandLine, int windowStyle, const QSt
         request.arguments = split.arguments;
         request.workingDirectory = directory;
         request.startupId = NewStartupId(split.arguments.first());
+        request.activationToken = NewActivationToken();
         spawned = SpawnDetached(request);
     } else {
         spawned.error = program.error;

@@ -50,7 +50,8 @@ Environment:
   QXBAR_WINDOWS_DIR       the Windows directory with system.ini and WIN.INI
                           (default $XDG_CONFIG_HOME/qxbar/windows)
   QXBAR_EXIT_COMMAND      command that ends the session for EXIT WINDOWS
-                          (default loginctl terminate-session $XDG_SESSION_ID)
+                          (default loginctl terminate-session $XDG_SESSION_ID;
+                          under sway, swaymsg exit)
   QXBAR_RESTART_COMMAND   command for RESTART WINDOWS (default: a new bar with
                           the same INI file replaces this one)
   QXBAR_REBOOT_COMMAND    command for REBOOT SYSTEM (default systemctl reboot)

@@ -288,6 +288,29 @@ TEST_F(SpawnTest, ChildGetsArgumentsDirectoryEnvironmentAndNothingElse) {
     EXPECT_EQ(r["sigign"].toString().toULongLong(nullptr, 16) & 0x7fffffffULL, 0u);
 }
 
+// The bar's own token was for its own start: a child gets the one asked for it, or none.
+TEST_F(SpawnTest, ActivationTokenIsTheChildsOwnOrNone) {
+    qputenv("XDG_ACTIVATION_TOKEN", "stale-token");
+    qputenv("QXBAR_RECORD_ENV", "XDG_ACTIVATION_TOKEN");
+    const QByteArray tokens[] = {"fresh-token", QByteArray()};
+    for (const QByteArray& token : tokens) {
+        SpawnRequest request{qxtest::helperPath("recorder"), {"recorder"}, QString(), {}};
+        request.activationToken = token;
+        ASSERT_TRUE(SpawnDetached(request).ok());
+    }
+    qunsetenv("XDG_ACTIVATION_TOKEN");
+    qunsetenv("QXBAR_RECORD_ENV");
+    QList<QJsonObject> records = waitForRecords(m_record, 2);
+    ASSERT_EQ(records.size(), 2);
+    QStringList seen;
+    for (const QJsonObject& r : records)
+        seen.append(r["env"]["XDG_ACTIVATION_TOKEN"].isNull()
+                        ? QStringLiteral("(none)")
+                        : r["env"]["XDG_ACTIVATION_TOKEN"].toString());
+    seen.sort();
+    EXPECT_EQ(seen, (QStringList{"(none)", "fresh-token"}));
+}
+
 TEST_F(SpawnTest, NoStartupIdMeansNoneInherited) {
     qputenv("DESKTOP_STARTUP_ID", "stale-id");
     ASSERT_TRUE(spawn({"recorder"}).ok());

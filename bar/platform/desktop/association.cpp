@@ -4,6 +4,8 @@
 
 #include "platform/desktop/association.h"
 
+#include "platform/desktop/bar_surface.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -200,6 +202,7 @@ static OpenResult spawnApplication(QStringList arguments, bool terminal, const Q
     request.arguments = arguments;
     request.workingDirectory = directory;
     request.startupId = NewStartupId(arguments.first());
+    request.activationToken = NewActivationToken();
     const SpawnResult spawned = SpawnDetached(request);
     result.error = spawned.error;
     if (spawned.ok()) {

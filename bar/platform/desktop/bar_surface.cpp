@@ -115,4 +115,8 @@ void LetStartedWindowHaveKeys() {
         g_module->LetKeyboardGo();
 }
 
+QByteArray NewActivationToken() {
+    return g_module ? g_module->ActivationToken() : QByteArray();
+}
+
 } // namespace qxbar

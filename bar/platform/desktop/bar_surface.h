@@ -35,5 +35,9 @@ void SetBarSurfaceAbove(bool above);
 // A program was started from the bar: its window is to get the keyboard when it maps, as a
 // window manager gives it on X11, rather than the panel keeping it.
 void LetStartedWindowHaveKeys();
+// The XDG_ACTIVATION_TOKEN for a program the bar is about to start, so that the compositor
+// lets its first window come to the front; empty off the panel or when the compositor gives
+// none (within a fraction of a second).
+QByteArray NewActivationToken();
 
 } // namespace qxbar

@@ -2,6 +2,7 @@
 // the applications are the other X clients and the session is the desktop's or qxbar-session's.
 #include "platform/desktop/session.h"
 
+#include "platform/desktop/bar_surface.h"
 #include "platform/desktop/messagebox.h"
 #include "platform/system/process.h"
 #include "platform/x11/windows.h"
@@ -265,8 +266,14 @@ std::optional<QStringList> split(const QString& text, const QString& what) {
     return s.arguments;
 }
 
+// The bar is shown in a desktop session: on an X display or as a panel of a Wayland
+// compositor.
+bool onADesktop() {
+    return OnX11() || BarOnWaylandPanel();
+}
+
 // A setting's command (set but empty: nothing runs), else the default, which is used only
-// on an X display: never end a session the bar is not shown in.
+// in a session the bar is shown in: never end a session the bar is not part of.
 std::optional<Plan> commandPlan(const char* setting, const QStringList& defaultWords,
                                 const QStringList& extra) {
     Plan plan;
@@ -279,7 +286,7 @@ std::optional<Plan> commandPlan(const char* setting, const QStringList& defaultW
         if (parts->isEmpty())
             return plan;
         words = *parts + extra;
-    } else if (OnX11()) {
+    } else if (onADesktop()) {
         words = defaultWords + extra;
     }
     if (words.isEmpty())
@@ -293,6 +300,10 @@ std::optional<Plan> commandPlan(const char* setting, const QStringList& defaultW
 }
 
 QStringList defaultExitCommand() {
+    // Under sway the session is the compositor, which ends itself cleanly on request; logind
+    // would end the whole login session, or every session of the user without a session id.
+    if (BarOnWaylandPanel() && !qEnvironmentVariable("SWAYSOCK").isEmpty())
+        return {QStringLiteral("swaymsg"), QStringLiteral("exit")};
     const QString session = qEnvironmentVariable("XDG_SESSION_ID");
     if (!session.isEmpty())
         return {QStringLiteral("loginctl"), QStringLiteral("terminate-session"), session};
@@ -323,7 +334,7 @@ std::optional<Plan> planFor(int code, const QStringList& run) {
     }
     switch (code) {
     case EW_RESTARTWINDOWS:
-        if (!qEnvironmentVariableIsSet("QXBAR_RESTART_COMMAND") && OnX11() &&
+        if (!qEnvironmentVariableIsSet("QXBAR_RESTART_COMMAND") && onADesktop() &&
             sessionProgram().restartCommand) {
             // No desktop restarts its session on request: the nearest is what a restart
             // leaves behind, every application closed and a freshly started bar.

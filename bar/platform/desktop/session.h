@@ -54,7 +54,8 @@ enum SessionStatus {
 // Outside qxbar-session the command for each way comes from QXBAR_EXIT_COMMAND,
 // QXBAR_RESTART_COMMAND or QXBAR_REBOOT_COMMAND, split like a command line and started
 // without a shell; set but empty, that way is off and nothing is closed. The defaults are
-// used only on an X display: exit "loginctl terminate-session $XDG_SESSION_ID" ("loginctl
+// used only on an X display or as a Wayland panel: exit "swaymsg exit" for a panel under
+// sway ($SWAYSOCK), else "loginctl terminate-session $XDG_SESSION_ID" ("loginctl
 // terminate-user $USER" without a session id), reboot "systemctl reboot", restart: a new
 // bar with the same INI file replaces this one. A command that cannot start is reported
 // by a message.

@@ -71,12 +71,13 @@ class SwayCommand : public QObject {
     int m_fd = -1;
 };
 
-// Waits for the program's first window to map and then places it: a rule alone cannot, as
-// sway sizes and centres a new floating window after its rules ran.
+// Waits for the program's first window to map and then places it with the command: a rule
+// alone cannot, as sway sizes and centres a new floating window after
+// its rules ran.
 class SwayPlacement : public QObject {
   public:
-    SwayPlacement(const QString& socket, qint64 pid, QRect place)
-        : m_socket(socket), m_pid(pid), m_place(place) {
+    SwayPlacement(const QString& socket, qint64 pid, const QString& command)
+        : m_socket(socket), m_pid(pid), m_command(command) {
         m_fd = sendToSway(socket, message(kSubscribe, "[\"window\"]"));
         QTimer::singleShot(m_fd < 0 ? 0 : 10000, this, [this] { deleteLater(); });
         if (m_fd < 0)
@@ -117,14 +118,10 @@ class SwayPlacement : public QObject {
         if (event.value(QLatin1String("change")).toString() != QLatin1String("new") ||
             window.value(QLatin1String("pid")).toInteger(-1) != m_pid)
             return false;
-        // The size first: sway keeps a floating window's centre when it resizes it.
-        new SwayCommand(m_socket, QStringLiteral("[con_id=%1] resize set %2 %3, move absolute "
-                                                 "position %4 %5")
-                                      .arg(window.value(QLatin1String("id")).toInteger())
-                                      .arg(m_place.width())
-                                      .arg(m_place.height())
-                                      .arg(m_place.x())
-                                      .arg(m_place.y()));
+        new SwayCommand(
+            m_socket,
+            QStringLiteral("[con_id=%1] ").arg(window.value(QLatin1String("id")).toInteger()) +
+                m_command);
         deleteLater();
         delete m_events;
         m_events = nullptr;
@@ -133,7 +130,7 @@ class SwayPlacement : public QObject {
 
     QString m_socket;
     qint64 m_pid;
-    QRect m_place;
+    QString m_command;
     int m_fd = -1;
     QSocketNotifier* m_events = nullptr;
     QByteArray m_buffer;
@@ -154,19 +151,28 @@ void WatchSwayWindow(const LaunchedWindowRequest& request) {
         said = true;
         return;
     }
-    // A new window has its whole tile under sway: maximised already.
-    if (request.windowStyle == 3 && !request.place)
-        return;
     // A rule in place before the program's first window maps (the spawn has just returned):
     // floating or hidden from its first configure on; a window made floating once mapped
     // keeps the size it drew itself at for the tile.
-    if (!request.place) {
+    const bool maximised = request.windowStyle == 3 && !request.place;
+    if (!request.place && !maximised) {
         new SwayCommand(socket,
                         QStringLiteral("for_window [pid=%1] move scratchpad").arg(request.pid));
         return;
     }
     new SwayCommand(socket, QStringLiteral("for_window [pid=%1] floating enable").arg(request.pid));
-    new SwayPlacement(socket, request.pid, request.rect);
+    // The size first: sway keeps a floating window's centre when it resizes it. A maximised
+    // window covers what the workspace leaves free of panels, as on X11, not just a tile
+    // that shrinks as more windows open: for a floating window "ppt" counts in the
+    // workspace's size and a position without "absolute" from the workspace's corner.
+    const QString place = maximised
+                              ? QStringLiteral("resize set 100 ppt 100 ppt, move position 0 0")
+                              : QStringLiteral("resize set %1 %2, move absolute position %3 %4")
+                                    .arg(request.rect.width())
+                                    .arg(request.rect.height())
+                                    .arg(request.rect.x())
+                                    .arg(request.rect.y());
+    new SwayPlacement(socket, request.pid, place);
 }
 
 } // namespace qxbar

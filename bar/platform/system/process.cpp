@@ -352,16 +352,20 @@ int UnreapedChildren() {
 
 // ---- spawning ----------------------------------------------------------------------------
 
-// The bar's environment without its own DESKTOP_STARTUP_ID, with startupVariable (when not
-// empty) in its place. The entries are the bar's own strings, not copies: glibc never frees
-// a string that setenv or unsetenv takes out of the environment.
-static std::vector<char*> childEnvironment(const QByteArray& startupVariable) {
+// The bar's environment without its own DESKTOP_STARTUP_ID and XDG_ACTIVATION_TOKEN (each
+// good for one start, the bar's own), with the child's variables (those not empty) in their
+// place. The entries are the bar's own strings, not copies: glibc never frees a string that
+// setenv or unsetenv takes out of the environment.
+static std::vector<char*> childEnvironment(const QByteArray& startupVariable,
+                                           const QByteArray& tokenVariable) {
     std::vector<char*> env;
     for (char** e = environ; e && *e; ++e)
-        if (std::strncmp(*e, "DESKTOP_STARTUP_ID=", 19) != 0)
+        if (std::strncmp(*e, "DESKTOP_STARTUP_ID=", 19) != 0 &&
+            std::strncmp(*e, "XDG_ACTIVATION_TOKEN=", 21) != 0)
             env.push_back(*e);
-    if (!startupVariable.isEmpty())
-        env.push_back(const_cast<char*>(startupVariable.constData()));
+    for (const QByteArray* variable : {&startupVariable, &tokenVariable})
+        if (!variable->isEmpty())
+            env.push_back(const_cast<char*>(variable->constData()));
     env.push_back(nullptr);
     return env;
 }
@@ -390,7 +394,9 @@ std::unique_ptr<PreparedSpawn> PreparedSpawn::Prepare(const SpawnRequest& reques
     s->m_startupId = request.startupId;
     if (!request.startupId.isEmpty())
         s->m_startupVariable = "DESKTOP_STARTUP_ID=" + request.startupId;
-    s->m_envp = childEnvironment(s->m_startupVariable);
+    if (!request.activationToken.isEmpty())
+        s->m_tokenVariable = "XDG_ACTIVATION_TOKEN=" + request.activationToken;
+    s->m_envp = childEnvironment(s->m_startupVariable, s->m_tokenVariable);
 
     posix_spawn_file_actions_addopen(&s->m_actions, 0, "/dev/null", O_RDONLY, 0);
     s->m_directory = QFile::encodeName(request.workingDirectory);

@@ -69,6 +69,7 @@ struct SpawnRequest {
     QStringList arguments;    // argv, argv[0] included
     QString workingDirectory; // empty: the caller's current directory (the bar never changes it)
     QByteArray startupId;     // DESKTOP_STARTUP_ID for the child; empty: none
+    QByteArray activationToken{}; // XDG_ACTIVATION_TOKEN for the child; empty: none
 };
 
 struct SpawnResult {
@@ -100,7 +101,7 @@ class PreparedSpawn {
 
   private:
     PreparedSpawn();
-    QByteArray m_program, m_directory, m_startupVariable, m_startupId;
+    QByteArray m_program, m_directory, m_startupVariable, m_startupId, m_tokenVariable;
     std::vector<QByteArray> m_args;
     std::vector<char*> m_argv, m_envp;
     posix_spawn_file_actions_t m_actions;

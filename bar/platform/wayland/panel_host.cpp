@@ -38,6 +38,9 @@ class WaylandBarHost : public QObject {
     void SetPlace(int location, int justification, bool reserveEdge);
     void SetAbove(bool above) { m_panel->SetLayer(above ? PanelLayer::Top : PanelLayer::Bottom); }
     void LetKeyboardGo();
+    // The compositor answers at once; a bounded wait keeps one that does not from holding
+    // up the start for long.
+    QByteArray ActivationToken() { return m_connection->ActivationToken(m_panel->Surface(), 200); }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -547,8 +550,12 @@ void letKeyboardGo() {
         g_host->LetKeyboardGo();
 }
 
-const PanelModule kModule = {kPanelModuleVersion, &ProbeCompositor, &attach,
-                             &setPlace,           &setAbove,        &letKeyboardGo};
+QByteArray activationToken() {
+    return g_host ? g_host->ActivationToken() : QByteArray();
+}
+
+const PanelModule kModule = {kPanelModuleVersion, &ProbeCompositor, &attach,         &setPlace,
+                             &setAbove,           &letKeyboardGo,   &activationToken};
 
 } // namespace
 

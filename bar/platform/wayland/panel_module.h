@@ -12,7 +12,7 @@ class QWidget;
 
 namespace qxbar::wayland {
 
-inline constexpr int kPanelModuleVersion = 2;
+inline constexpr int kPanelModuleVersion = 3;
 // Beside the program, or in its control-library directory when installed.
 inline constexpr char kPanelModuleFile[] = "libqxbar-wayland.so";
 inline constexpr char kPanelModuleEntry[] = "qxbar_wayland_panel_module";
@@ -29,6 +29,8 @@ struct PanelModule {
     void (*SetAbove)(bool above);
     // A program was started: its window, not the panel, is to have the keyboard.
     void (*LetKeyboardGo)();
+    // XDG_ACTIVATION_TOKEN for a program about to start; empty when there is none.
+    QByteArray (*ActivationToken)();
 };
 
 } // namespace qxbar::wayland

@@ -52,6 +52,8 @@ class PanelSurface : public QObject, public SurfaceInput {
     // The surface's size and the bar's place in it, in logical pixels.
     QSize SurfaceSize() const { return m_size; }
     BarOffset BarPlace() const { return m_offset; }
+    // The surface itself; null while the panel is hidden.
+    wl_surface* Surface() const { return m_surface; }
 
     // Configured or re-configured: the bar may Present (again) at Scale(); when it does
     // not, the last picture is shown in the new place.

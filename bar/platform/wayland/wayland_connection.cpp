@@ -3,11 +3,14 @@
 #include "wayland_connection.h"
 
 #include <QAbstractEventDispatcher>
+#include <QDeadlineTimer>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -296,6 +299,58 @@ SurfaceInput* WaylandConnection::inputOf(wl_surface* surface) const {
 
 void WaylandConnection::Flush() {
     beforeSleep();
+}
+
+namespace {
+
+void tokenDone(void* data, xdg_activation_token_v1*, const char* token) {
+    *static_cast<std::optional<QByteArray>*>(data) = QByteArray(token);
+}
+const xdg_activation_token_v1_listener kTokenListener = {tokenDone};
+
+} // namespace
+
+QByteArray WaylandConnection::ActivationToken(wl_surface* surface, int timeoutMs) {
+    if (m_lost || !m_activation)
+        return {};
+    // The answer comes on a queue of its own, so that waiting for it runs none of the
+    // bar's other handlers; what else is read meanwhile waits on the usual queue for the
+    // event loop (dispatched before it next sleeps).
+    wl_event_queue* queue = wl_display_create_queue(m_display);
+    auto* activation = static_cast<xdg_activation_v1*>(wl_proxy_create_wrapper(m_activation));
+    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(activation), queue);
+    xdg_activation_token_v1* token = xdg_activation_v1_get_activation_token(activation);
+    wl_proxy_wrapper_destroy(activation);
+    std::optional<QByteArray> answer;
+    xdg_activation_token_v1_add_listener(token, &kTokenListener, &answer);
+    if (m_seat && m_lastInputSerial)
+        xdg_activation_token_v1_set_serial(token, m_lastInputSerial, m_seat);
+    if (surface)
+        xdg_activation_token_v1_set_surface(token, surface);
+    xdg_activation_token_v1_commit(token);
+    const QDeadlineTimer deadline(timeoutMs);
+    const int fd = wl_display_get_fd(m_display);
+    while (!answer) {
+        if (wl_display_dispatch_queue_pending(m_display, queue) < 0 || answer)
+            break;
+        if (wl_display_prepare_read_queue(m_display, queue) != 0)
+            continue; // more of ours arrived meanwhile: dispatch it first
+        if (wl_display_flush(m_display) < 0 && errno != EAGAIN) {
+            wl_display_cancel_read(m_display);
+            break;
+        }
+        pollfd ready = {fd, POLLIN, 0};
+        const qint64 left = deadline.remainingTime();
+        if (left <= 0 || ::poll(&ready, 1, int(left)) <= 0) {
+            wl_display_cancel_read(m_display);
+            break;
+        }
+        if (wl_display_read_events(m_display) < 0)
+            break; // the connection's own reading finds the fault and says so
+    }
+    xdg_activation_token_v1_destroy(token);
+    wl_event_queue_destroy(queue);
+    return answer.value_or(QByteArray());
 }
 
 // ---- the socket ----

@@ -90,6 +90,10 @@ class WaylandConnection : public QObject {
     void SetCursorTheme(const QByteArray& theme, int size);
     // Sends what is queued now, rather than when the event loop next waits.
     void Flush();
+    // A token of xdg_activation_v1 for a program about to start, quoting the last press or
+    // key and surface (may be null); empty when the compositor offers none or gives none
+    // within timeoutMs, which this waits at most (nothing else of the bar runs meanwhile).
+    QByteArray ActivationToken(wl_surface* surface, int timeoutMs);
 
     // Internal: the listeners of the C interfaces call these.
     struct Output;
