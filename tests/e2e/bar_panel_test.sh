@@ -22,7 +22,8 @@ key_after_click() {
 # at GEOMETRY WHAT: waits for the bar there.
 at() {
   local want=$1
-  wait_until 5 '[[ "$(geometry "$BAR_WIN")" == "$want" ]]' || fail "$2: bar at $(geometry "$BAR_WIN"), expected $want"
+  # Looked for again each time: a reload hides the bar for a moment.
+  wait_until 5 'BAR_WIN=$(bar_window); [[ "$(geometry "$BAR_WIN")" == "$want" ]]' || fail "$2: bar at $(geometry "$BAR_WIN"), expected $want"
   viewable || fail "$2: not viewable"
 }
 

@@ -130,8 +130,8 @@ timeout 10 xdotool windowfocus "$BAR_WIN" || fail "could not focus the bar"
 timeout 10 xdotool key ctrl+p || fail "could not type Ctrl+P"
 wait_until 5 '[[ $(bar_window) && "$(geometry "$(bar_window)")" == "300 200 36 "* ]]' ||
   fail "Ctrl+P did not make the bar float vertically: $(geometry "$(bar_window)")"
-BAR_WIN=$(bar_window)
-wait_until 5 "xprop -id $BAR_WIN _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE" ||
+# Looked for again each time: the re-arranged bar is hidden and shown again.
+wait_until 5 'BAR_WIN=$(bar_window); [[ -n $BAR_WIN ]] && xprop -id $BAR_WIN _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE' ||
   fail "re-arranged bar left the topmost band: $(xprop -id "$BAR_WIN" _NET_WM_STATE)"
 pass "a re-arranged bar stays above other windows"
 stop_bar

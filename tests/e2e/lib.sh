@@ -82,6 +82,8 @@ wait_bar() {
 
 # geometry WINDOW: prints "x y width height" (absolute, from xwininfo).
 geometry() {
+  # Without a window xwininfo would wait for a click to choose one.
+  [[ -n $1 ]] || { echo "no window"; return 0; }
   xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
     /^ *Width/{w=$NF} /^ *Height/{h=$NF} END{print x, y, w, h}'
 }
